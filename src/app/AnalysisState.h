@@ -1,0 +1,77 @@
+#pragma once
+// The one record through which the main window's handlers hand work to each other.
+// Counts and indices are 64-bit so that any file fits; the file formats do not change.
+
+#include "numlib/Numlib.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+class QSettings;
+
+struct AnalysisState
+{
+    // Data base and files
+    std::int64_t DbColCount = 0;
+    std::int64_t DbRowCount = 0;
+    bool DbLoaded = false;
+    QStringList DbLines;
+    QString ProjectFileName;
+    QStringList ProjectLines;
+    QStringList History;
+
+    // Current column
+    TArray Samples;
+    std::int64_t PointCount = 0;
+    double ColumnMax = 0.0;
+    bool ColumnError = false;
+    QString CellText;
+
+    // Smoothing results
+    TArray LsmValues;
+    TArray LsmDerivValues;
+    double LsmMax = 0.0;
+    double LsmDerivMax = 0.0;
+    TArray SplineC0;
+    TArray SplineC1;
+    TArray SplineC2;
+    TArray SplineC3;
+    TArray SplineValues;
+    TArray SplineDerivValues;
+    std::int64_t SplineCount = 0;
+    double SplineMax = 0.0;
+    double SplineDerivMax = 0.0;
+    TArray PseudoX;
+    TArray PseudoY;
+    double PseudoMaxX = 0.0;
+    double PseudoMaxY = 0.0;
+
+    // Drawing counters
+    std::int64_t PointIndex = 0;
+    std::int64_t SegmentIndex = 0;
+    std::int64_t RowIndex = 0;
+
+    // Graph chart and Redo
+    int SeriesCount = 0;
+    std::int64_t RedoColumn = 0;
+    int RedoDegree = 0;
+    int RedoSmoothing = 0;
+    bool LastDerivative = false;
+
+    // Portraits
+    bool PhaseBuilt = false;
+    std::int64_t PhaseColumn = 0;
+    int PhaseSmoothing = 0;
+    int PhaseDegree = 0;
+    bool PseudoPhaseBuilt = false;
+    std::int64_t PseudoColumnX = 0;
+    std::int64_t PseudoColumnY = 0;
+    int PseudoSmoothing = 0;
+    int PseudoDegree = 0;
+
+    // Settings
+    std::unique_ptr<QSettings> Settings;
+    QString LanguageCode;
+};

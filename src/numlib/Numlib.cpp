@@ -1,0 +1,51 @@
+#include "numlib/Numlib.h"
+
+#include <QLocale>
+#include <cmath>
+
+QString ProbelDel(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar ch : text) {
+        // isSpace covers tabs, line breaks, the no-break space and every Unicode space separator;
+        // the zero-width space and the byte-order mark are blanks to a user too.
+        if (ch.isSpace() || ch == QChar(0x200B) || ch == QChar(0xFEFF))
+            continue;
+        result.append(ch);
+    }
+    return result;
+}
+
+QString TchkVZpt(const QString &text)
+{
+    const QString separator = QLocale().decimalPoint();
+    QString result;
+    result.reserve(text.size());
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('.') || ch == QLatin1Char(','))
+            result.append(separator);
+        else
+            result.append(ch);
+    }
+    return result;
+}
+
+double Maxa(const TArray &values, std::size_t n)
+{
+    if (n > values.size())
+        n = values.size();
+    double best = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::fabs(values[i]) > std::fabs(best))
+            best = values[i];
+    }
+    return best;
+}
+
+double Normir(const TArray &values, std::size_t i, double m)
+{
+    if (m == 0.0 || i >= values.size())
+        return 0.0;
+    return values[i] / std::fabs(m);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The four helpers that clean cell texts and normalise series.
+
+#include <QString>
+#include <cstddef>
+#include <vector>
+
+using TArray = std::vector<double>;
+using TMatr = std::vector<TArray>;
+
+// The text without any blank: spaces, tabs, no-break and every other Unicode space.
+QString ProbelDel(const QString &text);
+
+// Every point or comma becomes the decimal separator of the user's locale, which the
+// number conversion accepts.
+QString TchkVZpt(const QString &text);
+
+// The element of largest magnitude among the first n, sign kept; 0 for an empty range.
+double Maxa(const TArray &values, std::size_t n);
+
+// Element i divided by the magnitude of m; 0 when m is 0, so a series of zeros draws as zeros.
+double Normir(const TArray &values, std::size_t i, double m);
