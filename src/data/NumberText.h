@@ -1,0 +1,33 @@
+#pragma once
+// The one conversion between cell texts and reals, under the user's locale.
+
+#include <QChar>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace NumberText {
+
+// Blanks around the number, an optional sign, digits with at most one decimal separator
+// (the given one) and an optional exponent. No thousands separators, inf, nan or hex.
+std::optional<double> parse(QStringView text, QChar decimalPoint);
+
+// With the user's decimal separator (QLocale()).
+std::optional<double> parse(QStringView text);
+
+// A data base line counts as a value when it converts with '.' or with ',' as separator,
+// so files written under either kind of locale read right.
+bool isValue(QStringView text);
+
+// The user's conversion: throws AppError "'%s' is not a valid floating point value".
+double toReal(const QString &text);
+
+// Integer of a file line: throws AppError "'%s' is not a valid integer value".
+long long toInteger(const QString &text);
+
+// General format: up to 15 significant digits, trailing zeros dropped, fixed notation from
+// 0.00001 up to 15 integer digits, otherwise "1E20" / "1.5E-7"; the given decimal separator.
+QString formatGeneral(double value, QChar decimalPoint);
+QString formatGeneral(double value);
+
+} // namespace NumberText
