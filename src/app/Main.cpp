@@ -1,0 +1,723 @@
+#include "app/Main.h"
+
+#include "app/About.h"
+#include "app/ActionBinding.h"
+#include "app/AppError.h"
+#include "app/ChartSetup.h"
+#include "app/Options.h"
+#include "app/Pictures.h"
+#include "app/UpDown.h"
+#include "app/WidgetFactory.h"
+#include "data/StringGrid.h"
+#include "data/DataBaseFile.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using WidgetFactory::place;
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+QLabel *label(QWidget *parent, const char *name, int left, int top, const QString &text, int width = 0)
+{
+    auto *l = place<QLabel>(parent, name, left, top, width > 0 ? width : 10, 14, text);
+    if (width <= 0)
+        l->adjustSize();
+    return l;
+}
+
+QSlider *trackBar(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *slider = place<QSlider>(parent, name, left, top, width, height);
+    slider->setOrientation(Qt::Horizontal);
+    slider->setRange(1, 100);
+    slider->setValue(50);
+    slider->setTickPosition(QSlider::NoTicks);
+    return slider;
+}
+
+QProgressBar *progressBar(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *bar = place<QProgressBar>(parent, name, left, top, width, height);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    return bar;
+}
+
+UpDown *upDown(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *control = place<UpDown>(parent, name, left, top, width, height);
+    control->setRange(1, 10);
+    control->setPosition(7);
+    return control;
+}
+
+QComboBox *chooser(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *combo = place<QComboBox>(parent, name, left, top, width, height);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    return combo;
+}
+
+QGroupBox *groupBox(QWidget *parent, const char *name, int left, int top, int width, int height,
+                    const QString &title = {})
+{
+    auto *box = place<QGroupBox>(parent, name, left, top, width, height);
+    box->setTitle(title);
+    return box;
+}
+
+QFileDialog *fileDialog(QWidget *parent, const char *name, const QString &title, const QStringList &filters,
+                        QFileDialog::AcceptMode mode)
+{
+    auto *dialog = new QFileDialog(parent, title);
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(mode);
+    dialog->setNameFilters(filters);
+    if (mode == QFileDialog::AcceptSave) {
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        dialog->setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    return dialog;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+{
+    Form1 = this;
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(startCaption());
+    setWindowIcon(Pictures::applicationIcon());
+    setFont(WidgetFactory::formFont());
+    WidgetFactory::makeWhite(this);
+    setStyleSheet(WidgetFactory::formStyleSheet(QStringLiteral("white")));
+
+    createActions();
+    createMenus();
+    createToolBar();
+    createDialogs();
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    setCentralWidget(PageControl1);
+    createDataBaseTab();
+    createGraphTab();
+    createPhaseTab();
+    createPseudoPhaseTab();
+    setUpCharts();
+    PageControl1->setCurrentWidget(TabSheet2);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(0);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(1000);
+    Timer3 = new QTimer(this);
+    Timer3->setObjectName(QStringLiteral("Timer3"));
+    Timer3->setInterval(1);
+
+    connectHandlers();
+
+    // Client area 934 x 657 below the menu bar.
+    resize(934, 657 + menuBar()->sizeHint().height());
+
+    if (!Form4) {
+        Form4 = new TForm4;
+        ownsForm4_ = true;
+    }
+    if (!AboutBox) {
+        AboutBox = new TAboutBox;
+        ownsAboutBox_ = true;
+    }
+    runGuarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1()
+{
+    for (QTimer *timer : {Timer1, Timer2, Timer3})
+        timer->stop();
+    if (ownsForm4_) {
+        delete Form4;
+        Form4 = nullptr;
+    }
+    if (ownsAboutBox_) {
+        delete AboutBox;
+        AboutBox = nullptr;
+    }
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+QString TForm1::startCaption() { return QStringLiteral("\"VESPRAL\" system"); }
+
+void TForm1::bindAction(QAction *action, std::function<void()> handler)
+{
+    actionHandlers_.insert(action, handler);
+    connect(action, &QAction::triggered, this, [handler] { runGuarded(handler); });
+}
+
+void TForm1::executeAction(QAction *action)
+{
+    if (!action->isEnabled())
+        return;
+    const auto handler = actionHandlers_.value(action);
+    if (handler)
+        handler();
+}
+
+void TForm1::createActions()
+{
+    struct Spec
+    {
+        QAction **target;
+        const char *name;
+        QString caption;
+        QString hint;
+        QKeySequence shortcut;
+        int picture;
+        bool enabled;
+    };
+    const QList<Spec> specs = {
+        {&OpenAction, "OpenAction", "&Open data base", "Open data base", QKeySequence(Qt::CTRL | Qt::Key_O), 0, true},
+        {&SaveToBitmapAction, "SaveToBitmapAction", "&Save to file", "Save as a picture",
+         QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S), 1, true},
+        {&ExitAction, "ExitAction", "E&xit", "Exit", QKeySequence(Qt::ALT | Qt::Key_F4), 6, true},
+        {&PrintAction, "PrintAction", "&Print", "Print", QKeySequence(Qt::CTRL | Qt::Key_P), 2, true},
+        {&AboutAction, "AboutAction", "&About", "About", QKeySequence(Qt::CTRL | Qt::Key_A), 5, true},
+        {&OptionsAction, "OptionsAction", "Options", "Options", QKeySequence(Qt::SHIFT | Qt::Key_F1), 3, true},
+        {&ClearAction, "ClearAction", "Clear", {}, {}, -1, false},
+        {&AbortAction, "AbortAction", "Abort", {}, {}, -1, false},
+        {&SSAction, "SSAction", "Stop", {}, {}, -1, false},
+        {&Showaction, "Showaction", {}, {}, {}, -1, true},
+        {&HelpAction, "HelpAction", "VESPRAL system help", "Help", QKeySequence(Qt::Key_F1), 4, true},
+        {&OpenProjectAction, "OpenProjectAction", "Open project", "Open project",
+         QKeySequence(Qt::CTRL | Qt::Key_F11), 7, true},
+        {&SaveProjectasAction, "SaveProjectasAction", "Save project as", "Save project as",
+         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), 9, false},
+        {&SaveProjectAction, "SaveProjectAction", "Save project", "Save project", QKeySequence(Qt::CTRL | Qt::Key_S),
+         8, false},
+        {&UndoAction, "UndoAction", "Undo", {}, QKeySequence(Qt::CTRL | Qt::Key_Z), 10, false},
+        {&RedoAction, "RedoAction", "Redo", {}, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z), 11, false},
+    };
+    for (const Spec &spec : specs) {
+        auto *action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(spec.name));
+        action->setText(spec.caption);
+        action->setToolTip(spec.hint);
+        action->setStatusTip(spec.hint);
+        if (!spec.shortcut.isEmpty()) {
+            action->setShortcut(spec.shortcut);
+            action->setShortcutContext(Qt::WindowShortcut);
+        }
+        if (spec.picture >= 0)
+            action->setIcon(Pictures::actionIcon(spec.picture));
+        action->setEnabled(spec.enabled);
+        // The window listens for the shortcuts itself, so they work with the tool bar hidden.
+        addAction(action);
+        *spec.target = action;
+    }
+}
+
+void TForm1::createMenus()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    bar->setNativeMenuBar(false);
+
+    File1 = bar->addMenu(QStringLiteral("File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    Open1 = ActionBinding::makeMenuItem(OpenAction, QStringLiteral("Open1"), File1, true);
+    Open1->setText(QStringLiteral("&Open data base"));
+    Openproject1 = ActionBinding::makeMenuItem(OpenProjectAction, QStringLiteral("Openproject1"), File1);
+    Saveproject2 = ActionBinding::makeMenuItem(SaveProjectAction, QStringLiteral("Saveproject2"), File1);
+    Saveproject1 = ActionBinding::makeMenuItem(SaveProjectasAction, QStringLiteral("Saveproject1"), File1);
+    Save1 = ActionBinding::makeMenuItem(SaveToBitmapAction, QStringLiteral("Save1"), File1, true);
+    Save1->setText(QStringLiteral("&Save as a picture"));
+    Print1 = ActionBinding::makeMenuItem(PrintAction, QStringLiteral("Print1"), File1, true);
+    Print1->setText(QStringLiteral("&Print"));
+    Exit1 = ActionBinding::makeMenuItem(ExitAction, QStringLiteral("Exit1"), File1, true);
+    Exit1->setText(QStringLiteral("E&xit"));
+    File1->addActions({Open1, Openproject1, Saveproject2, Saveproject1, Save1, Print1});
+    N1 = File1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    File1->addAction(Exit1);
+
+    Edit7 = bar->addMenu(QStringLiteral("Edit"));
+    Edit7->setObjectName(QStringLiteral("Edit7"));
+    Undo1 = ActionBinding::makeMenuItem(UndoAction, QStringLiteral("Undo1"), Edit7);
+    re1 = ActionBinding::makeMenuItem(RedoAction, QStringLiteral("re1"), Edit7);
+    Edit7->addActions({Undo1, re1});
+
+    Servise1 = bar->addMenu(QStringLiteral("Service"));
+    Servise1->setObjectName(QStringLiteral("Servise1"));
+    Options1 = ActionBinding::makeMenuItem(OptionsAction, QStringLiteral("Options1"), Servise1, true);
+    Options1->setText(QStringLiteral("Options"));
+    Servise1->addAction(Options1);
+
+    Help2 = bar->addMenu(QStringLiteral("Help"));
+    Help2->setObjectName(QStringLiteral("Help2"));
+    VESPRALsystemhelp1 = ActionBinding::makeMenuItem(HelpAction, QStringLiteral("VESPRALsystemhelp1"), Help2);
+    Help1 = ActionBinding::makeMenuItem(AboutAction, QStringLiteral("Help1"), Help2, true);
+    Help1->setText(QStringLiteral("&About"));
+    Help2->addActions({VESPRALsystemhelp1, Help1});
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Undo2 = ActionBinding::makeMenuItem(UndoAction, QStringLiteral("Undo2"), PopupMenu1);
+    re2 = ActionBinding::makeMenuItem(RedoAction, QStringLiteral("re2"), PopupMenu1);
+    Clear1 = ActionBinding::makeMenuItem(ClearAction, QStringLiteral("Clear1"), PopupMenu1);
+    Abort1 = ActionBinding::makeMenuItem(AbortAction, QStringLiteral("Abort1"), PopupMenu1);
+    Stop1 = ActionBinding::makeMenuItem(SSAction, QStringLiteral("Stop1"), PopupMenu1);
+    PopupMenu1->addActions({Undo2, re2, Clear1, Abort1, Stop1});
+}
+
+namespace {
+
+// Keeps a tool button's tooltip from showing: ToolButton6 has no hint of its own.
+class NoToolTip : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::ToolTip; }
+};
+
+} // namespace
+
+void TForm1::createToolBar()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setIconSize(QSize(32, 32));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar1->setFixedHeight(38);
+    ToolBar1->toggleViewAction()->setEnabled(false);
+    ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, ToolBar1);
+
+    auto button = [this](const char *name, QAction *action) {
+        auto *b = new QToolButton(ToolBar1);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setDefaultAction(action);
+        b->setAutoRaise(true);
+        b->setFixedSize(36, 36);
+        b->setIconSize(QSize(32, 32));
+        b->setIcon(action->icon());
+        ToolBar1->addWidget(b);
+        return b;
+    };
+    auto separator = [this](const char *name) {
+        auto *spacer = new QWidget(ToolBar1);
+        spacer->setFixedWidth(8);
+        QAction *a = ToolBar1->addWidget(spacer);
+        a->setObjectName(QString::fromLatin1(name));
+        spacer->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    ToolButton1 = button("ToolButton1", OpenAction);
+    ToolButton3 = button("ToolButton3", OpenProjectAction);
+    ToolButton10 = separator("ToolButton10");
+    ToolButton6 = button("ToolButton6", SaveProjectAction);
+    ToolButton6->installEventFilter(new NoToolTip(ToolButton6));
+    ToolButton4 = button("ToolButton4", SaveToBitmapAction);
+    ToolButton2 = button("ToolButton2", PrintAction);
+    ToolButton5 = separator("ToolButton5");
+    ToolButton8 = button("ToolButton8", OptionsAction);
+    ToolButton9 = button("ToolButton9", HelpAction);
+}
+
+void TForm1::createDialogs()
+{
+    OpenDialog1 = fileDialog(this, "OpenDialog1", QStringLiteral("Open"),
+                             {QStringLiteral("Excel files (*.xls *.xlsx)"),
+                              QStringLiteral("VESPRAL system data base (*.vdb)")},
+                             QFileDialog::AcceptOpen);
+    SaveDialog1 = fileDialog(this, "SaveDialog1", QStringLiteral("Save"), {QStringLiteral("bitmap file(*.bmp) (*.bmp)")},
+                             QFileDialog::AcceptSave);
+    OpenDialog2 = fileDialog(this, "OpenDialog2", QStringLiteral("Open project"),
+                             {QStringLiteral("VESPRAL system project(*.vpr) (*.vpr)")}, QFileDialog::AcceptOpen);
+    // A typed name that does not exist is accepted: the opening itself reports it.
+    OpenDialog2->setFileMode(QFileDialog::AnyFile);
+    SaveDialog2 = fileDialog(this, "SaveDialog2", QStringLiteral("Save project as"),
+                             {QStringLiteral("VESPRAL system project(*.vpr) (*.vpr)")}, QFileDialog::AcceptSave);
+    SaveDialog2->setDefaultSuffix(QStringLiteral("vpr"));
+}
+
+void TForm1::createDataBaseTab()
+{
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    WidgetFactory::makeWhite(TabSheet1);
+    PageControl1->addTab(TabSheet1, QStringLiteral("Data Base"));
+    auto *layout = new QVBoxLayout(TabSheet1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    StringGrid1 = new StringGrid(TabSheet1);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    layout->addWidget(StringGrid1);
+}
+
+void TForm1::createGraphTab()
+{
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    WidgetFactory::makeWhite(TabSheet2);
+    PageControl1->addTab(TabSheet2, QStringLiteral("Graph"));
+    QWidget *tab = TabSheet2;
+
+    ComboBox1 = chooser(tab, "ComboBox1", 3, 5, 137, 21);
+    GroupBox5 = groupBox(tab, "GroupBox5", 3, 32, 137, 35, QStringLiteral("Smoothing"));
+    RadioButton3 = place<QRadioButton>(GroupBox5, "RadioButton3", 3, 13, 38, 17, QStringLiteral("No"));
+    RadioButton3->setChecked(true);
+    RadioButton1 = place<QRadioButton>(GroupBox5, "RadioButton1", 40, 13, 40, 17, QStringLiteral("LSM"));
+    RadioButton2 = place<QRadioButton>(GroupBox5, "RadioButton2", 82, 13, 52, 17, QStringLiteral("Spline"));
+
+    GroupBox2 = groupBox(tab, "GroupBox2", 3, 71, 137, 102);
+    WidgetFactory::makeWhite(GroupBox2);
+    consGraph = place<QPushButton>(GroupBox2, "consGraph", 3, 3, 65, 21, QStringLiteral("Construct"));
+    consGraph->setCursor(Qt::PointingHandCursor);
+    consGraph->setEnabled(false);
+    BClear = place<QPushButton>(GroupBox2, "BClear", 69, 3, 65, 21);
+    BClear->setCursor(Qt::PointingHandCursor);
+    ActionBinding::bindButton(BClear, ClearAction);
+    Button1 = place<QPushButton>(GroupBox2, "Button1", 3, 30, 65, 21);
+    ActionBinding::bindButton(Button1, AbortAction);
+    BStartStop = place<QPushButton>(GroupBox2, "BStartStop", 69, 30, 65, 21);
+    ActionBinding::bindButton(BStartStop, SSAction);
+    CheckBox5 = place<QCheckBox>(GroupBox2, "CheckBox5", 3, 57, 82, 17, QStringLiteral("Derivative"));
+    CheckBox5->setEnabled(false);
+    Label11 = label(GroupBox2, "Label11", 100, 58, QStringLiteral("7"), 14);
+    QPalette grey = Label11->palette();
+    grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
+    Label11->setPalette(grey);
+    UpDown2 = upDown(GroupBox2, "UpDown2", 115, 54, 17, 21);
+    UpDown2->setEnabled(false);
+    CheckBox1 = place<QCheckBox>(GroupBox2, "CheckBox1", 3, 80, 74, 17, QStringLiteral("Animate:"));
+    Label12 = label(GroupBox2, "Label12", 90, 81, QStringLiteral("50 ms/p"), 46);
+    TrackBar1 = trackBar(GroupBox2, "TrackBar1", 2, 103, 132, 23);
+    ProgressBar1 = progressBar(GroupBox2, "ProgressBar1", 3, 127, 131, 17);
+
+    GroupBox3 = groupBox(tab, "GroupBox3", 3, 175, 137, 53, QStringLiteral("Graph info"));
+    WidgetFactory::makeWhite(GroupBox3);
+    Label4 = label(GroupBox3, "Label4", 3, 14, QString(), 132);
+    Label5 = label(GroupBox3, "Label5", 3, 33, QString(), 132);
+
+    Chart1 = place<VespralChart>(tab, "Chart1", 143, 0, 723, 554);
+}
+
+void TForm1::createPhaseTab()
+{
+    TabSheet3 = new QWidget;
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    WidgetFactory::makeWhite(TabSheet3);
+    PageControl1->addTab(TabSheet3, QStringLiteral("Phase portrait"));
+    QWidget *tab = TabSheet3;
+
+    ComboBox2 = chooser(tab, "ComboBox2", 2, 3, 137, 21);
+    GroupBox6 = groupBox(tab, "GroupBox6", 1, 26, 137, 35, QStringLiteral("Smoothing"));
+    RadioButton4 = place<QRadioButton>(GroupBox6, "RadioButton4", 8, 13, 38, 17, QStringLiteral("LSM"));
+    RadioButton4->setChecked(true);
+    RadioButton5 = place<QRadioButton>(GroupBox6, "RadioButton5", 70, 13, 53, 17, QStringLiteral("Spline"));
+
+    GroupBox1 = groupBox(tab, "GroupBox1", 1, 67, 137, 94);
+    WidgetFactory::makeWhite(GroupBox1);
+    Button5 = place<QPushButton>(GroupBox1, "Button5", 3, 3, 132, 21, QStringLiteral("Construct"));
+    Button5->setEnabled(false);
+    Button4 = place<QPushButton>(GroupBox1, "Button4", 3, 28, 65, 21, QStringLiteral("Abort"));
+    Button4->setEnabled(false);
+    Button3 = place<QPushButton>(GroupBox1, "Button3", 69, 28, 65, 21, QStringLiteral("Stop"));
+    Button3->setEnabled(false);
+    Label3 = label(GroupBox1, "Label3", 3, 55, QStringLiteral("LSM degree ="), 95);
+    Label13 = label(GroupBox1, "Label13", 100, 56, QStringLiteral("7"), 14);
+    UpDown3 = upDown(GroupBox1, "UpDown3", 117, 52, 17, 21);
+    CheckBox2 = place<QCheckBox>(GroupBox1, "CheckBox2", 3, 74, 76, 17, QStringLiteral("Animate:"));
+    Label14 = label(GroupBox1, "Label14", 87, 75, QStringLiteral("50 ms/p"), 46);
+    TrackBar2 = trackBar(GroupBox1, "TrackBar2", 3, 97, 131, 21);
+    ProgressBar2 = progressBar(GroupBox1, "ProgressBar2", 4, 120, 130, 17);
+
+    Chart2 = place<VespralChart>(tab, "Chart2", 141, 0, 785, 591);
+    Label1 = label(Chart2, "Label1", 386, 26, QString(), 200);
+    Label2 = label(Chart2, "Label2", 34, 291, QString(), 200);
+}
+
+void TForm1::createPseudoPhaseTab()
+{
+    TabSheet4 = new QWidget;
+    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
+    WidgetFactory::makeWhite(TabSheet4);
+    PageControl1->addTab(TabSheet4, QStringLiteral("Pseudo-phase portait"));
+    QWidget *tab = TabSheet4;
+
+    Label9 = label(tab, "Label9", 3, 5, QStringLiteral("X - "));
+    ComboBox3 = chooser(tab, "ComboBox3", 25, 3, 115, 21);
+    Label10 = label(tab, "Label10", 3, 32, QStringLiteral("Y - "));
+    ComboBox4 = chooser(tab, "ComboBox4", 25, 30, 115, 21);
+    GroupBox7 = groupBox(tab, "GroupBox7", 1, 51, 137, 35, QStringLiteral("Smoothing"));
+    RadioButton6 = place<QRadioButton>(GroupBox7, "RadioButton6", 8, 13, 53, 17, QStringLiteral("LSM"));
+    RadioButton6->setChecked(true);
+    RadioButton7 = place<QRadioButton>(GroupBox7, "RadioButton7", 70, 13, 48, 17, QStringLiteral("Spline"));
+
+    GroupBox4 = groupBox(tab, "GroupBox4", 1, 87, 137, 93);
+    Button6 = place<QPushButton>(GroupBox4, "Button6", 3, 3, 131, 21, QStringLiteral("Construct"));
+    Button6->setEnabled(false);
+    Button7 = place<QPushButton>(GroupBox4, "Button7", 3, 28, 65, 21, QStringLiteral("Abort"));
+    Button7->setEnabled(false);
+    Button8 = place<QPushButton>(GroupBox4, "Button8", 69, 28, 65, 21, QStringLiteral("Stop"));
+    Button8->setEnabled(false);
+    Label8 = label(GroupBox4, "Label8", 3, 55, QStringLiteral("LSM degree ="), 95);
+    Label15 = label(GroupBox4, "Label15", 101, 55, QStringLiteral("7"), 14);
+    UpDown1 = upDown(GroupBox4, "UpDown1", 117, 50, 17, 21);
+    CheckBox3 = place<QCheckBox>(GroupBox4, "CheckBox3", 3, 74, 76, 17, QStringLiteral("Animate"));
+    Label16 = label(GroupBox4, "Label16", 85, 75, QStringLiteral("50 ms/p"), 46);
+    TrackBar3 = trackBar(GroupBox4, "TrackBar3", 3, 94, 131, 25);
+    ProgressBar3 = progressBar(GroupBox4, "ProgressBar3", 3, 116, 131, 17);
+
+    Chart3 = place<VespralChart>(tab, "Chart3", 141, 0, 785, 591);
+    Label6 = label(Chart3, "Label6", 386, 26, QString(), 200);
+    Label7 = label(Chart3, "Label7", 34, 291, QString(), 200);
+}
+
+void TForm1::setUpCharts()
+{
+    ChartSetup::setUpTimeGraph(Chart1);
+    const struct
+    {
+        FastGraph **series;
+        const char *name;
+        QColor colour;
+    } seriesSlots[] = {
+        {&Series1, "Series1", QColor(0xFF, 0x00, 0x00)}, {&Series7, "Series7", QColor(0xFF, 0x80, 0x00)},
+        {&Series2, "Series2", QColor(0x00, 0x80, 0x00)}, {&Series3, "Series3", QColor(0x00, 0x00, 0x00)},
+        {&Series4, "Series4", QColor(0x00, 0x00, 0xFF)}, {&Series5, "Series5", QColor(0xFF, 0x00, 0xFF)},
+    };
+    for (const auto &slot : seriesSlots) {
+        auto *series = new FastGraph(Chart1->xAxis, Chart1->yAxis);
+        series->setObjectName(QString::fromLatin1(slot.name));
+        series->setName(QStringLiteral(" "));
+        series->setPen(QPen(slot.colour, 1));
+        series->setLineStyle(QCPGraph::lsLine);
+        series->setScatterStyle(QCPScatterStyle::ssNone);
+        *slot.series = series;
+    }
+    Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Chart1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(Chart1->mapToGlobal(pos)); });
+
+    ChartSetup::setUpPortrait(Chart2);
+    ChartSetup::setUpPortrait(Chart3);
+    const QColor darkRed(0x40, 0x00, 0x00);
+    Series6 = new FastCurve(Chart2->xAxis, Chart2->yAxis);
+    Series6->setObjectName(QStringLiteral("Series6"));
+    LineSeries1 = new FastCurve(Chart3->xAxis, Chart3->yAxis);
+    LineSeries1->setObjectName(QStringLiteral("LineSeries1"));
+    for (FastCurve *curve : {Series6, LineSeries1}) {
+        curve->setName(QStringLiteral(" "));
+        curve->setPen(QPen(darkRed, 1));
+        curve->setScatterStyle(QCPScatterStyle::ssNone);
+    }
+}
+
+FastGraph *TForm1::graphSeries(int slot) const
+{
+    switch (slot) {
+    case 0: return Series1;
+    case 1: return Series7;
+    case 2: return Series2;
+    case 3: return Series3;
+    case 4: return Series4;
+    case 5: return Series5;
+    default: return nullptr;
+    }
+}
+
+void TForm1::connectHandlers()
+{
+    bindAction(OpenAction, [this] { OpenActionExecute(); });
+    bindAction(SaveToBitmapAction, [this] { SaveToBitmapActionExecute(); });
+    bindAction(ExitAction, [this] { ExitActionExecute(); });
+    bindAction(PrintAction, [this] { PrintActionExecute(); });
+    bindAction(AboutAction, [this] { AboutActionExecute(); });
+    bindAction(OptionsAction, [this] { OptionsActionExecute(); });
+    bindAction(ClearAction, [this] { ClearActionExecute(); });
+    bindAction(AbortAction, [this] { AbortActionExecute(); });
+    bindAction(SSAction, [this] { SSActionExecute(); });
+    bindAction(Showaction, [this] { ShowactionExecute(); });
+    bindAction(HelpAction, [this] { HelpActionExecute(); });
+    bindAction(OpenProjectAction, [this] { OpenProjectActionExecute(); });
+    bindAction(SaveProjectasAction, [this] { SaveProjectasActionExecute(); });
+    bindAction(SaveProjectAction, [this] { SaveProjectActionExecute(); });
+    bindAction(UndoAction, [this] { UndoActionExecute(); });
+    bindAction(RedoAction, [this] { RedoActionExecute(); });
+
+    auto onClick = [this](QPushButton *button, void (TForm1::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    };
+    onClick(consGraph, &TForm1::consGraphClick);
+    onClick(Button5, &TForm1::Button5Click);
+    onClick(Button3, &TForm1::Button3Click);
+    onClick(Button4, &TForm1::Button4Click);
+    onClick(Button6, &TForm1::Button6Click);
+    onClick(Button8, &TForm1::Button8Click);
+    onClick(Button7, &TForm1::Button7Click);
+
+    // A radio button's click handler runs when it becomes selected, by the user or by code.
+    auto onSelect = [this](QRadioButton *button, void (TForm1::*handler)()) {
+        connect(button, &QRadioButton::toggled, this, [this, handler](bool checked) {
+            if (checked)
+                runGuarded([this, handler] { (this->*handler)(); });
+        });
+    };
+    onSelect(RadioButton1, &TForm1::RadioButton1Click);
+    onSelect(RadioButton2, &TForm1::RadioButton2Click);
+    onSelect(RadioButton3, &TForm1::RadioButton3Click);
+    onSelect(RadioButton4, &TForm1::RadioButton4Click);
+    onSelect(RadioButton5, &TForm1::RadioButton5Click);
+    onSelect(RadioButton6, &TForm1::RadioButton6Click);
+    onSelect(RadioButton7, &TForm1::RadioButton7Click);
+
+    // A check box's click handler runs whenever its state changes.
+    auto onToggle = [this](QCheckBox *box, void (TForm1::*handler)()) {
+        connect(box, &QCheckBox::toggled, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    };
+    onToggle(CheckBox1, &TForm1::CheckBox1Click);
+    onToggle(CheckBox2, &TForm1::CheckBox2Click);
+    onToggle(CheckBox3, &TForm1::CheckBox3Click);
+
+    auto onSlide = [this](QSlider *slider, void (TForm1::*handler)()) {
+        connect(slider, &QSlider::valueChanged, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    };
+    onSlide(TrackBar1, &TForm1::TrackBar1Change);
+    onSlide(TrackBar2, &TForm1::TrackBar2Change);
+    onSlide(TrackBar3, &TForm1::TrackBar3Change);
+
+    auto onMouseDown = [this](UpDown *control, void (TForm1::*handler)()) {
+        connect(control, &UpDown::mouseDown, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    };
+    onMouseDown(UpDown2, &TForm1::UpDown2MouseDown);
+    onMouseDown(UpDown3, &TForm1::UpDown3MouseDown);
+    onMouseDown(UpDown1, &TForm1::UpDown1MouseDown);
+
+    auto onTimer = [this](QTimer *timer, void (TForm1::*handler)()) {
+        connect(timer, &QTimer::timeout, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    };
+    onTimer(Timer1, &TForm1::Timer1Timer);
+    onTimer(Timer2, &TForm1::Timer2Timer);
+    onTimer(Timer3, &TForm1::Timer3Timer);
+
+    auto onZoom = [this](VespralChart *chart, void (TForm1::*zoom)(), void (TForm1::*unzoom)()) {
+        connect(chart, &VespralChart::zoomed, this, [this, zoom] { runGuarded([this, zoom] { (this->*zoom)(); }); });
+        connect(chart, &VespralChart::unzoomed, this, [this, unzoom] { runGuarded([this, unzoom] { (this->*unzoom)(); }); });
+    };
+    onZoom(Chart1, &TForm1::Chart1Zoom, &TForm1::Chart1UndoZoom);
+    onZoom(Chart2, &TForm1::Chart2Zoom, &TForm1::Chart2UndoZoom);
+    onZoom(Chart3, &TForm1::Chart3Zoom, &TForm1::Chart3UndoZoom);
+}
+
+void TForm1::FormCreate()
+{
+    // Portrait series keep their points in insertion order: QCPCurve does by construction.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 2)
+        return;
+    const QString path = arguments.at(1);
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return;
+
+    State.DbLoaded = true;
+    State.History.clear();
+
+    // The extension from the last full stop, compared case-sensitively with these four forms only.
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot >= 0 ? path.mid(dot) : QString();
+    static const QStringList workbookExtensions = {QStringLiteral(".XLS"), QStringLiteral(".xls"),
+                                                   QStringLiteral(".xlsx"), QStringLiteral(".XLSx")};
+    if (workbookExtensions.contains(extension)) {
+        ImportExcelWorkbook(StringGrid1, info.absoluteFilePath());
+        ZapolnenieComboboxov();
+        consGraph->setEnabled(true);
+    } else {
+        State.DbLines = readDataBaseLines(info.absoluteFilePath());
+        OpenProjPostr();
+        State.DbLines.clear();
+        State.ProjectFileName = info.absoluteFilePath();
+        consGraph->setEnabled(State.SeriesCount < 6);
+    }
+    setWindowTitle(startCaption() + QStringLiteral(" - ") + info.fileName());
+    Button5->setEnabled(true);
+    Button6->setEnabled(true);
+    SaveProjectasAction->setEnabled(true);
+    SaveProjectAction->setEnabled(false);
+}
+
+void TForm1::FormResize()
+{
+    const QRect frame = frameGeometry();
+    const int W = frame.width();
+    const int H = frame.height();
+    const int CW = width();
+    const int CH = height() - (menuBar()->isVisible() ? menuBar()->height() : 0);
+    const bool toolBarShown = !ToolBar1->isHidden();
+
+    Label1->move(W / 2 - 60, Label1->y());
+    Label2->move(Label2->x(), H / 2 - 60);
+    // The rule gives no lower bound; a widget cannot be smaller than nothing.
+    auto size = [](int value) { return value < 0 ? 0 : value; };
+    Chart1->resize(size(CW - 150), size(toolBarShown ? CH - 50 : CH - 12));
+    Chart2->resize(size(W - 160), size(toolBarShown ? H - 110 : H - 72));
+    Chart3->resize(size(W - 160), size(toolBarShown ? H - 110 : H - 72));
+}
+
+void TForm1::ExitActionExecute() { close(); }
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    runGuarded([this] { FormResize(); });
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    if (QScreen *screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        move(available.center() - rect().center());
+    }
+    runGuarded([this] { FormResize(); });
+    executeAction(Showaction);
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    runGuarded([this] { FormClose(); });
+    event->accept();
+}

@@ -1,0 +1,304 @@
+#pragma once
+// The main window. One class, as the handlers hand work to each other through its state; each
+// handler is defined in the folder of the area it belongs to (data/, graph/, portraits/, ...).
+
+#include "app/AnalysisState.h"
+#include "app/VespralChart.h"
+
+#include <QAction>
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QWidget;
+class StringGrid;
+class UpDown;
+class TForm4;
+class TAboutBox;
+
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The caption before any file is opened.
+    static QString startCaption();
+
+    // Executes an action from code: runs its handler only while it is enabled.
+    void executeAction(QAction *action);
+
+    AnalysisState State;
+
+    // ---- Window, actions, menus, tool bar ----
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabSheet1 = nullptr;
+    QWidget *TabSheet2 = nullptr;
+    QWidget *TabSheet3 = nullptr;
+    QWidget *TabSheet4 = nullptr;
+
+    QAction *OpenAction = nullptr;
+    QAction *SaveToBitmapAction = nullptr;
+    QAction *ExitAction = nullptr;
+    QAction *PrintAction = nullptr;
+    QAction *AboutAction = nullptr;
+    QAction *OptionsAction = nullptr;
+    QAction *ClearAction = nullptr;
+    QAction *AbortAction = nullptr;
+    QAction *SSAction = nullptr;
+    QAction *Showaction = nullptr;
+    QAction *HelpAction = nullptr;
+    QAction *OpenProjectAction = nullptr;
+    QAction *SaveProjectasAction = nullptr;
+    QAction *SaveProjectAction = nullptr;
+    QAction *UndoAction = nullptr;
+    QAction *RedoAction = nullptr;
+
+    QMenu *File1 = nullptr;
+    QMenu *Edit7 = nullptr;
+    QMenu *Servise1 = nullptr;
+    QMenu *Help2 = nullptr;
+    QAction *Open1 = nullptr;
+    QAction *Openproject1 = nullptr;
+    QAction *Saveproject2 = nullptr;
+    QAction *Saveproject1 = nullptr;
+    QAction *Save1 = nullptr;
+    QAction *Print1 = nullptr;
+    QAction *N1 = nullptr;
+    QAction *Exit1 = nullptr;
+    QAction *Undo1 = nullptr;
+    QAction *re1 = nullptr;
+    QAction *Options1 = nullptr;
+    QAction *VESPRALsystemhelp1 = nullptr;
+    QAction *Help1 = nullptr;
+
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Undo2 = nullptr;
+    QAction *re2 = nullptr;
+    QAction *Clear1 = nullptr;
+    QAction *Abort1 = nullptr;
+    QAction *Stop1 = nullptr;
+
+    QToolBar *ToolBar1 = nullptr;
+    QToolButton *ToolButton1 = nullptr;
+    QToolButton *ToolButton3 = nullptr;
+    QAction *ToolButton10 = nullptr;
+    QToolButton *ToolButton6 = nullptr;
+    QToolButton *ToolButton4 = nullptr;
+    QToolButton *ToolButton2 = nullptr;
+    QAction *ToolButton5 = nullptr;
+    QToolButton *ToolButton8 = nullptr;
+    QToolButton *ToolButton9 = nullptr;
+
+    QFileDialog *OpenDialog1 = nullptr;
+    QFileDialog *SaveDialog1 = nullptr;
+    QFileDialog *OpenDialog2 = nullptr;
+    QFileDialog *SaveDialog2 = nullptr;
+
+    QTimer *Timer1 = nullptr;
+    QTimer *Timer2 = nullptr;
+    QTimer *Timer3 = nullptr;
+
+    // ---- Data Base tab ----
+    StringGrid *StringGrid1 = nullptr;
+
+    // ---- Graph tab ----
+    QComboBox *ComboBox1 = nullptr;
+    QGroupBox *GroupBox5 = nullptr;
+    QRadioButton *RadioButton3 = nullptr;
+    QRadioButton *RadioButton1 = nullptr;
+    QRadioButton *RadioButton2 = nullptr;
+    QGroupBox *GroupBox2 = nullptr;
+    QPushButton *consGraph = nullptr;
+    QPushButton *BClear = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *BStartStop = nullptr;
+    QCheckBox *CheckBox5 = nullptr;
+    QLabel *Label11 = nullptr;
+    UpDown *UpDown2 = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QLabel *Label12 = nullptr;
+    QSlider *TrackBar1 = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QGroupBox *GroupBox3 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLabel *Label5 = nullptr;
+    VespralChart *Chart1 = nullptr;
+    // Slots 0..5 in chart order: Series1, Series7, Series2, Series3, Series4, Series5.
+    FastGraph *Series1 = nullptr;
+    FastGraph *Series7 = nullptr;
+    FastGraph *Series2 = nullptr;
+    FastGraph *Series3 = nullptr;
+    FastGraph *Series4 = nullptr;
+    FastGraph *Series5 = nullptr;
+    FastGraph *graphSeries(int slot) const;
+
+    // ---- Phase portrait tab ----
+    QComboBox *ComboBox2 = nullptr;
+    QGroupBox *GroupBox6 = nullptr;
+    QRadioButton *RadioButton4 = nullptr;
+    QRadioButton *RadioButton5 = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    QPushButton *Button5 = nullptr;
+    QPushButton *Button4 = nullptr;
+    QPushButton *Button3 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label13 = nullptr;
+    UpDown *UpDown3 = nullptr;
+    QCheckBox *CheckBox2 = nullptr;
+    QLabel *Label14 = nullptr;
+    QSlider *TrackBar2 = nullptr;
+    QProgressBar *ProgressBar2 = nullptr;
+    VespralChart *Chart2 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    FastCurve *Series6 = nullptr;
+
+    // ---- Pseudo-phase portrait tab ----
+    QLabel *Label9 = nullptr;
+    QComboBox *ComboBox3 = nullptr;
+    QLabel *Label10 = nullptr;
+    QComboBox *ComboBox4 = nullptr;
+    QGroupBox *GroupBox7 = nullptr;
+    QRadioButton *RadioButton6 = nullptr;
+    QRadioButton *RadioButton7 = nullptr;
+    QGroupBox *GroupBox4 = nullptr;
+    QPushButton *Button6 = nullptr;
+    QPushButton *Button7 = nullptr;
+    QPushButton *Button8 = nullptr;
+    QLabel *Label8 = nullptr;
+    QLabel *Label15 = nullptr;
+    UpDown *UpDown1 = nullptr;
+    QCheckBox *CheckBox3 = nullptr;
+    QLabel *Label16 = nullptr;
+    QSlider *TrackBar3 = nullptr;
+    QProgressBar *ProgressBar3 = nullptr;
+    VespralChart *Chart3 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLabel *Label7 = nullptr;
+    FastCurve *LineSeries1 = nullptr;
+
+    // ---- Start-up, layout, exit (app/Main.cpp) ----
+    void FormCreate();
+    void FormResize();
+    void ExitActionExecute();
+
+    // ---- Settings and language (app/Settings.cpp, app/Localisation.cpp) ----
+    void ShowactionExecute();
+    void FormClose();
+
+    // ---- Help and About (app/Help.cpp) ----
+    void HelpActionExecute();
+    void AboutActionExecute();
+    void OptionsActionExecute();
+
+    // ---- Data base (data/OpenDataBase.cpp, data/WorkbookImport.cpp, data/ColumnExtraction.cpp) ----
+    void OpenActionExecute();
+    void LoadDataBaseText();
+    bool ImportExcelWorkbook(StringGrid *grid, const QString &path);
+    void ZapolnenieComboboxov();
+    void CM(std::int64_t Combo);
+
+    // ---- Graph (graph/GraphConstruction.cpp, graph/Animation.cpp, graph/Smoothing.cpp) ----
+    void consGraphClick();
+    void graph();
+    void postroenie(const TArray &mass, double obmax, std::int64_t i, std::int64_t n);
+    void RadioButton1Click();
+    void RadioButton2Click();
+    void RadioButton3Click();
+    void UpDown2MouseDown();
+    void Chart1Zoom();
+    void Chart1UndoZoom();
+    void Timer1Timer();
+    void timerend();
+    void SSActionExecute();
+    void AbortActionExecute();
+    void ClearActionExecute();
+    void TrackBar1Change();
+    void CheckBox1Click();
+    void mnk(int m);
+    void spline();
+
+    // ---- Phase portrait (portraits/PhasePortrait.cpp) ----
+    void Button5Click();
+    void Timer2Timer();
+    void Button3Click();
+    void Button4Click();
+    void CheckBox2Click();
+    void TrackBar2Change();
+    void UpDown3MouseDown();
+    void RadioButton4Click();
+    void RadioButton5Click();
+    void Chart2Zoom();
+    void Chart2UndoZoom();
+    void ClearC2C3();
+
+    // ---- Pseudo-phase portrait (portraits/PseudoPhasePortrait.cpp) ----
+    void Button6Click();
+    void Timer3Timer();
+    void timerend2();
+    void Button8Click();
+    void Button7Click();
+    void CheckBox3Click();
+    void TrackBar3Change();
+    void UpDown1MouseDown();
+    void RadioButton6Click();
+    void RadioButton7Click();
+    void Chart3Zoom();
+    void Chart3UndoZoom();
+
+    // ---- History, Undo, Redo (project/History.cpp) ----
+    void UndoActionExecute();
+    void RedoActionExecute();
+
+    // ---- Project file (project/ProjectFile.cpp) ----
+    void SaveProjectActionExecute();
+    void SaveProjectasActionExecute();
+    void OpenProjectActionExecute();
+    void OpenProjPostr();
+    void BuildProjectLines();
+
+    // ---- Output (output/ChartOutput.cpp) ----
+    void SaveToBitmapActionExecute();
+    void PrintActionExecute();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createDialogs();
+    void createDataBaseTab();
+    void createGraphTab();
+    void createPhaseTab();
+    void createPseudoPhaseTab();
+    void setUpCharts();
+    void connectHandlers();
+    void bindAction(QAction *action, std::function<void()> handler);
+
+    QHash<QAction *, std::function<void()>> actionHandlers_;
+    bool shown_ = false;
+    bool ownsForm4_ = false;
+    bool ownsAboutBox_ = false;
+};
+
+extern TForm1 *Form1;

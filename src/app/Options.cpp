@@ -1,0 +1,99 @@
+#include "app/Options.h"
+
+#include "app/AppError.h"
+#include "app/Pictures.h"
+#include "app/WidgetFactory.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+using WidgetFactory::place;
+
+TForm4 *Form4 = nullptr;
+
+TForm4::TForm4(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("Options"));
+    setWindowIcon(Pictures::actionIcon(3));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    setFont(WidgetFactory::formFont());
+    setFixedSize(405, 219);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(0xE3, 0xF2, 0xFB));
+    setPalette(background);
+    setAutoFillBackground(true);
+    setStyleSheet(WidgetFactory::formStyleSheet(QStringLiteral("#E3F2FB")));
+
+    auto box = [](QWidget *parent, const char *name, int l, int t, int w, int h, const char *title) {
+        auto *b = place<QGroupBox>(parent, name, l, t, w, h);
+        b->setTitle(QString::fromUtf8(title));
+        return b;
+    };
+    GroupBox8 = box(this, "GroupBox8", 8, 8, 201, 82, "General");
+    GroupBox3 = box(GroupBox8, "GroupBox3", 3, 13, 85, 66, "Language");
+    RadioButton3 = place<QRadioButton>(GroupBox3, "RadioButton3", 4, 16, 78, 17, QStringLiteral("English"));
+    RadioButton3->setChecked(true);
+    RadioButton4 = place<QRadioButton>(GroupBox3, "RadioButton4", 4, 39, 78, 17, QStringLiteral("Russian"));
+    GroupBox7 = box(GroupBox8, "GroupBox7", 94, 13, 105, 66, "Menu");
+    CheckBox3 = place<QCheckBox>(GroupBox7, "CheckBox3", 4, 16, 100, 17, QStringLiteral("Hide Toolbar"));
+
+    GroupBox4 = box(this, "GroupBox4", 215, 8, 175, 81, "Graph");
+    GroupBox1 = box(GroupBox4, "GroupBox1", 3, 13, 82, 65, "Visual");
+    CheckBox2 = place<QCheckBox>(GroupBox1, "CheckBox2", 4, 16, 68, 17, QStringLiteral("Legend"));
+    CheckBox2->setChecked(true);
+    CheckBox1 = place<QCheckBox>(GroupBox1, "CheckBox1", 4, 39, 33, 17, QStringLiteral("3D"));
+    GroupBox2 = box(GroupBox4, "GroupBox2", 90, 13, 82, 65, "Line type");
+    RadioButton1 = place<QRadioButton>(GroupBox2, "RadioButton1", 4, 16, 74, 17, QStringLiteral("Thin"));
+    RadioButton1->setChecked(true);
+    RadioButton2 = place<QRadioButton>(GroupBox2, "RadioButton2", 4, 39, 74, 17, QStringLiteral("Fat"));
+
+    GroupBox5 = box(this, "GroupBox5", 8, 96, 175, 81, "Phase portrait");
+    GroupBox9 = box(GroupBox5, "GroupBox9", 3, 13, 82, 65, "Visual");
+    CheckBox4 = place<QCheckBox>(GroupBox9, "CheckBox4", 4, 16, 76, 17, QStringLiteral("Legend"));
+    GroupBox6 = box(GroupBox5, "GroupBox6", 89, 13, 82, 65, "Line type");
+    RadioButton5 = place<QRadioButton>(GroupBox6, "RadioButton5", 4, 16, 70, 17, QStringLiteral("Thin"));
+    RadioButton5->setChecked(true);
+    RadioButton6 = place<QRadioButton>(GroupBox6, "RadioButton6", 4, 39, 70, 17, QStringLiteral("Fat"));
+
+    GroupBox10 = box(this, "GroupBox10", 189, 96, 175, 81, "Pseudo-phase portait");
+    GroupBox12 = box(GroupBox10, "GroupBox12", 3, 13, 82, 65, "Visual");
+    CheckBox5 = place<QCheckBox>(GroupBox12, "CheckBox5", 4, 16, 75, 17, QStringLiteral("Legend"));
+    GroupBox11 = box(GroupBox10, "GroupBox11", 90, 13, 82, 65, "Line type");
+    RadioButton7 = place<QRadioButton>(GroupBox11, "RadioButton7", 4, 16, 77, 17, QStringLiteral("Thin"));
+    RadioButton7->setChecked(true);
+    RadioButton8 = place<QRadioButton>(GroupBox11, "RadioButton8", 4, 39, 77, 17, QStringLiteral("Fat"));
+
+    Button1 = place<QPushButton>(this, "Button1", 316, 186, 74, 25, QStringLiteral("OK"));
+    connectHandlers();
+}
+
+void TForm4::connectHandlers()
+{
+    auto onToggle = [this](QCheckBox *box, void (TForm4::*handler)()) {
+        connect(box, &QCheckBox::toggled, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    };
+    onToggle(CheckBox1, &TForm4::CheckBox1Click);
+    onToggle(CheckBox2, &TForm4::CheckBox2Click);
+    onToggle(CheckBox3, &TForm4::CheckBox3Click);
+    onToggle(CheckBox4, &TForm4::CheckBox4Click);
+    onToggle(CheckBox5, &TForm4::CheckBox5Click);
+    auto onSelect = [this](QRadioButton *button, void (TForm4::*handler)()) {
+        connect(button, &QRadioButton::toggled, this, [this, handler](bool checked) {
+            if (checked)
+                runGuarded([this, handler] { (this->*handler)(); });
+        });
+    };
+    onSelect(RadioButton1, &TForm4::RadioButton1Click);
+    onSelect(RadioButton2, &TForm4::RadioButton2Click);
+    onSelect(RadioButton5, &TForm4::RadioButton5Click);
+    onSelect(RadioButton6, &TForm4::RadioButton6Click);
+    onSelect(RadioButton7, &TForm4::RadioButton7Click);
+    onSelect(RadioButton8, &TForm4::RadioButton8Click);
+    onSelect(RadioButton3, &TForm4::RadioButton3Click);
+    onSelect(RadioButton4, &TForm4::RadioButton4Click);
+    connect(Button1, &QPushButton::clicked, this, [this] { runGuarded([this] { Button1Click(); }); });
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The options dialog: every change is applied to the main window at once.
+
+#include <QDialog>
+
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+
+class TForm4 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TForm4(QWidget *parent = nullptr);
+
+    QGroupBox *GroupBox8 = nullptr;
+    QGroupBox *GroupBox3 = nullptr;
+    QRadioButton *RadioButton3 = nullptr;
+    QRadioButton *RadioButton4 = nullptr;
+    QGroupBox *GroupBox7 = nullptr;
+    QCheckBox *CheckBox3 = nullptr;
+    QGroupBox *GroupBox4 = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    QCheckBox *CheckBox2 = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QGroupBox *GroupBox2 = nullptr;
+    QRadioButton *RadioButton1 = nullptr;
+    QRadioButton *RadioButton2 = nullptr;
+    QGroupBox *GroupBox5 = nullptr;
+    QGroupBox *GroupBox9 = nullptr;
+    QCheckBox *CheckBox4 = nullptr;
+    QGroupBox *GroupBox6 = nullptr;
+    QRadioButton *RadioButton5 = nullptr;
+    QRadioButton *RadioButton6 = nullptr;
+    QGroupBox *GroupBox10 = nullptr;
+    QGroupBox *GroupBox12 = nullptr;
+    QCheckBox *CheckBox5 = nullptr;
+    QGroupBox *GroupBox11 = nullptr;
+    QRadioButton *RadioButton7 = nullptr;
+    QRadioButton *RadioButton8 = nullptr;
+    QPushButton *Button1 = nullptr;
+
+    // Handlers (app/Settings.cpp, app/Localisation.cpp)
+    void CheckBox1Click();
+    void CheckBox2Click();
+    void CheckBox3Click();
+    void CheckBox4Click();
+    void CheckBox5Click();
+    void RadioButton1Click();
+    void RadioButton2Click();
+    void RadioButton5Click();
+    void RadioButton6Click();
+    void RadioButton7Click();
+    void RadioButton8Click();
+    void RadioButton3Click();
+    void RadioButton4Click();
+    void Button1Click();
+
+private:
+    void connectHandlers();
+};
+
+extern TForm4 *Form4;

@@ -1,0 +1,4 @@
+#include "app/Main.h"
+
+// Placeholder bodies until this area lands.
+bool TForm1::ImportExcelWorkbook(StringGrid *, const QString &) { return false; }
