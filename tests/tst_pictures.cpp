@@ -153,9 +153,11 @@ private Q_SLOTS:
         const QList<QSize> sizes = icon.availableSizes();
         for (const QSize size : {QSize(16, 16), QSize(32, 32), QSize(256, 256)})
             QVERIFY(sizes.contains(size));
-        const Coverage c = coverage(icon.pixmap(QSize(32, 32)));
-        QVERIFY(c.opaque > 32 * 32 / 2);
-        QVERIFY(c.transparent > 0);
+        for (const int size : {16, 32}) {
+            const Coverage c = coverage(icon.pixmap(QSize(size, size)));
+            QVERIFY(c.opaque > size * size / 2);
+            QVERIFY(c.transparent > 0);
+        }
     }
 };
 

@@ -96,7 +96,9 @@ QIcon applicationIcon()
 {
     static const QIcon icon = [] {
         QIcon result;
-        for (int size : {16, 24, 32, 48, 64, 128, 256})
+        // The full spiral turns into a blur at 16 pixels; that size has its own drawing.
+        result.addPixmap(render(QStringLiteral(":/app-icon-16.svg"), QSize(16, 16)));
+        for (int size : {24, 32, 48, 64, 128, 256})
             result.addPixmap(render(QStringLiteral(":/app-icon.svg"), QSize(size, size)));
         return result;
     }();
