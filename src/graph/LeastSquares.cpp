@@ -159,14 +159,16 @@ TArray fitTerms(const TArray &samples, const GramBasis &basis, TArray &values, T
     return c;
 }
 
-template<int... Terms>
-TArray fitAnyDegree(std::integer_sequence<int, Terms...>, const TArray &samples, const GramBasis &basis,
-                    TArray &values, TArray &derivatives)
+// One instance of the kernel per degree, picked at run time.
+using FitKernel = TArray (*)(const TArray &, const GramBasis &, TArray &, TArray &);
+
+template<int... Degrees>
+constexpr std::array<FitKernel, sizeof...(Degrees)> fitKernels(std::integer_sequence<int, Degrees...>)
 {
-    TArray c;
-    ((basis.degree + 1 == Terms + 1 ? (c = fitTerms<Terms + 1>(samples, basis, values, derivatives), 0) : 0), ...);
-    return c;
+    return {&fitTerms<Degrees + 1>...};
 }
+
+constexpr auto FitKernels = fitKernels(std::make_integer_sequence<int, LeastSquaresMaxDegree + 1>());
 
 // Coefficients of k^l for compatibility: the Gram expansion written out in t, then
 // t = sigma * k - 1 substituted.
@@ -223,8 +225,7 @@ LeastSquaresFit fitLeastSquares(const TArray &samples, std::size_t n, int degree
         // n values determine a polynomial of degree n - 1 at most.
         const int fitDegree = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(degree), n - 1));
         const GramBasis basis(n, fitDegree);
-        const TArray c = fitAnyDegree(std::make_integer_sequence<int, LeastSquaresMaxDegree + 1>(), samples, basis,
-                                      fit.values, fit.derivatives);
+        const TArray c = FitKernels[static_cast<std::size_t>(fitDegree)](samples, basis, fit.values, fit.derivatives);
         rawCoefficients(c, basis, fit.coefficients);
     }
     fit.valuesMax = Maxa(fit.values, n);
