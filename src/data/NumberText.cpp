@@ -4,7 +4,8 @@
 
 #include <QLocale>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
+#include <cstdlib>
 #include <fast_float/fast_float.h>
 
 namespace NumberText {
@@ -36,21 +37,25 @@ std::optional<double> parse(QStringView text, QChar decimalPoint)
         return std::nullopt;
 
     char buffer[4100];
-    const char point = decimalPoint.unicode() < 128 ? static_cast<char>(decimalPoint.unicode()) : '\x01';
+    // The separator may be any character (some locales use U+066B); it goes to fast_float as '.'.
+    const char16_t point = decimalPoint.unicode();
     int separators = 0;
     int digits = 0;
     bool exponent = false;
     for (qsizetype i = 0; i < length; ++i) {
         const char16_t ch = text[begin + i].unicode();
+        if (ch == point) {
+            if (exponent || ++separators > 1)
+                return std::nullopt;
+            buffer[i] = '.';
+            continue;
+        }
         if (ch >= 128)
             return std::nullopt;
         const char c = static_cast<char>(ch);
         if (c >= '0' && c <= '9') {
             if (!exponent)
                 ++digits;
-        } else if (c == point) {
-            if (exponent || ++separators > 1)
-                return std::nullopt;
         } else if (c == 'e' || c == 'E') {
             if (exponent || digits == 0)
                 return std::nullopt;
@@ -80,8 +85,7 @@ std::optional<double> parse(QStringView text, QChar decimalPoint)
             return std::nullopt;
     }
     double value = 0.0;
-    fast_float::parse_options options(fast_float::chars_format::general, point);
-    const auto result = fast_float::from_chars_advanced(first, last, value, options);
+    const auto result = fast_float::from_chars(first, last, value, fast_float::chars_format::general);
     if (result.ec != std::errc() && result.ec != std::errc::result_out_of_range)
         return std::nullopt;
     if (result.ptr != last)
@@ -125,8 +129,11 @@ QString formatGeneral(double value, QChar decimalPoint)
     if (value == 0.0)
         return QStringLiteral("0");
 
+    // to_chars, unlike printf, ignores the C locale, which QCoreApplication sets from the
+    // environment: a German LC_NUMERIC would put a comma into the digits.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::scientific, 14);
+    *written.ptr = '\0';
     // buffer: [-]d.dddddddddddddde[+-]xx
     const char *p = buffer;
     const bool negative = *p == '-';
