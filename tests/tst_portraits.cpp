@@ -459,6 +459,42 @@ private Q_SLOTS:
         QCOMPARE(w->Timer2->interval(), 7);
     }
 
+    void constructingDuringAGraphRunLeavesTheGraphCurve()
+    {
+        w->ComboBox1->setCurrentIndex(Wave);
+        w->RadioButton1->setChecked(true);
+        w->consGraphClick();
+        const FastGraph *reference = w->graphSeries(0);
+        QCOMPARE(reference->dataCount(), 101);
+
+        w->CheckBox1->setChecked(true);
+        w->consGraphClick();
+        for (int k = 0; k < 10; ++k)
+            w->Timer1Timer();
+        // A shorter column replaces the shared least-squares values during the run.
+        w->ComboBox2->setCurrentIndex(Short);
+        w->Button5Click();
+        w->CheckBox2->setChecked(true);
+        w->Button5Click();
+        QVERIFY(w->Timer2->isActive());
+        QCOMPARE(tab(false).runToEnd(), 40);
+        // The Graph run still holds its Construct and the Language group.
+        QVERIFY(!w->consGraph->isEnabled());
+        QVERIFY(!languageEnabled());
+        QVERIFY(w->Button5->isEnabled());
+
+        for (int k = 0; k < 1000 && w->Timer1->isActive(); ++k)
+            w->Timer1Timer();
+        QVERIFY(!w->Timer1->isActive());
+        const FastGraph *animated = w->graphSeries(1);
+        QCOMPARE(animated->dataCount(), reference->dataCount());
+        for (int k = 0; k < reference->dataCount(); ++k) {
+            QCOMPARE(animated->data()->at(k)->key, reference->data()->at(k)->key);
+            QCOMPARE(animated->data()->at(k)->value, reference->data()->at(k)->value);
+        }
+        QCOMPARE(w->Series6->dataCount(), 40);
+    }
+
     void clearEmptiesBothPortraits()
     {
         w->Button5Click();

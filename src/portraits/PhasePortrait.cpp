@@ -122,6 +122,8 @@ void TForm1::Button5Click()
 void TForm1::Timer2Timer()
 {
     AnimationRun *run = phaseAnimation();
+    if (!run->isActive())
+        return;
     run->tick();
     State.PointIndex = run->nextIndex();
 }

@@ -125,6 +125,8 @@ void TForm1::Button6Click()
 void TForm1::Timer3Timer()
 {
     AnimationRun *run = pseudoPhaseAnimation();
+    if (!run->isActive())
+        return;
     run->tick();
     State.PointIndex = run->nextIndex();
 }
