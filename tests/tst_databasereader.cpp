@@ -201,6 +201,8 @@ private Q_SLOTS:
 
         QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF") + time.toUtf8() + "\r\n1.5\r\n"
                                     << QStringList{time, "1.5"};
+        QTest::newRow("UTF-8 mark: faulty bytes stay UTF-8") << QByteArray("\xEF\xBB\xBF" "a\xFF")
+                                                             << QStringList{QStringLiteral(u"a\uFFFD")};
         QTest::newRow("UTF-16LE mark") << QByteArray("\xFF\xFE") + utf16(time + "\r\n1.5", true)
                                        << QStringList{time, "1.5"};
         QTest::newRow("UTF-16BE mark") << QByteArray("\xFE\xFF") + utf16(time + "\n1.5\n", false)
