@@ -95,9 +95,42 @@ std::optional<double> parse(QStringView text, QChar decimalPoint)
 
 std::optional<double> parse(QStringView text) { return parse(text, userDecimalPoint()); }
 
+namespace {
+
+// Most cell lines of a data base are plain decimals: a sign, digits, at most one separator
+// between digits. parse() accepts every such text, and with at most 300 digits it is finite,
+// so these need no conversion. Anything else is left to parse().
+bool isPlainDecimal(QStringView text)
+{
+    qsizetype i = 0;
+    qsizetype end = text.size();
+    while (i < end && isBlank(text[i]))
+        ++i;
+    while (end > i && isBlank(text[end - 1]))
+        --end;
+    if (i < end && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        ++i;
+    qsizetype digits = 0;
+    bool separator = false;
+    for (; i < end; ++i) {
+        const char16_t ch = text[i].unicode();
+        if (ch >= u'0' && ch <= u'9') {
+            ++digits;
+        } else if ((ch == u'.' || ch == u',') && !separator && digits > 0 && i + 1 < end) {
+            separator = true;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0 && digits <= 300;
+}
+
+} // namespace
+
 bool isValue(QStringView text)
 {
-    return parse(text, QLatin1Char('.')).has_value() || parse(text, QLatin1Char(',')).has_value();
+    return isPlainDecimal(text) || parse(text, QLatin1Char('.')).has_value()
+           || parse(text, QLatin1Char(',')).has_value();
 }
 
 double toReal(const QString &text)
