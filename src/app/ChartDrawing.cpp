@@ -30,7 +30,13 @@ double cross(QPointF a, QPointF b) { return a.x() * b.y() - a.y() * b.x(); }
 
 } // namespace
 
-void strokePolyline(QPainter *painter, const QPointF *points, int count, bool vectorized, QPointF offset)
+bool isDenseColumns(const QPointF *points, int count)
+{
+    return count > 1 && std::abs(points[count - 1].x() - points[0].x()) < kDenseStep * (count - 1);
+}
+
+void strokePolyline(QPainter *painter, const QPointF *points, int count, bool vectorized, QPointF offset,
+                    Columns columns)
 {
     if (painter->pen().style() == Qt::NoPen)
         return;
@@ -42,6 +48,7 @@ void strokePolyline(QPainter *painter, const QPointF *points, int count, bool ve
     }
     const bool chunked = painter->pen().widthF() > 1.0;
     const bool shifted = !offset.isNull();
+    const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
     if (shifted) {
         painter->save();
         painter->translate(offset);
@@ -52,18 +59,24 @@ void strokePolyline(QPainter *painter, const QPointF *points, int count, bool ve
             return;
         }
         // Consecutive chunks share their end point, so the line stays joined.
-        for (int s = 0; s < n - 1; s += kStrokeChunk)
-            painter->drawPolyline(run + s, std::min(kStrokeChunk + 1, n - s));
+        for (int s = 0; s < n - 1; s += kStrokeChunk) {
+            const int m = std::min(kStrokeChunk + 1, n - s);
+            if (antialiased && columns == Columns::Aliased)
+                painter->setRenderHint(QPainter::Antialiasing, !isDenseColumns(run + s, m));
+            painter->drawPolyline(run + s, m);
+        }
         if (n == 1)
             painter->drawPolyline(run, 1);
     });
+    painter->setRenderHint(QPainter::Antialiasing, antialiased);
     if (shifted)
         painter->restore();
     painter->setPen(original);
 }
 
-void fillRibbon(QPainter *painter, const QPointF *points, int count, QPointF front, QPointF back)
+void fillRibbon(QPainter *painter, const QPointF *points, int count, QPointF front, QPointF back, Columns columns)
 {
+    const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
     const QPointF depth = back - front;
     QPolygonF poly;
     poly.reserve(6 * kStrokeChunk + 2);
@@ -85,9 +98,12 @@ void fillRibbon(QPainter *painter, const QPointF *points, int count, QPointF fro
             poly << run[e] + front;
             for (int i = e - 1; i > s; --i)
                 poly << run[i] + front;
+            if (antialiased && columns == Columns::Aliased)
+                painter->setRenderHint(QPainter::Antialiasing, !isDenseColumns(run + s, e - s + 1));
             painter->drawPolygon(poly, Qt::WindingFill);
         }
     });
+    painter->setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
 QColor ribbonShade(const QColor &lineColor)
@@ -148,18 +164,6 @@ void PixelPolyline::startRun(QPointF p)
     lastKept_ = p;
 }
 
-void PixelPolyline::append(QPointF p)
-{
-    if (std::abs(p.x() - lastKept_.x()) < 0.5 && std::abs(p.y() - lastKept_.y()) < 0.5) {
-        pending_ = p;
-        hasPending_ = true;
-        return;
-    }
-    out_ << p;
-    lastKept_ = p;
-    hasPending_ = false;
-}
-
 void PixelPolyline::endRun()
 {
     if (!inRun_)
@@ -171,7 +175,7 @@ void PixelPolyline::endRun()
     hasPending_ = false;
 }
 
-void PixelPolyline::add(QPointF p)
+void PixelPolyline::addSlow(QPointF p)
 {
     if (isGap(p)) {
         endRun();

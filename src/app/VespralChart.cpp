@@ -133,7 +133,8 @@ void FastGraph::drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines)
     applyDefaultAntialiasingHint(painter);
     const VespralChart *c = chart();
     if (!c || !c->view3D()) {
-        ChartDrawing::strokePolyline(painter, lines.constData(), int(lines.size()), isVectorized(painter));
+        ChartDrawing::strokePolyline(painter, lines.constData(), int(lines.size()), isVectorized(painter), {},
+                                     ChartDrawing::Columns::Aliased);
         return;
     }
     // Slot 0 stands in front; each slot takes an equal share of the depth.
@@ -146,11 +147,14 @@ void FastGraph::drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines)
     const QPen pen = painter->pen();
     painter->setPen(Qt::NoPen);
     painter->setBrush(ChartDrawing::ribbonShade(pen.color()));
-    ChartDrawing::fillRibbon(painter, lines.constData(), int(lines.size()), front, back);
+    ChartDrawing::fillRibbon(painter, lines.constData(), int(lines.size()), front, back,
+                             ChartDrawing::Columns::Aliased);
     painter->setBrush(Qt::NoBrush);
     painter->setPen(pen);
-    ChartDrawing::strokePolyline(painter, lines.constData(), int(lines.size()), isVectorized(painter), back);
-    ChartDrawing::strokePolyline(painter, lines.constData(), int(lines.size()), isVectorized(painter), front);
+        const bool vectorized = isVectorized(painter);
+    for (QPointF edge : {back, front})
+        ChartDrawing::strokePolyline(painter, lines.constData(), int(lines.size()), vectorized, edge,
+                                     ChartDrawing::Columns::Aliased);
 }
 
 FastCurve::FastCurve(QCPAxis *keyAxis, QCPAxis *valueAxis) : QCPCurve(keyAxis, valueAxis) {}
