@@ -253,25 +253,36 @@ private Q_SLOTS:
             QVERIFY(out.at(i).x() - out.at(i - 1).x() >= 0.5);
     }
 
+    void wideGraphLineHasNoGapsBetweenChunks_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<double>("waves");
+        QTest::newRow("sparse, long segments") << 100 << 1.0;
+        QTest::newRow("dense, sampled columns") << 100000 << 20.0;
+    }
     void wideGraphLineHasNoGapsBetweenChunks()
     {
+        QFETCH(int, points);
+        QFETCH(double, waves);
         auto chart = makeChart(10);
         FastGraph *graph = chart->addFastGraph();
         graph->setPen(QPen(Qt::blue, 2));
-        const int n = 100000;
-        QVector<double> x(n), y(n);
-        for (int i = 0; i < n; ++i) {
-            x[i] = double(i) / (n - 1);
-            y[i] = 0.9 * std::sin(40 * M_PI * x[i]);
+        auto curve = [waves](double key) { return 0.9 * std::sin(2 * M_PI * waves * key); };
+        QVector<double> x(points), y(points);
+        for (int i = 0; i < points; ++i) {
+            x[i] = double(i) / (points - 1);
+            y[i] = curve(x[i]);
         }
         graph->addData(x, y, true);
         const QImage image = chart->toPixmap().toImage();
         const QRect r = chart->axisRect()->rect();
+        // Every pixel column of the plot shows the line within two rows of where it passes.
         for (int px = r.left() + 2; px < r.right() - 2; ++px) {
-            const double key = chart->xAxis->pixelToCoord(px);
-            const double value = 0.9 * std::sin(40 * M_PI * key);
-            QVERIFY2(colourNear(image, QPointF(px, chart->yAxis->coordToPixel(value)), Qt::blue, 2),
-                     qPrintable(QString::number(px)));
+            const double row = chart->yAxis->coordToPixel(curve(chart->xAxis->pixelToCoord(px)));
+            bool found = false;
+            for (int dy = -2; dy <= 2 && !found; ++dy)
+                found = near(image.pixelColor(px, int(std::lround(row)) + dy), Qt::blue);
+            QVERIFY2(found, qPrintable(QString::number(px)));
         }
     }
 

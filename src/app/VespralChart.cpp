@@ -151,7 +151,7 @@ void FastGraph::drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines)
                              ChartDrawing::Columns::Aliased);
     painter->setBrush(Qt::NoBrush);
     painter->setPen(pen);
-        const bool vectorized = isVectorized(painter);
+    const bool vectorized = isVectorized(painter);
     for (QPointF edge : {back, front})
         ChartDrawing::strokePolyline(painter, lines.constData(), int(lines.size()), vectorized, edge,
                                      ChartDrawing::Columns::Aliased);
