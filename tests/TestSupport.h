@@ -6,6 +6,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 // Records every message box the program would show, for the life of the object.
 class MessageRecorder
@@ -22,3 +25,77 @@ public:
     QString last() const { return shown.isEmpty() ? QString() : shown.last().second; }
     QList<QPair<Messages::Kind, QString>> shown;
 };
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+// Answers the next modal file dialog: picks the name filter, types the whole path into its
+// file name box and accepts (selectFile alone races the dialog's directory listing).
+inline void answerNextFileDialog(const QString &path, int filterIndex = -1)
+{
+    QTimer::singleShot(0, [path, filterIndex] {
+        auto attempt = std::make_shared<std::function<void(int)>>();
+        *attempt = [path, filterIndex, attempt](int triesLeft) {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                if (triesLeft > 0)
+                    QTimer::singleShot(20, [attempt, triesLeft] { (*attempt)(triesLeft - 1); });
+                return;
+            }
+            if (filterIndex >= 0)
+                dialog->selectNameFilter(dialog->nameFilters().value(filterIndex));
+            if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                edit->setText(path);
+            static_cast<QDialog *>(dialog)->accept();
+        };
+        (*attempt)(200);
+    });
+}
+
+// Cancels the next modal file dialog.
+inline void cancelNextFileDialog()
+{
+    QTimer::singleShot(0, [] {
+        auto attempt = std::make_shared<std::function<void(int)>>();
+        *attempt = [attempt](int triesLeft) {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                if (triesLeft > 0)
+                    QTimer::singleShot(20, [attempt, triesLeft] { (*attempt)(triesLeft - 1); });
+                return;
+            }
+            dialog->reject();
+        };
+        (*attempt)(200);
+    });
+}
+
+// Writes lines with CR LF after each, as the program's own files are written.
+inline void writeLinesFile(const QString &path, const QStringList &lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    for (const QString &line : lines) {
+        file.write(line.toUtf8());
+        file.write("\r\n");
+    }
+}
+
+// A data base file: counts, 31 reserved lines "-1", then each column's name and values.
+inline QStringList dataBaseLines(const QList<QStringList> &columns)
+{
+    qsizetype rows = 0;
+    for (const QStringList &column : columns)
+        rows = std::max(rows, column.size());
+    QStringList lines{QString::number(columns.size()), QString::number(rows)};
+    for (int i = 0; i < 31; ++i)
+        lines << QStringLiteral("-1");
+    for (const QStringList &column : columns)
+        lines << column;
+    return lines;
+}

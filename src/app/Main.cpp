@@ -100,7 +100,8 @@ QFileDialog *fileDialog(QWidget *parent, const char *name, const QString &title,
         dialog->setOption(QFileDialog::DontConfirmOverwrite);
         dialog->setFileMode(QFileDialog::AnyFile);
     } else {
-        dialog->setFileMode(QFileDialog::ExistingFile);
+        // A typed name that does not exist is accepted: the opening itself reports it.
+        dialog->setFileMode(QFileDialog::AnyFile);
     }
     return dialog;
 }
@@ -363,8 +364,6 @@ void TForm1::createDialogs()
                              QFileDialog::AcceptSave);
     OpenDialog2 = fileDialog(this, "OpenDialog2", QStringLiteral("Open project"),
                              {QStringLiteral("VESPRAL system project(*.vpr) (*.vpr)")}, QFileDialog::AcceptOpen);
-    // A typed name that does not exist is accepted: the opening itself reports it.
-    OpenDialog2->setFileMode(QFileDialog::AnyFile);
     SaveDialog2 = fileDialog(this, "SaveDialog2", QStringLiteral("Save project as"),
                              {QStringLiteral("VESPRAL system project(*.vpr) (*.vpr)")}, QFileDialog::AcceptSave);
     SaveDialog2->setDefaultSuffix(QStringLiteral("vpr"));
