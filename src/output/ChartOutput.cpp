@@ -5,6 +5,8 @@
 
 #include <QFileDialog>
 
+#include <utility>
+
 namespace {
 
 // Print margins in percent of the page on each side: the time graph keeps a border, the

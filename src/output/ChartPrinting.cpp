@@ -95,10 +95,10 @@ void printLandscape(QCustomPlot &chart, QPrinter *printer, const QString &title,
     painter.translate(target.topLeft());
     // The chart lays itself out into the target, as it does when the window is resized.
     chart.toPainter(&painter, std::max(1, target.width()), std::max(1, target.height()));
-    if (!painter.end())
-        throw AppError(QStringLiteral("Cannot print \"%1\". The printer did not finish the document").arg(title));
     // The layout is left at the page's size; lay the chart out for the screen again.
     chart.replot(QCustomPlot::rpQueuedReplot);
+    if (!painter.end())
+        throw AppError(QStringLiteral("Cannot print \"%1\". The printer did not finish the document").arg(title));
 }
 
 } // namespace ChartPrinting
