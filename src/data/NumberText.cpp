@@ -3,8 +3,9 @@
 #include "app/AppError.h"
 
 #include <QLocale>
-#include <cmath>
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fast_float/fast_float.h>
 
@@ -97,9 +98,42 @@ std::optional<double> parse(QStringView text, QChar decimalPoint)
 
 std::optional<double> parse(QStringView text) { return parse(text, userDecimalPoint()); }
 
+namespace {
+
+// Most cell lines of a data base are plain decimals: a sign, digits, at most one separator
+// between digits. parse() accepts every such text, and with at most 300 digits it is finite,
+// so these need no conversion. Anything else is left to parse().
+bool isPlainDecimal(QStringView text)
+{
+    qsizetype i = 0;
+    qsizetype end = text.size();
+    while (i < end && isBlank(text[i]))
+        ++i;
+    while (end > i && isBlank(text[end - 1]))
+        --end;
+    if (i < end && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        ++i;
+    qsizetype digits = 0;
+    bool separator = false;
+    for (; i < end; ++i) {
+        const char16_t ch = text[i].unicode();
+        if (ch >= u'0' && ch <= u'9') {
+            ++digits;
+        } else if ((ch == u'.' || ch == u',') && !separator && digits > 0 && i + 1 < end) {
+            separator = true;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0 && digits <= 300;
+}
+
+} // namespace
+
 bool isValue(QStringView text)
 {
-    return parse(text, QLatin1Char('.')).has_value() || parse(text, QLatin1Char(',')).has_value();
+    return isPlainDecimal(text) || parse(text, QLatin1Char('.')).has_value()
+           || parse(text, QLatin1Char(',')).has_value();
 }
 
 double toReal(const QString &text)
@@ -129,56 +163,61 @@ QString formatGeneral(double value, QChar decimalPoint)
     if (value == 0.0)
         return QStringLiteral("0");
 
-    // to_chars, unlike printf, ignores the C locale, which QCoreApplication sets from the
-    // environment: a German LC_NUMERIC would put a comma into the digits.
+    // Rounded to 15 significant digits: [-]d.dddddddddddddde[+-]xx. to_chars, unlike printf,
+    // is quick and ignores the C locale, which the application sets from the environment.
     char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::scientific, 14);
-    *written.ptr = '\0';
-    // buffer: [-]d.dddddddddddddde[+-]xx
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
     const char *p = buffer;
     const bool negative = *p == '-';
     if (negative)
         ++p;
-    QString digits;
-    while (*p && *p != 'e') {
+    char digits[20];
+    int count = 0;
+    for (; p < written.ptr && *p != 'e'; ++p)
         if (*p != '.')
-            digits.append(QLatin1Char(*p));
-        ++p;
-    }
-    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
-    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
-        digits.chop(1);
+            digits[count++] = *p;
+    int exponent = 0;
+    if (p < written.ptr)
+        std::from_chars(p + 1 + (p[1] == '+'), written.ptr, exponent);
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
 
-    QString out;
+    char16_t out[48];
+    int n = 0;
     if (negative)
-        out.append(QLatin1Char('-'));
+        out[n++] = u'-';
     if (exponent >= -5 && exponent < 15) {
         if (exponent < 0) {
-            out.append(QLatin1Char('0'));
-            out.append(decimalPoint);
-            out.append(QString(-exponent - 1, QLatin1Char('0')));
-            out.append(digits);
+            out[n++] = u'0';
+            out[n++] = decimalPoint.unicode();
+            for (int i = 0; i < -exponent - 1; ++i)
+                out[n++] = u'0';
+            for (int i = 0; i < count; ++i)
+                out[n++] = char16_t(digits[i]);
         } else {
             const int integerDigits = exponent + 1;
-            if (digits.size() <= integerDigits) {
-                out.append(digits);
-                out.append(QString(integerDigits - digits.size(), QLatin1Char('0')));
-            } else {
-                out.append(digits.left(integerDigits));
-                out.append(decimalPoint);
-                out.append(digits.mid(integerDigits));
+            for (int i = 0; i < std::max(count, integerDigits); ++i) {
+                if (i == integerDigits)
+                    out[n++] = decimalPoint.unicode();
+                out[n++] = i < count ? char16_t(digits[i]) : u'0';
             }
         }
     } else {
-        out.append(digits.at(0));
-        if (digits.size() > 1) {
-            out.append(decimalPoint);
-            out.append(digits.mid(1));
+        out[n++] = char16_t(digits[0]);
+        if (count > 1) {
+            out[n++] = decimalPoint.unicode();
+            for (int i = 1; i < count; ++i)
+                out[n++] = char16_t(digits[i]);
         }
-        out.append(QLatin1Char('E'));
-        out.append(QString::number(exponent));
+        out[n++] = u'E';
+        if (exponent < 0)
+            out[n++] = u'-';
+        char exp[8];
+        const auto end = std::to_chars(exp, exp + sizeof exp, std::abs(exponent)).ptr;
+        for (const char *e = exp; e < end; ++e)
+            out[n++] = char16_t(*e);
     }
-    return out;
+    return QString(reinterpret_cast<const QChar *>(out), n);
 }
 
 QString formatGeneral(double value) { return formatGeneral(value, userDecimalPoint()); }

@@ -1,0 +1,54 @@
+#pragma once
+// A read-only ZIP archive on libzip whose parts are unpacked within a byte budget,
+// counted while inflating, so a small file that unpacks to gigabytes is refused.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+struct zip;
+struct zip_file;
+
+class ZipArchive
+{
+public:
+    // Throws WorkbookFault when the file is not a readable ZIP archive.
+    ZipArchive(const QString &path, std::int64_t budget);
+    ~ZipArchive();
+    ZipArchive(const ZipArchive &) = delete;
+    ZipArchive &operator=(const ZipArchive &) = delete;
+
+    // Part names compare without case, as the package format wants.
+    bool contains(const QString &name) const;
+
+    class Part
+    {
+    public:
+        ~Part();
+        Part(const Part &) = delete;
+        Part &operator=(const Part &) = delete;
+        // Up to max bytes of the unpacked part; empty at its end. Throws WorkbookFault.
+        QByteArray read(std::int64_t max);
+        bool atEnd() const { return atEnd_; }
+
+    private:
+        friend class ZipArchive;
+        Part(ZipArchive &archive, zip_file *file, QString name);
+        ZipArchive &archive_;
+        zip_file *file_;
+        QString name_;
+        bool atEnd_ = false;
+    };
+
+    // Throws WorkbookFault when the part is missing or would exceed the budget.
+    std::unique_ptr<Part> open(const QString &name);
+
+    QString budgetText() const;
+
+private:
+    [[noreturn]] void exceeded() const;
+    zip *archive_ = nullptr;
+    std::int64_t budget_;
+    std::int64_t left_;
+};
