@@ -109,7 +109,7 @@ private Q_SLOTS:
             << QList<QStringList>{{"A", "1", "2"}, {"B", "3"}};
         QTest::newRow("fewer cells than declared") << c << 3LL << 5LL
             << QStringList{"A", "1"} << QList<QStringList>{{"A", "1"}};
-        QTest::newRow("largest counts allocate nothing") << c << 2147483647LL << 2147483647LL
+        QTest::newRow("largest counts allocate nothing") << c << 100000LL << 2147483647LL
             << QStringList{"A", "1"} << QList<QStringList>{{"A", "1"}};
     }
     void placesCells()
@@ -176,6 +176,8 @@ private Q_SLOTS:
                                         << "'99999999999999999999' is not a valid integer value";
         QTest::newRow("negative columns") << QStringList{"-1", "5"}
                                           << "The column count '-1' on line 0 is out of range.";
+        QTest::newRow("more columns than choosers can list") << QStringList{"100001", "5"}
+                                                             << "The column count '100001' on line 0 is out of range.";
         QTest::newRow("absurd rows") << QStringList{"5", "4000000000"}
                                      << "The row count '4000000000' on line 1 is out of range.";
         QTest::newRow("just beyond 32 bits") << QStringList{"2147483648", "1"}

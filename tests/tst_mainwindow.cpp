@@ -153,6 +153,39 @@ private Q_SLOTS:
         QVERIFY(!window_->RedoAction->isEnabled());
     }
 
+    void openingAWorkbookFillsTheGrid_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xlsx") << QStringLiteral("numeric.xlsx");
+        QTest::newRow("xls") << QStringLiteral("numeric.xls");
+        QTest::newRow("xlsx content named xls") << QStringLiteral("xlsx-content.xls");
+    }
+    void openingAWorkbookFillsTheGrid()
+    {
+        QFETCH(QString, file);
+        MessageRecorder messages;
+        answerNextFileDialog(QStringLiteral(VESPRAL_TEST_DATA "/workbooks/") + file, 0);
+        window_->OpenActionExecute();
+        QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.last()));
+        // A1:C10: ten rows by three columns, and the grid two rows longer.
+        QCOMPARE(window_->State.DbRowCount, 10);
+        QCOMPARE(window_->State.DbColCount, 3);
+        QCOMPARE(window_->StringGrid1->rowCount(), 12);
+        QCOMPARE(window_->StringGrid1->model()->rowCount(), 12);
+        QCOMPARE(window_->ComboBox1->count(), 3);
+        QVERIFY(window_->consGraph->isEnabled());
+        QCOMPARE(window_->windowTitle(), QStringLiteral("\"VESPRAL\" system - ") + file);
+    }
+
+    void aBrokenWorkbookIsReported()
+    {
+        MessageRecorder messages;
+        answerNextFileDialog(QStringLiteral(VESPRAL_TEST_DATA "/workbooks/truncated.xlsx"), 0);
+        window_->OpenAction->trigger();
+        QVERIFY(messages.last().startsWith(QStringLiteral("Cannot open file")));
+        QVERIFY(!window_->consGraph->isEnabled());
+    }
+
     void cancellingTheDialogChangesNothing()
     {
         cancelNextFileDialog();

@@ -12,13 +12,16 @@ namespace {
 
 // The grid's counts are 32-bit wide; larger counts would only ask for absurd grids.
 constexpr long long MaxCount = std::numeric_limits<std::int32_t>::max();
+// Every column is listed by name in four choosers: far more columns than any measurement table
+// has would only freeze the window.
+constexpr long long MaxColumnCount = 100000;
 
-std::int64_t countOf(const QString *line, qsizetype index, const QString &what)
+std::int64_t countOf(const QString *line, qsizetype index, const QString &what, long long maxCount = MaxCount)
 {
     if (!line)
         throw AppError(QStringLiteral("List index out of bounds (%1)").arg(index));
     const long long count = NumberText::toInteger(*line);
-    if (count < 0 || count > MaxCount)
+    if (count < 0 || count > maxCount)
         throw AppError(QStringLiteral("The %1 count '%2' on line %3 is out of range.")
                            .arg(what, *line, QString::number(index)));
     return count;
@@ -67,7 +70,7 @@ private:
 DataBaseCounts setCounts(const QString *line0, const QString *line1, CellStore &cells)
 {
     DataBaseCounts counts;
-    counts.cols = countOf(line0, 0, QStringLiteral("column"));
+    counts.cols = countOf(line0, 0, QStringLiteral("column"), MaxColumnCount);
     counts.rows = countOf(line1, 1, QStringLiteral("row"));
     cells.setColCount(counts.cols);
     cells.setRowCount(counts.rows);

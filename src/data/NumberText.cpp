@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <fast_float/fast_float.h>
 
 namespace NumberText {
@@ -38,21 +38,25 @@ std::optional<double> parse(QStringView text, QChar decimalPoint)
         return std::nullopt;
 
     char buffer[4100];
-    const char point = decimalPoint.unicode() < 128 ? static_cast<char>(decimalPoint.unicode()) : '\x01';
+    // The separator may be any character (some locales use U+066B); it goes to fast_float as '.'.
+    const char16_t point = decimalPoint.unicode();
     int separators = 0;
     int digits = 0;
     bool exponent = false;
     for (qsizetype i = 0; i < length; ++i) {
         const char16_t ch = text[begin + i].unicode();
+        if (ch == point) {
+            if (exponent || ++separators > 1)
+                return std::nullopt;
+            buffer[i] = '.';
+            continue;
+        }
         if (ch >= 128)
             return std::nullopt;
         const char c = static_cast<char>(ch);
         if (c >= '0' && c <= '9') {
             if (!exponent)
                 ++digits;
-        } else if (c == point) {
-            if (exponent || ++separators > 1)
-                return std::nullopt;
         } else if (c == 'e' || c == 'E') {
             if (exponent || digits == 0)
                 return std::nullopt;
@@ -82,8 +86,7 @@ std::optional<double> parse(QStringView text, QChar decimalPoint)
             return std::nullopt;
     }
     double value = 0.0;
-    fast_float::parse_options options(fast_float::chars_format::general, point);
-    const auto result = fast_float::from_chars_advanced(first, last, value, options);
+    const auto result = fast_float::from_chars(first, last, value, fast_float::chars_format::general);
     if (result.ec != std::errc() && result.ec != std::errc::result_out_of_range)
         return std::nullopt;
     if (result.ptr != last)
@@ -161,7 +164,7 @@ QString formatGeneral(double value, QChar decimalPoint)
         return QStringLiteral("0");
 
     // Rounded to 15 significant digits: [-]d.dddddddddddddde[+-]xx. to_chars, unlike printf,
-    // keeps a workbook of millions of numbers quick to show.
+    // is quick and ignores the C locale, which the application sets from the environment.
     char buffer[64];
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
     const char *p = buffer;

@@ -1,5 +1,6 @@
 #include "numlib/Numlib.h"
 
+#include <Eigen/Core>
 #include <QLocale>
 #include <cmath>
 
@@ -35,12 +36,18 @@ double Maxa(const TArray &values, std::size_t n)
 {
     if (n > values.size())
         n = values.size();
-    double best = 0.0;
+    if (n == 0)
+        return 0.0;
+    // A vectorised pass for the largest magnitude, then the first element that has it.
+    const Eigen::Map<const Eigen::ArrayXd> all(values.data(), static_cast<Eigen::Index>(n));
+    const double largest = all.abs().maxCoeff<Eigen::PropagateNumbers>();
+    if (!(largest > 0.0))
+        return 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (std::fabs(values[i]) > std::fabs(best))
-            best = values[i];
+        if (std::fabs(values[i]) == largest)
+            return values[i];
     }
-    return best;
+    return 0.0;
 }
 
 double Normir(const TArray &values, std::size_t i, double m)

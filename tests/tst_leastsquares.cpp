@@ -1,0 +1,468 @@
+// The least-squares smoothing against fits computed exactly, in big-integer arithmetic.
+#include "graph/LeastSquares.h"
+
+#include <QtTest>
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// Just enough of a signed big integer for fraction-free elimination: +, -, *, exact /.
+class BigInt
+{
+public:
+    BigInt(long long value = 0) : negative_(value < 0)
+    {
+        unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : value;
+        while (magnitude) {
+            limbs_.push_back(static_cast<std::uint32_t>(magnitude));
+            magnitude >>= 32;
+        }
+    }
+
+    bool isZero() const { return limbs_.empty(); }
+
+    friend BigInt operator+(const BigInt &a, const BigInt &b)
+    {
+        if (a.negative_ == b.negative_)
+            return make(add(a.limbs_, b.limbs_), a.negative_);
+        if (compare(a.limbs_, b.limbs_) >= 0)
+            return make(subtract(a.limbs_, b.limbs_), a.negative_);
+        return make(subtract(b.limbs_, a.limbs_), b.negative_);
+    }
+    friend BigInt operator-(const BigInt &a, const BigInt &b) { return a + (-b); }
+    BigInt operator-() const { return make(limbs_, !negative_); }
+    friend BigInt operator*(const BigInt &a, const BigInt &b)
+    {
+        return make(multiply(a.limbs_, b.limbs_), a.negative_ != b.negative_);
+    }
+    // Division that must leave no remainder.
+    BigInt exactDiv(const BigInt &divisor) const
+    {
+        Limbs remainder;
+        BigInt quotient = make(divide(limbs_, divisor.limbs_, remainder), negative_ != divisor.negative_);
+        if (!remainder.empty())
+            qFatal("inexact division in the reference fit");
+        return quotient;
+    }
+
+    // num / den to about 19 significant digits.
+    friend long double ratio(const BigInt &num, const BigInt &den)
+    {
+        if (num.isZero())
+            return 0.0L;
+        int numExponent = 0, denExponent = 0;
+        const long double n = num.leading(numExponent), d = den.leading(denExponent);
+        const long double q = std::ldexp(n / d, numExponent - denExponent);
+        return num.negative_ != den.negative_ ? -q : q;
+    }
+
+private:
+    using Limbs = std::vector<std::uint32_t>;
+
+    static BigInt make(Limbs limbs, bool negative)
+    {
+        while (!limbs.empty() && limbs.back() == 0)
+            limbs.pop_back();
+        BigInt result;
+        result.limbs_ = std::move(limbs);
+        result.negative_ = negative && !result.limbs_.empty();
+        return result;
+    }
+    // The top 64 bits as a long double times 2^exponent.
+    long double leading(int &exponent) const
+    {
+        const int bits = static_cast<int>(32 * limbs_.size()) - std::countl_zero(limbs_.back());
+        const int shift = std::max(0, bits - 64);
+        unsigned long long top = 0;
+        for (int bit = bits - 1; bit >= shift; --bit)
+            top = (top << 1) | ((limbs_[bit / 32] >> (bit % 32)) & 1u);
+        exponent = shift;
+        return static_cast<long double>(top);
+    }
+    static int compare(const Limbs &a, const Limbs &b)
+    {
+        if (a.size() != b.size())
+            return a.size() < b.size() ? -1 : 1;
+        for (std::size_t i = a.size(); i-- > 0;)
+            if (a[i] != b[i])
+                return a[i] < b[i] ? -1 : 1;
+        return 0;
+    }
+    static Limbs add(const Limbs &a, const Limbs &b)
+    {
+        Limbs r(std::max(a.size(), b.size()) + 1, 0);
+        std::uint64_t carry = 0;
+        for (std::size_t i = 0; i + 1 < r.size(); ++i) {
+            carry += static_cast<std::uint64_t>(i < a.size() ? a[i] : 0) + (i < b.size() ? b[i] : 0);
+            r[i] = static_cast<std::uint32_t>(carry);
+            carry >>= 32;
+        }
+        r.back() = static_cast<std::uint32_t>(carry);
+        return r;
+    }
+    static Limbs subtract(const Limbs &a, const Limbs &b) // |a| >= |b|
+    {
+        Limbs r(a.size(), 0);
+        std::int64_t borrow = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            std::int64_t d = static_cast<std::int64_t>(a[i]) - (i < b.size() ? b[i] : 0) - borrow;
+            borrow = d < 0;
+            r[i] = static_cast<std::uint32_t>(d + (borrow << 32));
+        }
+        return r;
+    }
+    static Limbs multiply(const Limbs &a, const Limbs &b)
+    {
+        Limbs r(a.size() + b.size(), 0);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            std::uint64_t carry = 0;
+            for (std::size_t j = 0; j < b.size(); ++j) {
+                carry += static_cast<std::uint64_t>(a[i]) * b[j] + r[i + j];
+                r[i + j] = static_cast<std::uint32_t>(carry);
+                carry >>= 32;
+            }
+            r[i + b.size()] = static_cast<std::uint32_t>(carry);
+        }
+        return r;
+    }
+    // Knuth's algorithm D.
+    static Limbs divide(const Limbs &u, const Limbs &v, Limbs &remainder)
+    {
+        if (compare(u, v) < 0) {
+            remainder = u;
+            return {};
+        }
+        const std::size_t n = v.size(), m = u.size();
+        const int s = std::countl_zero(v.back());
+        Limbs vn(n), un(m + 1);
+        for (std::size_t i = n; i-- > 0;)
+            vn[i] = (v[i] << s) | (s && i ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(v[i - 1]) >> (32 - s)) : 0);
+        un[m] = s ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(u[m - 1]) >> (32 - s)) : 0;
+        for (std::size_t i = m; i-- > 0;)
+            un[i] = (u[i] << s) | (s && i ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(u[i - 1]) >> (32 - s)) : 0);
+        Limbs q(m - n + 1, 0);
+        constexpr std::uint64_t base = 1ULL << 32;
+        for (std::size_t j = m - n + 1; j-- > 0;) {
+            const std::uint64_t top = (static_cast<std::uint64_t>(un[j + n]) << 32) | un[j + n - 1];
+            std::uint64_t qhat = top / vn[n - 1];
+            std::uint64_t rhat = top % vn[n - 1];
+            while (qhat >= base || (n >= 2 && qhat * vn[n - 2] > ((rhat << 32) | un[j + n - 2]))) {
+                --qhat;
+                rhat += vn[n - 1];
+                if (rhat >= base)
+                    break;
+            }
+            std::int64_t k = 0, t = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint64_t p = qhat * vn[i];
+                t = static_cast<std::int64_t>(un[i + j]) - k - static_cast<std::int64_t>(p & 0xFFFFFFFFu);
+                un[i + j] = static_cast<std::uint32_t>(t);
+                k = static_cast<std::int64_t>(p >> 32) - (t >> 32);
+            }
+            t = static_cast<std::int64_t>(un[j + n]) - k;
+            un[j + n] = static_cast<std::uint32_t>(t);
+            q[j] = static_cast<std::uint32_t>(qhat);
+            if (t < 0) {
+                --q[j];
+                std::uint64_t carry = 0;
+                for (std::size_t i = 0; i < n; ++i) {
+                    carry += static_cast<std::uint64_t>(un[i + j]) + vn[i];
+                    un[i + j] = static_cast<std::uint32_t>(carry);
+                    carry >>= 32;
+                }
+                un[j + n] = static_cast<std::uint32_t>(un[j + n] + carry);
+            }
+        }
+        remainder.assign(n, 0);
+        for (std::size_t i = 0; i < n; ++i)
+            remainder[i] = (un[i] >> s) | (s ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(un[i + 1]) << (32 - s)) : 0);
+        while (!remainder.empty() && remainder.back() == 0)
+            remainder.pop_back();
+        while (!q.empty() && q.back() == 0)
+            q.pop_back();
+        return q;
+    }
+
+    Limbs limbs_;
+    bool negative_ = false;
+};
+
+struct ExactFit
+{
+    std::vector<long double> coefficients, values, derivatives;
+};
+
+// The least-squares polynomial of degree min(degree, n-1) in k through integer samples, from the
+// normal equations in the raw basis k^l solved by Bareiss' fraction-free elimination: every
+// number stays an integer, and the coefficients come out as X_l / det with integer X_l.
+ExactFit exactFit(const std::vector<long long> &samples, int degree)
+{
+    const int n = static_cast<int>(samples.size());
+    const int terms = std::min(degree, n - 1) + 1;
+    std::vector<std::vector<BigInt>> powers(static_cast<std::size_t>(n)); // k^e, e = 0 .. 2 degree
+    for (int k = 0; k < n; ++k) {
+        BigInt p = 1;
+        for (int e = 0; e < 2 * terms - 1; ++e) {
+            powers[k].push_back(p);
+            p = p * BigInt(k);
+        }
+    }
+    std::vector<std::vector<BigInt>> m(static_cast<std::size_t>(terms), std::vector<BigInt>(terms + 1));
+    for (int r = 0; r < terms; ++r) {
+        for (int c = 0; c < terms; ++c)
+            for (int k = 0; k < n; ++k)
+                m[r][c] = m[r][c] + powers[k][r + c];
+        for (int k = 0; k < n; ++k)
+            m[r][terms] = m[r][terms] + BigInt(samples[k]) * powers[k][r];
+    }
+    BigInt previous = 1;
+    for (int p = 0; p + 1 < terms; ++p) {
+        for (int r = p + 1; r < terms; ++r) {
+            for (int c = p + 1; c <= terms; ++c)
+                m[r][c] = (m[r][c] * m[p][p] - m[r][p] * m[p][c]).exactDiv(previous);
+            m[r][p] = 0;
+        }
+        previous = m[p][p];
+    }
+    const BigInt det = m[terms - 1][terms - 1];
+    std::vector<BigInt> x(static_cast<std::size_t>(terms)); // det * P_l
+    for (int r = terms - 1; r >= 0; --r) {
+        BigInt sum = det * m[r][terms];
+        for (int c = r + 1; c < terms; ++c)
+            sum = sum - m[r][c] * x[c];
+        x[r] = sum.exactDiv(m[r][r]);
+    }
+    ExactFit fit;
+    for (int l = 0; l < terms; ++l)
+        fit.coefficients.push_back(ratio(x[l], det));
+    for (int k = 0; k < n; ++k) {
+        BigInt value = 0, slope = 0;
+        for (int l = terms - 1; l >= 0; --l) {
+            value = value * BigInt(k) + x[l];
+            if (l > 0)
+                slope = slope * BigInt(k) + x[l] * BigInt(l);
+        }
+        fit.values.push_back(ratio(value, det));
+        fit.derivatives.push_back(ratio(slope, det));
+    }
+    return fit;
+}
+
+long double largestMagnitude(const std::vector<long double> &values)
+{
+    long double largest = 0;
+    for (long double v : values)
+        largest = std::max(largest, std::fabs(v));
+    return largest;
+}
+
+std::vector<long long> smoothSignal(int n)
+{
+    std::vector<long long> samples;
+    for (int k = 0; k < n; ++k)
+        samples.push_back(std::llround(1000.0 * std::sin(k / 40.0) + 300.0 * std::cos(k / 17.0) + (k * 7919 % 13)));
+    return samples;
+}
+
+} // namespace
+
+class TestLeastSquares : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void matchesTheExactFit_data()
+    {
+        QTest::addColumn<std::vector<long long>>("samples");
+        QTest::addColumn<int>("degree");
+        QTest::newRow("line 1,3,5,7,9") << std::vector<long long>{1, 3, 5, 7, 9} << 1;
+        QTest::newRow("squares, degree 2") << std::vector<long long>{0, 1, 4, 9, 16} << 2;
+        QTest::newRow("constant, degree 1") << std::vector<long long>{7, 7, 7, 7, 7, 7} << 1;
+        QTest::newRow("scatter, degree 1") << std::vector<long long>{3, -1, 4, 1, -5, 9, 2, -6, 5, 3, -5, 8} << 1;
+        std::vector<long long> cubicish;
+        for (int k = 0; k < 12; ++k)
+            cubicish.push_back(k * k * k - 5 * k * k + (k % 3) * 7);
+        QTest::newRow("12 samples, degree 3") << cubicish << 3;
+        std::vector<long long> noisy;
+        for (int k = 0; k < 30; ++k)
+            noisy.push_back((k * 37 + 11) % 23 - 11);
+        QTest::newRow("30 samples, degree 7") << noisy << 7;
+        QTest::newRow("30 samples, degree 10") << noisy << 10;
+        QTest::newRow("300 samples, degree 10") << smoothSignal(300) << 10;
+        QTest::newRow("3 samples, degree 10") << std::vector<long long>{4, -2, 5} << 10;
+        QTest::newRow("11 samples, degree 10") << std::vector<long long>{0, 5, -3, 8, 1, 1, -9, 4, 2, 0, 6} << 10;
+        QTest::newRow("2 samples, degree 5") << std::vector<long long>{-3, 8} << 5;
+    }
+    void matchesTheExactFit()
+    {
+        QFETCH(std::vector<long long>, samples);
+        QFETCH(int, degree);
+        const ExactFit exact = exactFit(samples, degree);
+        const TArray column(samples.begin(), samples.end());
+        const LeastSquaresFit fit = fitLeastSquares(column, column.size(), degree);
+        QCOMPARE(fit.values.size(), column.size());
+        QCOMPARE(fit.derivatives.size(), column.size());
+        const long double valueRange = std::max(largestMagnitude(exact.values), 1.0L);
+        const long double slopeRange = std::max(largestMagnitude(exact.derivatives), 1.0L);
+        for (std::size_t k = 0; k < column.size(); ++k) {
+            QVERIFY2(std::fabs(fit.values[k] - exact.values[k]) <= 1e-9 * valueRange,
+                     qPrintable(QStringLiteral("value %1: %2 instead of %3").arg(k).arg(fit.values[k], 0, 'g', 17)
+                                    .arg(static_cast<double>(exact.values[k]), 0, 'g', 17)));
+            QVERIFY2(std::fabs(fit.derivatives[k] - exact.derivatives[k]) <= 1e-9 * slopeRange,
+                     qPrintable(QStringLiteral("derivative %1: %2 instead of %3").arg(k)
+                                    .arg(fit.derivatives[k], 0, 'g', 17)
+                                    .arg(static_cast<double>(exact.derivatives[k]), 0, 'g', 17)));
+        }
+        QCOMPARE(fit.valuesMax, Maxa(fit.values, fit.values.size()));
+        QCOMPARE(fit.derivativesMax, Maxa(fit.derivatives, fit.derivatives.size()));
+    }
+
+    // The coefficients in k^l are only stored, but they are what SplineC1 held.
+    void rawCoefficients_data()
+    {
+        QTest::addColumn<TArray>("samples");
+        QTest::addColumn<int>("degree");
+        QTest::addColumn<TArray>("expected");
+        QTest::newRow("line") << TArray{1, 3, 5, 7, 9} << 1 << TArray{1, 2};
+        QTest::newRow("squares") << TArray{0, 1, 4, 9, 16} << 2 << TArray{0, 0, 1};
+        QTest::newRow("constant") << TArray{7, 7, 7, 7} << 1 << TArray{7, 0};
+        QTest::newRow("short column pads with zeros") << TArray{2, 5} << 3 << TArray{2, 3, 0, 0};
+        QTest::newRow("single value") << TArray{4} << 2 << TArray{4, 0, 0};
+    }
+    void rawCoefficients()
+    {
+        QFETCH(TArray, samples);
+        QFETCH(int, degree);
+        QFETCH(TArray, expected);
+        const LeastSquaresFit fit = fitLeastSquares(samples, samples.size(), degree);
+        QCOMPARE(fit.coefficients.size(), expected.size());
+        for (std::size_t l = 0; l < expected.size(); ++l)
+            QVERIFY2(std::fabs(fit.coefficients[l] - expected[l]) <= 1e-12,
+                     qPrintable(QStringLiteral("P%1 = %2").arg(l).arg(fit.coefficients[l], 0, 'g', 17)));
+    }
+
+    void specEdgeCasesDerivatives()
+    {
+        const TArray squares{0, 1, 4, 9, 16};
+        const LeastSquaresFit fit = fitLeastSquares(squares, squares.size(), 2);
+        const TArray slopes{0, 2, 4, 6, 8};
+        for (std::size_t k = 0; k < squares.size(); ++k) {
+            QVERIFY(std::fabs(fit.values[k] - squares[k]) <= 1e-12);
+            QVERIFY(std::fabs(fit.derivatives[k] - slopes[k]) <= 1e-12);
+        }
+        QVERIFY(std::fabs(fit.valuesMax - 16) <= 1e-12);
+        QVERIFY(std::fabs(fit.derivativesMax - 8) <= 1e-12);
+    }
+
+    // NIST StRD Wampler1: y = 1 + x + x^2 + x^3 + x^4 + x^5, certified coefficients all 1.
+    void wampler1()
+    {
+        TArray y;
+        for (int x = 0; x <= 20; ++x) {
+            double v = 0, p = 1;
+            for (int l = 0; l <= 5; ++l, p *= x)
+                v += p;
+            y.push_back(v);
+        }
+        const LeastSquaresFit fit = fitLeastSquares(y, y.size(), 5);
+        for (std::size_t k = 0; k < y.size(); ++k)
+            QVERIFY2(std::fabs(fit.values[k] - y[k]) <= 1e-9 * y[k],
+                     qPrintable(QStringLiteral("x=%1: %2").arg(k).arg(fit.values[k], 0, 'g', 17)));
+        for (int l = 0; l <= 5; ++l)
+            QVERIFY2(std::fabs(fit.coefficients[l] - 1.0) <= 1e-8,
+                     qPrintable(QStringLiteral("P%1 = %2").arg(l).arg(fit.coefficients[l], 0, 'g', 17)));
+    }
+
+    // A polynomial of the fit's own degree comes back whole on a column of a million values,
+    // where the normal equations in the raw index lose three digits.
+    void longColumnReproducesItsPolynomial()
+    {
+        const std::size_t n = 1000000;
+        const long double half = (n - 1) / 2.0L;
+        TArray y(n);
+        std::vector<long double> slope(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            // Chebyshev T_10 of the mapped index, by its recurrence, plus a small cubic.
+            const long double t = (static_cast<long double>(k) - half) / half;
+            long double t0 = 1, t10 = t, d0 = 0, dt10 = 1;
+            for (int j = 1; j < 10; ++j) {
+                const long double next = 2 * t * t10 - t0;
+                const long double dnext = 2 * t10 + 2 * t * dt10 - d0;
+                t0 = t10;
+                t10 = next;
+                d0 = dt10;
+                dt10 = dnext;
+            }
+            y[k] = static_cast<double>(50 * t10 + 3 * t * t * t - 2);
+            slope[k] = (50 * dt10 + 9 * t * t) / half;
+        }
+        const LeastSquaresFit fit = fitLeastSquares(y, n, 10);
+        const long double slopeRange = std::max(std::fabs(slope.front()), std::fabs(slope.back()));
+        double valueError = 0, slopeError = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            valueError = std::max(valueError, std::fabs(fit.values[k] - y[k]));
+            slopeError = std::max(slopeError, static_cast<double>(std::fabs(fit.derivatives[k] - slope[k]) / slopeRange));
+        }
+        QVERIFY2(valueError <= 1e-9 * 55, qPrintable(QString::number(valueError)));
+        QVERIFY2(slopeError <= 1e-9, qPrintable(QString::number(slopeError)));
+    }
+
+    void shortColumnsStayFinite_data()
+    {
+        QTest::addColumn<TArray>("samples");
+        QTest::addColumn<int>("degree");
+        QTest::newRow("none") << TArray{} << 3;
+        QTest::newRow("one") << TArray{-2.5} << 1;
+        QTest::newRow("one, degree 10") << TArray{6} << 10;
+        QTest::newRow("two, degree 10") << TArray{1, -1} << 10;
+        QTest::newRow("five, degree 10") << TArray{1e300, -1e300, 1e300, 0, 5} << 10;
+    }
+    void shortColumnsStayFinite()
+    {
+        QFETCH(TArray, samples);
+        QFETCH(int, degree);
+        const LeastSquaresFit fit = fitLeastSquares(samples, samples.size(), degree);
+        QCOMPARE(fit.values.size(), samples.size());
+        QCOMPARE(fit.derivatives.size(), samples.size());
+        QCOMPARE(fit.coefficients.size(), static_cast<std::size_t>(degree) + 1);
+        for (std::size_t k = 0; k < samples.size(); ++k) {
+            QVERIFY(std::isfinite(fit.values[k]));
+            QVERIFY(std::isfinite(fit.derivatives[k]));
+        }
+        QVERIFY(std::isfinite(fit.valuesMax));
+        QVERIFY(std::isfinite(fit.derivativesMax));
+        if (samples.size() == 1) {
+            QCOMPARE(fit.values[0], samples[0]);
+            QCOMPARE(fit.derivatives[0], 0.0);
+            QCOMPARE(fit.valuesMax, samples[0]);
+        }
+        if (samples.empty()) {
+            QCOMPARE(fit.valuesMax, 0.0);
+            QCOMPARE(fit.derivativesMax, 0.0);
+        }
+    }
+
+    void maximaKeepTheSign()
+    {
+        TArray falling;
+        for (int k = 0; k <= 10; ++k)
+            falling.push_back(-k + 0.25 * (k % 2));
+        const LeastSquaresFit fit = fitLeastSquares(falling, falling.size(), 1);
+        QVERIFY(fit.valuesMax < -9);
+        QVERIFY(fit.derivativesMax < -0.9);
+    }
+
+    void onlyTheFirstNSamplesCount()
+    {
+        const TArray samples{1, 3, 5, 7, 1000};
+        const LeastSquaresFit fit = fitLeastSquares(samples, 4, 1);
+        QCOMPARE(fit.values.size(), std::size_t(4));
+        QVERIFY(std::fabs(fit.values[3] - 7) <= 1e-12);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestLeastSquares)
+#include "tst_leastsquares.moc"

@@ -1,0 +1,189 @@
+// The natural cubic spline and its resampling, 50 points per sample interval.
+#include "graph/CubicSpline.h"
+
+#include <QtTest>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+TArray wobbly(std::size_t n)
+{
+    TArray samples(n);
+    unsigned state = 2024u;
+    for (std::size_t k = 0; k < n; ++k) {
+        state = state * 1664525u + 1013904223u;
+        samples[k] = std::sin(0.3 * static_cast<double>(k)) * 40.0 + static_cast<double>(state >> 20) / 4096.0;
+    }
+    return samples;
+}
+
+// Abscissa of sub-step s of piece i, computed as plainly as the definition reads.
+double abscissa(std::size_t i, std::size_t s)
+{
+    return static_cast<double>(static_cast<long double>(s) * 0.02 + static_cast<long double>(i - 1));
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+constexpr double Tolerance = 1e-12;
+
+} // namespace
+
+class TestSpline : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void peak()
+    {
+        const SplineResult r = spline(TArray{0, 1, 0}, 3);
+        const SplineCoefficients &c = r.coefficients;
+        QCOMPARE(c.C2.size(), std::size_t(3));
+        QVERIFY(std::fabs(c.C2[1] + 1.5) < Tolerance);
+        // Piece 1: 1 + 0 t - 1.5 t^2 - 0.5 t^3; piece 2: 0 - 1.5 t + 0 t^2 + 0.5 t^3.
+        const double expected[2][4] = {{1, 0, -1.5, -0.5}, {0, -1.5, 0, 0.5}};
+        for (std::size_t i = 1; i <= 2; ++i) {
+            QVERIFY(std::fabs(c.C0[i] - expected[i - 1][0]) < Tolerance);
+            QVERIFY(std::fabs(c.C1[i] - expected[i - 1][1]) < Tolerance);
+            QVERIFY(std::fabs(c.C2[i] - expected[i - 1][2]) < Tolerance);
+            QVERIFY(std::fabs(c.C3[i] - expected[i - 1][3]) < Tolerance);
+        }
+        QCOMPARE(r.count, std::size_t(100));
+        QCOMPARE(r.values.size(), std::size_t(100));
+        QCOMPARE(r.derivatives.size(), std::size_t(100));
+        QVERIFY(std::fabs(r.values[0] - 0.029996) < Tolerance);
+        QCOMPARE(r.values[0], F3(c, 1, 0.02));
+        QCOMPARE(r.values[49], 1.0);
+        QVERIFY(std::fabs(r.derivatives[49]) < Tolerance);
+        QCOMPARE(r.values[99], 0.0);
+        QVERIFY(std::fabs(r.derivatives[99] + 1.5) < Tolerance);
+        QCOMPARE(r.valuesMax, 1.0);
+        // The steepest slope is the falling end: the maximum keeps its sign.
+        QVERIFY(std::fabs(r.derivativesMax + 1.5) < Tolerance);
+    }
+
+    void straightLine()
+    {
+        const SplineResult r = spline(TArray{2, 4, 6, 8}, 4);
+        for (std::size_t i = 1; i <= 3; ++i) {
+            QVERIFY(std::fabs(r.coefficients.C2[i]) < Tolerance);
+            QVERIFY(std::fabs(r.coefficients.C3[i]) < Tolerance);
+            QVERIFY(std::fabs(r.coefficients.C1[i] - 2) < Tolerance);
+        }
+        QCOMPARE(r.count, std::size_t(150));
+        QVERIFY(std::fabs(r.values[0] - 2.04) < Tolerance);
+        for (std::size_t k = 0; k < r.count; ++k) {
+            const double u = static_cast<double>(k + 1) / 50.0;
+            QVERIFY(std::fabs(r.values[k] - (2 + 2 * u)) < Tolerance);
+            QVERIFY(std::fabs(r.derivatives[k] - 2) < Tolerance);
+        }
+    }
+
+    // Also longer than the 16-bit counts of old allowed (1311 samples).
+    void interpolatesWithNaturalEnds()
+    {
+        const std::size_t n = 1400;
+        const TArray y = wobbly(n);
+        const SplineResult r = spline(y, n);
+        QCOMPARE(r.count, SplineSubSteps * (n - 1));
+        QCOMPARE(r.values.size(), r.count);
+        for (std::size_t i = 1; i < n; ++i)
+            QCOMPARE(r.values[SplineSubSteps * i - 1], y[i]);
+        const SplineCoefficients &c = r.coefficients;
+        // S'' = 2 C2 + 6 C3 t: zero at abscissa 0 (t = -1 on piece 1) and at n - 1 (t = 0).
+        QVERIFY(std::fabs(2 * c.C2[1] - 6 * c.C3[1]) < 1e-9);
+        QCOMPARE(c.C2[n - 1], 0.0);
+        // Each piece starts with the value, slope and curvature the previous one ended with.
+        for (std::size_t i = 1; i + 1 < n; ++i) {
+            const double left = c.C0[i + 1] - c.C1[i + 1] + c.C2[i + 1] - c.C3[i + 1];
+            const double leftSlope = c.C1[i + 1] - 2 * c.C2[i + 1] + 3 * c.C3[i + 1];
+            const double leftCurvature = 2 * c.C2[i + 1] - 6 * c.C3[i + 1];
+            QVERIFY(std::fabs(left - y[i]) < 1e-9);
+            QVERIFY(std::fabs(leftSlope - c.C1[i]) < 1e-9);
+            QVERIFY(std::fabs(leftCurvature - 2 * c.C2[i]) < 1e-9);
+        }
+        QCOMPARE(r.valuesMax, Maxa(r.values, r.count));
+        QCOMPARE(r.derivativesMax, Maxa(r.derivatives, r.count));
+    }
+
+    // The resampling shares work between pieces; every point must still be F3 and F3p at its
+    // own abscissa, bit for bit, across many binades of the piece index.
+    void resamplingIsPointwiseEvaluation()
+    {
+        const std::size_t n = 70000;
+        const TArray y = wobbly(n);
+        const SplineResult r = spline(y, n);
+        for (std::size_t i = 1; i < n; ++i) {
+            for (std::size_t s = 1; s <= SplineSubSteps; ++s) {
+                const std::size_t k = SplineSubSteps * (i - 1) + s - 1;
+                const double u = abscissa(i, s);
+                if (!sameBits(r.values[k], F3(r.coefficients, i, u))
+                    || !sameBits(r.derivatives[k], F3p(r.coefficients, i, u)))
+                    QFAIL(qPrintable(QStringLiteral("piece %1, sub-step %2").arg(i).arg(s)));
+            }
+        }
+    }
+
+    void twoSamplesGiveTheirLine()
+    {
+        const SplineResult r = spline(TArray{3, -2}, 2);
+        QCOMPARE(r.count, std::size_t(50));
+        for (std::size_t k = 0; k < r.count; ++k) {
+            const double u = static_cast<double>(k + 1) / 50.0;
+            QVERIFY(std::fabs(r.values[k] - (3 - 5 * u)) < Tolerance);
+            QCOMPARE(r.derivatives[k], -5.0);
+        }
+        QCOMPARE(r.values[49], -2.0);
+    }
+
+    void fewerSamplesGiveNothing_data()
+    {
+        QTest::addColumn<TArray>("samples");
+        QTest::newRow("one") << TArray{4.5};
+        QTest::newRow("none") << TArray{};
+    }
+    void fewerSamplesGiveNothing()
+    {
+        QFETCH(TArray, samples);
+        const SplineResult r = spline(samples, samples.size());
+        QCOMPARE(r.count, std::size_t(0));
+        QVERIFY(r.values.empty());
+        QVERIFY(r.derivatives.empty());
+        QCOMPARE(r.valuesMax, 0.0);
+        QCOMPARE(r.derivativesMax, 0.0);
+        for (const TArray *a : {&r.coefficients.C0, &r.coefficients.C1, &r.coefficients.C2, &r.coefficients.C3}) {
+            QCOMPARE(a->size(), samples.size());
+            for (double v : *a)
+                QVERIFY(std::isfinite(v));
+        }
+    }
+
+    void solverSolvesTridiagonalRows()
+    {
+        // Rows 1 .. 3 of  4x1 + x2 = 6,  x1 + 4x2 + x3 = 12,  x2 + 4x3 = 14: x = 1, 2, 3.
+        const TArray a{0, 0, 1, 1, 0};
+        TArray b{0, 4, 4, 4, 0};
+        const TArray c{0, 1, 1, 0, 0};
+        TArray d{9, 6, 12, 14, 9};
+        System_3D(a, b, c, d);
+        QCOMPARE(d.size(), std::size_t(5));
+        QVERIFY(std::fabs(d[1] - 1) < Tolerance);
+        QVERIFY(std::fabs(d[2] - 2) < Tolerance);
+        QVERIFY(std::fabs(d[3] - 3) < Tolerance);
+        QCOMPARE(d[0], 9.0);
+        QCOMPARE(d[4], 9.0);
+    }
+
+    void setSystemKeepsEntriesUpToTheNewLength()
+    {
+        SplineCoefficients c;
+        c.C0 = {11, 12, 13, 14, 15};
+        SetSystem3D(TArray{0, 1, 0}, 3, c);
+        QCOMPARE(c.C0.size(), std::size_t(3));
+        QCOMPARE(c.C0[0], 11.0);
+        QCOMPARE(c.C0[2], 0.0);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestSpline)
+#include "tst_spline.moc"
