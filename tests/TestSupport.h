@@ -33,45 +33,41 @@ public:
 #include <QLineEdit>
 #include <QTimer>
 
-// Answers the next modal file dialog: picks the name filter, types the whole path into its
-// file name box and accepts (selectFile alone races the dialog's directory listing).
-inline void answerNextFileDialog(const QString &path, int filterIndex = -1)
+// Runs `act` on the next modal file dialog once it is open.
+inline void onNextFileDialog(std::function<void(QFileDialog *)> act)
 {
-    QTimer::singleShot(0, [path, filterIndex] {
+    QTimer::singleShot(0, [act] {
         auto attempt = std::make_shared<std::function<void(int)>>();
-        *attempt = [path, filterIndex, attempt](int triesLeft) {
+        *attempt = [act, attempt](int triesLeft) {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             if (!dialog) {
                 if (triesLeft > 0)
                     QTimer::singleShot(20, [attempt, triesLeft] { (*attempt)(triesLeft - 1); });
                 return;
             }
-            if (filterIndex >= 0)
-                dialog->selectNameFilter(dialog->nameFilters().value(filterIndex));
-            if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                edit->setText(path);
-            static_cast<QDialog *>(dialog)->accept();
+            act(dialog);
         };
         (*attempt)(200);
+    });
+}
+
+// Answers the next modal file dialog: picks the name filter, types the whole path into its
+// file name box and accepts (selectFile alone races the dialog's directory listing).
+inline void answerNextFileDialog(const QString &path, int filterIndex = -1)
+{
+    onNextFileDialog([path, filterIndex](QFileDialog *dialog) {
+        if (filterIndex >= 0)
+            dialog->selectNameFilter(dialog->nameFilters().value(filterIndex));
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(path);
+        static_cast<QDialog *>(dialog)->accept();
     });
 }
 
 // Cancels the next modal file dialog.
 inline void cancelNextFileDialog()
 {
-    QTimer::singleShot(0, [] {
-        auto attempt = std::make_shared<std::function<void(int)>>();
-        *attempt = [attempt](int triesLeft) {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog) {
-                if (triesLeft > 0)
-                    QTimer::singleShot(20, [attempt, triesLeft] { (*attempt)(triesLeft - 1); });
-                return;
-            }
-            dialog->reject();
-        };
-        (*attempt)(200);
-    });
+    onNextFileDialog([](QFileDialog *dialog) { dialog->reject(); });
 }
 
 // Writes lines with CR LF after each, as the program's own files are written.
