@@ -106,7 +106,7 @@ void TForm1::consGraphClick()
     Label4->setText(ComboBox1->itemText(ComboBox1->currentIndex()) + QStringLiteral(" max= ") +
                     NumberText::formatGeneral(State.ColumnMax));
 
-    State.RedoColumn = ComboBox1->currentIndex() & 0xFF;
+    State.RedoColumn = ComboBox1->currentIndex(); // the full index, not its low 8 bits
     State.RedoDegree = UpDown2->position();
     State.RedoSmoothing = RadioButton2->isChecked() ? 2 : RadioButton3->isChecked() ? 3 : 1;
     State.LastDerivative = CheckBox5->isChecked();
