@@ -1,0 +1,518 @@
+#include "data/XmlScanner.h"
+
+#include "data/WorkbookFault.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+enum : unsigned char { kNameStart = 1, kNameChar = 2 };
+
+constexpr std::array<unsigned char, 256> kNameTable = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+        const bool inner = start || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
+        table[static_cast<std::size_t>(c)] = (start ? kNameStart : 0) | (inner ? kNameChar : 0);
+    }
+    return table;
+}();
+
+bool isNameStart(char c) { return kNameTable[static_cast<unsigned char>(c)] & kNameStart; }
+bool isNameChar(char c) { return kNameTable[static_cast<unsigned char>(c)] & kNameChar; }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool startsWith(const char *p, const char *end, std::string_view prefix)
+{
+    return static_cast<std::size_t>(end - p) >= prefix.size() && std::string_view(p, prefix.size()) == prefix;
+}
+
+// Whether the bytes so far may still become `prefix` once more arrive.
+bool mayBecome(const char *p, const char *end, std::string_view prefix)
+{
+    const auto have = static_cast<std::size_t>(end - p);
+    return have < prefix.size() && prefix.substr(0, have) == std::string_view(p, have);
+}
+
+bool isXmlChar(char32_t code)
+{
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF)
+           || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+int digitValue(char c, bool hex)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (hex && c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The character of the reference starting at `amp`, and the byte after its ';'; nullptr when it
+// is no reference XML knows without a document type.
+const char *readReference(const char *amp, const char *end, char32_t &code)
+{
+    const char *body = amp + 1;
+    const auto *semi = static_cast<const char *>(std::memchr(body, ';', static_cast<std::size_t>(end - body)));
+    if (!semi)
+        return nullptr;
+    const std::string_view name(body, static_cast<std::size_t>(semi - body));
+    if (name == "amp")
+        code = U'&';
+    else if (name == "lt")
+        code = U'<';
+    else if (name == "gt")
+        code = U'>';
+    else if (name == "quot")
+        code = U'"';
+    else if (name == "apos")
+        code = U'\'';
+    else if (name.size() >= 2 && name[0] == '#') {
+        const bool hex = name[1] == 'x';
+        const std::string_view digits = name.substr(hex ? 2 : 1);
+        if (digits.empty())
+            return nullptr;
+        code = 0;
+        for (const char c : digits) {
+            const int digit = digitValue(c, hex);
+            if (digit < 0)
+                return nullptr;
+            code = std::min<char32_t>(code * (hex ? 16 : 10) + static_cast<char32_t>(digit), 0x110000);
+        }
+        if (!isXmlChar(code))
+            return nullptr;
+    } else {
+        return nullptr;
+    }
+    return semi + 1;
+}
+
+void appendUtf8(std::string &out, char32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// References replaced and line ends normalised as XML wants; in attribute values every
+// blank becomes a space. The references were checked while scanning.
+void appendDecoded(std::string &out, std::string_view raw, bool attribute)
+{
+    const char *p = raw.data();
+    const char *end = p + raw.size();
+    while (p < end) {
+        const char *run = p;
+        while (p < end && *p != '&' && *p != '\r' && !(attribute && (*p == '\t' || *p == '\n')))
+            ++p;
+        out.append(run, static_cast<std::size_t>(p - run));
+        if (p == end)
+            break;
+        if (*p == '&') {
+            char32_t code = 0;
+            p = readReference(p, end, code);
+            appendUtf8(out, code);
+        } else {
+            if (*p == '\r' && p + 1 < end && p[1] == '\n')
+                ++p;
+            out += attribute ? ' ' : '\n';
+            ++p;
+        }
+    }
+}
+
+QString shown(std::string_view bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+
+} // namespace
+
+XmlScanner::XmlScanner(Source source, QString partName, std::size_t pieceBytes)
+    : source_(std::move(source)), partName_(std::move(partName)), pieceBytes_(std::max<std::size_t>(pieceBytes, 1)),
+      buffer_(pieceBytes_)
+{
+}
+
+XmlScanner::Token XmlScanner::next()
+{
+    if (pendingEnd_) {
+        pendingEnd_ = false;
+        return Token::EndElement;
+    }
+    if (!started_)
+        start();
+    for (;;) {
+        if (pos_ == size_) {
+            if (eof_)
+                return endOfDocument();
+            refill();
+            continue;
+        }
+        const Scan scan = buffer_[pos_] == '<' ? scanMarkup() : scanText();
+        switch (scan) {
+        case Scan::StartElement:
+            return Token::StartElement;
+        case Scan::EndElement:
+            return Token::EndElement;
+        case Scan::Characters:
+            return Token::Characters;
+        case Scan::Skipped:
+            break;
+        case Scan::Incomplete:
+            if (eof_)
+                fail(buffer_.data() + size_, QStringLiteral("the part ends inside a tag"));
+            refill();
+            break;
+        }
+    }
+}
+
+void XmlScanner::start()
+{
+    started_ = true;
+    while (size_ < 4 && !eof_)
+        refill();
+    const char *p = buffer_.data();
+    const char *end = p + size_;
+    if (startsWith(p, end, "\xEF\xBB\xBF")) {
+        pos_ = bomBytes_ = 3;
+    } else if (startsWith(p, end, "\xFE\xFF") || startsWith(p, end, "\xFF\xFE")
+               || startsWith(p, end, std::string_view("<\0", 2)) || startsWith(p, end, std::string_view("\0<", 2))) {
+        fail(p, QStringLiteral("the part is not encoded in UTF-8"));
+    }
+}
+
+void XmlScanner::refill()
+{
+    const std::size_t keep = size_ - pos_;
+    if (keep > kMaxMarkupBytes)
+        fail(buffer_.data() + pos_, QStringLiteral("a tag, comment or CDATA section is longer than %1 MB")
+                                        .arg(kMaxMarkupBytes >> 20));
+    linesBefore_ += std::count(buffer_.data(), buffer_.data() + pos_, '\n');
+    bytesBefore_ += static_cast<std::int64_t>(pos_);
+    std::memmove(buffer_.data(), buffer_.data() + pos_, keep);
+    pos_ = 0;
+    size_ = keep;
+    // An unfinished tag longer than a piece doubles what is read, so scanning it again stays linear.
+    const std::size_t want = std::max(pieceBytes_, keep);
+    if (buffer_.size() < size_ + want)
+        buffer_.resize(size_ + want);
+    const std::int64_t got = source_(buffer_.data() + size_, static_cast<std::int64_t>(want));
+    if (got <= 0)
+        eof_ = true;
+    else
+        size_ += static_cast<std::size_t>(std::min<std::int64_t>(got, static_cast<std::int64_t>(want)));
+}
+
+XmlScanner::Token XmlScanner::endOfDocument()
+{
+    const char *end = buffer_.data() + size_;
+    if (!openLengths_.empty())
+        fail(end, QStringLiteral("the part ends before </%1>")
+                      .arg(shown(std::string_view(openNames_).substr(openNames_.size() - openLengths_.back()))));
+    if (!rootSeen_)
+        fail(end, QStringLiteral("the part has no root element"));
+    return Token::EndDocument;
+}
+
+XmlScanner::Scan XmlScanner::scanText()
+{
+    const char *begin = buffer_.data() + pos_;
+    const char *end = buffer_.data() + size_;
+    const auto *lt = static_cast<const char *>(std::memchr(begin, '<', static_cast<std::size_t>(end - begin)));
+    const char *stop = lt ? lt : end;
+    if (!lt && !eof_) {
+        // A reference or CR LF cut by the end of the piece waits for the next one.
+        const std::size_t amp = std::string_view(begin, static_cast<std::size_t>(stop - begin)).rfind('&');
+        if (amp != std::string_view::npos && !std::memchr(begin + amp, ';', static_cast<std::size_t>(stop - begin) - amp))
+            stop = begin + amp;
+        if (stop > begin && stop[-1] == '\r')
+            --stop;
+        if (stop == begin)
+            return Scan::Incomplete;
+    }
+    bool plain = true, blank = true;
+    for (const char *p = begin; p < stop; ++p) {
+        const char c = *p;
+        if (c == '&' || c == '\r')
+            plain = false;
+        if (!isBlank(c))
+            blank = false;
+    }
+    if (!plain)
+        checkReferences(begin, stop);
+    if (openLengths_.empty() && !blank)
+        fail(begin, QStringLiteral("text outside the root element"));
+    text_ = std::string_view(begin, static_cast<std::size_t>(stop - begin));
+    textPlain_ = plain;
+    pos_ = static_cast<std::size_t>(stop - buffer_.data());
+    return openLengths_.empty() ? Scan::Skipped : Scan::Characters;
+}
+
+XmlScanner::Scan XmlScanner::scanMarkup()
+{
+    const char *p = buffer_.data() + pos_;
+    const char *end = buffer_.data() + size_;
+    if (end - p < 2)
+        return Scan::Incomplete;
+    if (p[1] == '/')
+        return scanEndTag(p, end);
+    if (p[1] == '?')
+        return scanProcessingInstruction(p, end);
+    if (p[1] != '!')
+        return scanStartTag(p, end);
+
+    constexpr std::string_view comment = "<!--", cdata = "<![CDATA[", doctype = "<!DOCTYPE";
+    if (startsWith(p, end, comment)) {
+        const std::size_t close = std::string_view(p, static_cast<std::size_t>(end - p)).find("-->", comment.size());
+        if (close == std::string_view::npos)
+            return Scan::Incomplete;
+        pos_ += close + 3;
+        return Scan::Skipped;
+    }
+    if (startsWith(p, end, cdata)) {
+        const std::size_t close = std::string_view(p, static_cast<std::size_t>(end - p)).find("]]>", cdata.size());
+        if (close == std::string_view::npos)
+            return Scan::Incomplete;
+        if (openLengths_.empty())
+            fail(p, QStringLiteral("a CDATA section outside the root element"));
+        text_ = std::string_view(p + cdata.size(), close - cdata.size());
+        textPlain_ = true;
+        pos_ += close + 3;
+        return Scan::Characters;
+    }
+    if (startsWith(p, end, doctype))
+        fail(p, QStringLiteral("document type declarations are not read"));
+    if (mayBecome(p, end, comment) || mayBecome(p, end, cdata) || mayBecome(p, end, doctype))
+        return Scan::Incomplete;
+    fail(p, QStringLiteral("unknown markup after <!"));
+}
+
+const char *XmlScanner::scanName(const char *p, const char *end, std::string_view &name, std::string_view &local)
+{
+    if (p == end)
+        return nullptr;
+    if (!isNameStart(*p))
+        fail(p, QStringLiteral("a name is expected, not \"%1\"").arg(shown(std::string_view(p, 1))));
+    const char *colon = nullptr;
+    const char *q = p + 1;
+    for (; q < end && isNameChar(*q); ++q) {
+        if (*q == ':') {
+            if (colon)
+                fail(q, QStringLiteral("a name with more than one colon"));
+            colon = q;
+        }
+    }
+    if (q == end)
+        return nullptr; // the name may go on in the next piece
+    if (colon == q - 1)
+        fail(q, QStringLiteral("a name ends with its prefix's colon"));
+    name = std::string_view(p, static_cast<std::size_t>(q - p));
+    local = colon ? std::string_view(colon + 1, static_cast<std::size_t>(q - colon - 1)) : name;
+    return q;
+}
+
+XmlScanner::Scan XmlScanner::scanStartTag(const char *p, const char *end)
+{
+    std::string_view name, local;
+    const char *q = scanName(p + 1, end, name, local);
+    if (!q)
+        return Scan::Incomplete;
+    attributeCount_ = 0;
+    bool selfClosing = false;
+    for (;;) {
+        const char *blanks = q;
+        while (q < end && isBlank(*q))
+            ++q;
+        if (q == end)
+            return Scan::Incomplete;
+        if (*q == '>') {
+            ++q;
+            break;
+        }
+        if (*q == '/') {
+            if (q + 1 == end)
+                return Scan::Incomplete;
+            if (q[1] != '>')
+                fail(q, QStringLiteral("/ without > in the tag <%1>").arg(shown(name)));
+            selfClosing = true;
+            q += 2;
+            break;
+        }
+        if (q == blanks)
+            fail(q, QStringLiteral("attributes of <%1> run together").arg(shown(name)));
+
+        std::string_view attributeName, attributeLocal;
+        q = scanName(q, end, attributeName, attributeLocal);
+        if (!q)
+            return Scan::Incomplete;
+        while (q < end && isBlank(*q))
+            ++q;
+        if (q == end)
+            return Scan::Incomplete;
+        if (*q != '=')
+            fail(q, QStringLiteral("the attribute %1 has no value").arg(shown(attributeName)));
+        for (++q; q < end && isBlank(*q);)
+            ++q;
+        if (q == end)
+            return Scan::Incomplete;
+        const char quote = *q;
+        if (quote != '"' && quote != '\'')
+            fail(q, QStringLiteral("the value of %1 is not quoted").arg(shown(attributeName)));
+        const char *value = ++q;
+        const auto *close = static_cast<const char *>(std::memchr(value, quote, static_cast<std::size_t>(end - value)));
+        if (!close)
+            return Scan::Incomplete;
+        bool plain = true;
+        for (const char *v = value; v < close; ++v) {
+            if (*v == '<')
+                fail(v, QStringLiteral("< in the value of %1").arg(shown(attributeName)));
+            if (*v == '&' || *v == '\t' || *v == '\n' || *v == '\r')
+                plain = false;
+        }
+        if (!plain)
+            checkReferences(value, close);
+        for (std::size_t i = 0; i < attributeCount_; ++i)
+            if (attributes_[i].name == attributeName)
+                fail(attributeName.data(), QStringLiteral("the attribute %1 is given twice").arg(shown(attributeName)));
+        if (attributeCount_ == attributes_.size())
+            attributes_.emplace_back();
+        Attribute &attribute = attributes_[attributeCount_++];
+        attribute.name = attributeName;
+        attribute.raw = std::string_view(value, static_cast<std::size_t>(close - value));
+        attribute.plain = plain;
+        attribute.isDecoded = false;
+        q = close + 1;
+    }
+
+    if (rootSeen_ && openLengths_.empty())
+        fail(p, QStringLiteral("a second root element <%1>").arg(shown(name)));
+    rootSeen_ = true;
+    qualifiedName_ = name;
+    localName_ = local;
+    if (selfClosing) {
+        pendingEnd_ = true;
+    } else {
+        openNames_.append(name);
+        openLengths_.push_back(static_cast<std::uint32_t>(name.size()));
+    }
+    pos_ = static_cast<std::size_t>(q - buffer_.data());
+    return Scan::StartElement;
+}
+
+XmlScanner::Scan XmlScanner::scanEndTag(const char *p, const char *end)
+{
+    std::string_view name, local;
+    const char *q = scanName(p + 2, end, name, local);
+    if (!q)
+        return Scan::Incomplete;
+    while (q < end && isBlank(*q))
+        ++q;
+    if (q == end)
+        return Scan::Incomplete;
+    if (*q != '>')
+        fail(q, QStringLiteral("the end tag </%1> is not closed by >").arg(shown(name)));
+    if (openLengths_.empty())
+        fail(p, QStringLiteral("</%1> without its start tag").arg(shown(name)));
+    const std::size_t length = openLengths_.back();
+    const std::string_view open = std::string_view(openNames_).substr(openNames_.size() - length);
+    if (open != name)
+        fail(p, QStringLiteral("</%1> where </%2> is expected").arg(shown(name), shown(open)));
+    openNames_.resize(openNames_.size() - length);
+    openLengths_.pop_back();
+    qualifiedName_ = name;
+    localName_ = local;
+    pos_ = static_cast<std::size_t>(q + 1 - buffer_.data());
+    return Scan::EndElement;
+}
+
+XmlScanner::Scan XmlScanner::scanProcessingInstruction(const char *p, const char *end)
+{
+    const std::size_t close = std::string_view(p, static_cast<std::size_t>(end - p)).find("?>", 2);
+    if (close == std::string_view::npos)
+        return Scan::Incomplete;
+    const char *stop = p + close;
+    std::string_view target, local;
+    const char *q = scanName(p + 2, stop + 1, target, local); // the '?' ends the name at the latest
+    if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l') {
+        if (bytesBefore_ + static_cast<std::int64_t>(pos_) != static_cast<std::int64_t>(bomBytes_))
+            fail(p, QStringLiteral("the XML declaration is not at the start of the part"));
+        checkEncoding(std::string_view(q, static_cast<std::size_t>(stop - q)), p);
+    }
+    pos_ += close + 2;
+    return Scan::Skipped;
+}
+
+void XmlScanner::checkEncoding(std::string_view declaration, const char *at)
+{
+    std::size_t from = declaration.find("encoding");
+    if (from == std::string_view::npos)
+        return;
+    from = declaration.find_first_of("\"'", from);
+    if (from == std::string_view::npos)
+        return;
+    const std::size_t to = declaration.find(declaration[from], from + 1);
+    const QString encoding = shown(declaration.substr(from + 1, to - from - 1));
+    if (encoding.compare(u"UTF-8", Qt::CaseInsensitive) != 0 && encoding.compare(u"US-ASCII", Qt::CaseInsensitive) != 0)
+        fail(at, QStringLiteral("the part is encoded in %1, not in UTF-8").arg(encoding));
+}
+
+void XmlScanner::checkReferences(const char *p, const char *end)
+{
+    for (;;) {
+        const auto *amp = static_cast<const char *>(std::memchr(p, '&', static_cast<std::size_t>(end - p)));
+        if (!amp)
+            return;
+        char32_t code = 0;
+        p = readReference(amp, end, code);
+        if (!p)
+            fail(amp, QStringLiteral("a bad reference \"%1\"")
+                          .arg(shown(std::string_view(amp, std::min<std::size_t>(12, static_cast<std::size_t>(end - amp))))));
+    }
+}
+
+std::optional<std::string_view> XmlScanner::attribute(std::string_view name)
+{
+    for (std::size_t i = 0; i < attributeCount_; ++i) {
+        Attribute &attribute = attributes_[i];
+        if (attribute.name != name)
+            continue;
+        if (attribute.plain)
+            return attribute.raw;
+        if (!attribute.isDecoded) {
+            attribute.decoded.clear();
+            appendDecoded(attribute.decoded, attribute.raw, true);
+            attribute.isDecoded = true;
+        }
+        return std::string_view(attribute.decoded);
+    }
+    return std::nullopt;
+}
+
+void XmlScanner::appendText(std::string &out) const
+{
+    if (textPlain_)
+        out.append(text_);
+    else
+        appendDecoded(out, text_, false);
+}
+
+void XmlScanner::fail(const char *at, const QString &why) const
+{
+    const std::int64_t line = linesBefore_ + std::count(buffer_.data(), at, '\n') + 1;
+    throw WorkbookFault{QStringLiteral("The workbook is damaged (%1, line %2: %3).").arg(partName_).arg(line).arg(why)};
+}
