@@ -490,7 +490,7 @@ private:
             if (!text.isNull())
                 return text;
         }
-        return NumberText::formatGeneral(*number, decimalPoint_);
+        return NumberText::formatGeneral(*number, decimalPoint_, trimmed(value_));
     }
 
     WorkbookSheet finish()

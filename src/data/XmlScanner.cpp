@@ -8,20 +8,19 @@
 
 namespace {
 
-enum : unsigned char { kNameStart = 1, kNameChar = 2 };
+enum : unsigned char { kNameStart = 1, kNameInner = 2 }; // kNameInner: a name character other than ':'
 
 constexpr std::array<unsigned char, 256> kNameTable = [] {
     std::array<unsigned char, 256> table{};
     for (int c = 0; c < 256; ++c) {
         const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
-        const bool inner = start || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
-        table[static_cast<std::size_t>(c)] = (start ? kNameStart : 0) | (inner ? kNameChar : 0);
+        const bool inner = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        table[static_cast<std::size_t>(c)] = (start ? kNameStart : 0) | (inner ? kNameInner : 0);
     }
     return table;
 }();
 
 bool isNameStart(char c) { return kNameTable[static_cast<unsigned char>(c)] & kNameStart; }
-bool isNameChar(char c) { return kNameTable[static_cast<unsigned char>(c)] & kNameChar; }
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool startsWith(const char *p, const char *end, std::string_view prefix)
@@ -137,6 +136,17 @@ void appendDecoded(std::string &out, std::string_view raw, bool attribute)
     }
 }
 
+// Worksheets have few line breaks, so memchr beats looking at every byte.
+std::int64_t linesIn(const char *p, const char *end)
+{
+    std::int64_t lines = 0;
+    while ((p = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))))) {
+        ++lines;
+        ++p;
+    }
+    return lines;
+}
+
 QString shown(std::string_view bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
 } // namespace
@@ -202,7 +212,7 @@ void XmlScanner::refill()
     if (keep > kMaxMarkupBytes)
         fail(buffer_.data() + pos_, QStringLiteral("a tag, comment or CDATA section is longer than %1 MB")
                                         .arg(kMaxMarkupBytes >> 20));
-    linesBefore_ += std::count(buffer_.data(), buffer_.data() + pos_, '\n');
+    linesBefore_ += linesIn(buffer_.data(), buffer_.data() + pos_);
     bytesBefore_ += static_cast<std::int64_t>(pos_);
     std::memmove(buffer_.data(), buffer_.data() + pos_, keep);
     pos_ = 0;
@@ -310,12 +320,14 @@ const char *XmlScanner::scanName(const char *p, const char *end, std::string_vie
         fail(p, QStringLiteral("a name is expected, not \"%1\"").arg(shown(std::string_view(p, 1))));
     const char *colon = nullptr;
     const char *q = p + 1;
-    for (; q < end && isNameChar(*q); ++q) {
-        if (*q == ':') {
-            if (colon)
-                fail(q, QStringLiteral("a name with more than one colon"));
-            colon = q;
-        }
+    for (;;) {
+        while (q < end && (kNameTable[static_cast<unsigned char>(*q)] & kNameInner))
+            ++q;
+        if (q == end || *q != ':')
+            break;
+        if (colon)
+            fail(q, QStringLiteral("a name with more than one colon"));
+        colon = q++;
     }
     if (q == end)
         return nullptr; // the name may go on in the next piece
@@ -513,6 +525,6 @@ void XmlScanner::appendText(std::string &out) const
 
 void XmlScanner::fail(const char *at, const QString &why) const
 {
-    const std::int64_t line = linesBefore_ + std::count(buffer_.data(), at, '\n') + 1;
+    const std::int64_t line = linesBefore_ + linesIn(buffer_.data(), at) + 1;
     throw WorkbookFault{QStringLiteral("The workbook is damaged (%1, line %2: %3).").arg(partName_).arg(line).arg(why)};
 }
