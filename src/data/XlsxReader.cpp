@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fast_float/fast_float.h>
 
 namespace Xlsx {
@@ -261,6 +262,13 @@ std::vector<QString> readSharedStrings(ZipArchive &zip, const QString &name)
                             .arg(kExcelMaxCols)};
 }
 
+// A name against a literal of known length, compared inline.
+template <std::size_t N>
+bool is(std::string_view name, const char (&literal)[N])
+{
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
+
 std::string_view trimmed(std::string_view text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -312,14 +320,14 @@ public:
                 break;
             case Token::EndElement: {
                 const auto element = xml.name();
-                if (element == "c") {
+                if (is(element, "c")) {
                     if (inCell_)
                         endCell();
-                } else if (element == "v" || element == "t") {
+                } else if (is(element, "v") || is(element, "t")) {
                     collect_ = nullptr;
-                } else if (element == "rPh") {
+                } else if (is(element, "rPh")) {
                     --phonetic_;
-                } else if (element == "sheetData") {
+                } else if (is(element, "sheetData")) {
                     return finish(); // nothing after the cells matters here
                 }
                 break;
@@ -341,25 +349,25 @@ private:
     void startElement(XmlScanner &xml)
     {
         const auto element = xml.name();
-        if (element == "c") {
+        if (is(element, "c")) {
             if (inSheetData_)
                 startCell(xml);
-        } else if (element == "v") {
+        } else if (is(element, "v")) {
             if (inCell_)
                 collect_ = &value_;
-        } else if (element == "t") {
+        } else if (is(element, "t")) {
             if (inInline_ && phonetic_ == 0)
                 collect_ = &inline_;
-        } else if (element == "is") {
+        } else if (is(element, "is")) {
             inInline_ = inCell_;
-        } else if (element == "rPh") {
+        } else if (is(element, "rPh")) {
             ++phonetic_;
-        } else if (element == "row") {
+        } else if (is(element, "row")) {
             if (inSheetData_)
                 startRow(xml);
-        } else if (element == "sheetData") {
+        } else if (is(element, "sheetData")) {
             inSheetData_ = true;
-        } else if (element == "dimension") {
+        } else if (is(element, "dimension")) {
             if (const auto ref = xml.attribute("ref"))
                 reserveFor(*ref);
         }
@@ -409,17 +417,17 @@ private:
 
     static Type cellType(std::string_view t)
     {
-        if (t == "s")
+        if (is(t, "s"))
             return Type::Shared;
-        if (t == "inlineStr")
+        if (is(t, "inlineStr"))
             return Type::Inline;
-        if (t == "str")
+        if (is(t, "str"))
             return Type::String;
-        if (t == "b")
+        if (is(t, "b"))
             return Type::Boolean;
-        if (t == "e")
+        if (is(t, "e"))
             return Type::Error;
-        if (t == "d")
+        if (is(t, "d"))
             return Type::Date;
         return Type::Number;
     }

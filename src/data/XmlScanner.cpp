@@ -20,8 +20,39 @@ constexpr std::array<unsigned char, 256> kNameTable = [] {
     return table;
 }();
 
+// What the scanners of text and attribute values look out for, one table lookup a byte.
+enum : unsigned char { kLess = 1, kReference = 2, kNotBlank = 4, kBlankToNormalise = 8 };
+
+constexpr std::array<unsigned char, 256> kTextTable = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        unsigned char bits = 0;
+        if (c == '<')
+            bits |= kLess;
+        if (c == '&' || c == '\r')
+            bits |= kReference;
+        if (c == '\t' || c == '\n' || c == '\r')
+            bits |= kBlankToNormalise;
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            bits |= kNotBlank;
+        table[static_cast<std::size_t>(c)] = bits;
+    }
+    return table;
+}();
+
 bool isNameStart(char c) { return kNameTable[static_cast<unsigned char>(c)] & kNameStart; }
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Names are short: a loop beats a call of memcmp.
+bool sameBytes(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
 
 bool startsWith(const char *p, const char *end, std::string_view prefix)
 {
@@ -243,9 +274,15 @@ XmlScanner::Scan XmlScanner::scanText()
 {
     const char *begin = buffer_.data() + pos_;
     const char *end = buffer_.data() + size_;
-    const auto *lt = static_cast<const char *>(std::memchr(begin, '<', static_cast<std::size_t>(end - begin)));
-    const char *stop = lt ? lt : end;
-    if (!lt && !eof_) {
+    unsigned seen = 0;
+    const char *stop = begin;
+    for (; stop < end; ++stop) {
+        const unsigned bits = kTextTable[static_cast<unsigned char>(*stop)];
+        if (bits & kLess)
+            break;
+        seen |= bits;
+    }
+    if (stop == end && !eof_) {
         // A reference or CR LF cut by the end of the piece waits for the next one.
         const std::size_t amp = std::string_view(begin, static_cast<std::size_t>(stop - begin)).rfind('&');
         if (amp != std::string_view::npos && !std::memchr(begin + amp, ';', static_cast<std::size_t>(stop - begin) - amp))
@@ -254,15 +291,12 @@ XmlScanner::Scan XmlScanner::scanText()
             --stop;
         if (stop == begin)
             return Scan::Incomplete;
+        seen = 0;
+        for (const char *p = begin; p < stop; ++p)
+            seen |= kTextTable[static_cast<unsigned char>(*p)];
     }
-    bool plain = true, blank = true;
-    for (const char *p = begin; p < stop; ++p) {
-        const char c = *p;
-        if (c == '&' || c == '\r')
-            plain = false;
-        if (!isBlank(c))
-            blank = false;
-    }
+    const bool plain = !(seen & kReference);
+    const bool blank = !(seen & kNotBlank);
     if (!plain)
         checkReferences(begin, stop);
     if (openLengths_.empty() && !blank)
@@ -312,13 +346,16 @@ XmlScanner::Scan XmlScanner::scanMarkup()
     fail(p, QStringLiteral("unknown markup after <!"));
 }
 
-const char *XmlScanner::scanName(const char *p, const char *end, std::string_view &name, std::string_view &local)
+// Past the name at p, its colon in `colon` (or nullptr); nullptr when the name may go on in
+// the next piece. Results go back in registers: views written through references and read
+// back whole stall the store buffer, and this runs for every tag and attribute.
+inline const char *XmlScanner::scanName(const char *p, const char *end, const char *&colon)
 {
+    colon = nullptr;
     if (p == end)
         return nullptr;
     if (!isNameStart(*p))
         fail(p, QStringLiteral("a name is expected, not \"%1\"").arg(shown(std::string_view(p, 1))));
-    const char *colon = nullptr;
     const char *q = p + 1;
     for (;;) {
         while (q < end && (kNameTable[static_cast<unsigned char>(*q)] & kNameInner))
@@ -330,20 +367,19 @@ const char *XmlScanner::scanName(const char *p, const char *end, std::string_vie
         colon = q++;
     }
     if (q == end)
-        return nullptr; // the name may go on in the next piece
+        return nullptr;
     if (colon == q - 1)
         fail(q, QStringLiteral("a name ends with its prefix's colon"));
-    name = std::string_view(p, static_cast<std::size_t>(q - p));
-    local = colon ? std::string_view(colon + 1, static_cast<std::size_t>(q - colon - 1)) : name;
     return q;
 }
 
 XmlScanner::Scan XmlScanner::scanStartTag(const char *p, const char *end)
 {
-    std::string_view name, local;
-    const char *q = scanName(p + 1, end, name, local);
+    const char *colon = nullptr;
+    const char *q = scanName(p + 1, end, colon);
     if (!q)
         return Scan::Incomplete;
+    const std::string_view name(p + 1, static_cast<std::size_t>(q - p - 1));
     attributeCount_ = 0;
     bool selfClosing = false;
     for (;;) {
@@ -368,10 +404,12 @@ XmlScanner::Scan XmlScanner::scanStartTag(const char *p, const char *end)
         if (q == blanks)
             fail(q, QStringLiteral("attributes of <%1> run together").arg(shown(name)));
 
-        std::string_view attributeName, attributeLocal;
-        q = scanName(q, end, attributeName, attributeLocal);
+        const char *attributeBegin = q;
+        const char *attributeColon = nullptr;
+        q = scanName(q, end, attributeColon);
         if (!q)
             return Scan::Incomplete;
+        const std::string_view attributeName(attributeBegin, static_cast<std::size_t>(q - attributeBegin));
         while (q < end && isBlank(*q))
             ++q;
         if (q == end)
@@ -386,20 +424,19 @@ XmlScanner::Scan XmlScanner::scanStartTag(const char *p, const char *end)
         if (quote != '"' && quote != '\'')
             fail(q, QStringLiteral("the value of %1 is not quoted").arg(shown(attributeName)));
         const char *value = ++q;
-        const auto *close = static_cast<const char *>(std::memchr(value, quote, static_cast<std::size_t>(end - value)));
-        if (!close)
+        const char *close = value;
+        unsigned seen = 0;
+        for (; close < end && *close != quote; ++close)
+            seen |= kTextTable[static_cast<unsigned char>(*close)];
+        if (close == end)
             return Scan::Incomplete;
-        bool plain = true;
-        for (const char *v = value; v < close; ++v) {
-            if (*v == '<')
-                fail(v, QStringLiteral("< in the value of %1").arg(shown(attributeName)));
-            if (*v == '&' || *v == '\t' || *v == '\n' || *v == '\r')
-                plain = false;
-        }
-        if (!plain)
+        if (seen & kLess)
+            fail(value, QStringLiteral("< in the value of %1").arg(shown(attributeName)));
+        const bool plain = !(seen & (kReference | kBlankToNormalise));
+        if (seen & kReference)
             checkReferences(value, close);
         for (std::size_t i = 0; i < attributeCount_; ++i)
-            if (attributes_[i].name == attributeName)
+            if (sameBytes(attributes_[i].name, attributeName))
                 fail(attributeName.data(), QStringLiteral("the attribute %1 is given twice").arg(shown(attributeName)));
         if (attributeCount_ == attributes_.size())
             attributes_.emplace_back();
@@ -414,8 +451,7 @@ XmlScanner::Scan XmlScanner::scanStartTag(const char *p, const char *end)
     if (rootSeen_ && openLengths_.empty())
         fail(p, QStringLiteral("a second root element <%1>").arg(shown(name)));
     rootSeen_ = true;
-    qualifiedName_ = name;
-    localName_ = local;
+    localName_ = colon ? std::string_view(colon + 1, static_cast<std::size_t>(name.data() + name.size() - colon - 1)) : name;
     if (selfClosing) {
         pendingEnd_ = true;
     } else {
@@ -428,10 +464,11 @@ XmlScanner::Scan XmlScanner::scanStartTag(const char *p, const char *end)
 
 XmlScanner::Scan XmlScanner::scanEndTag(const char *p, const char *end)
 {
-    std::string_view name, local;
-    const char *q = scanName(p + 2, end, name, local);
+    const char *colon = nullptr;
+    const char *q = scanName(p + 2, end, colon);
     if (!q)
         return Scan::Incomplete;
+    const std::string_view name(p + 2, static_cast<std::size_t>(q - p - 2));
     while (q < end && isBlank(*q))
         ++q;
     if (q == end)
@@ -442,12 +479,11 @@ XmlScanner::Scan XmlScanner::scanEndTag(const char *p, const char *end)
         fail(p, QStringLiteral("</%1> without its start tag").arg(shown(name)));
     const std::size_t length = openLengths_.back();
     const std::string_view open = std::string_view(openNames_).substr(openNames_.size() - length);
-    if (open != name)
+    if (!sameBytes(open, name))
         fail(p, QStringLiteral("</%1> where </%2> is expected").arg(shown(name), shown(open)));
     openNames_.resize(openNames_.size() - length);
     openLengths_.pop_back();
-    qualifiedName_ = name;
-    localName_ = local;
+    localName_ = colon ? std::string_view(colon + 1, static_cast<std::size_t>(name.data() + name.size() - colon - 1)) : name;
     pos_ = static_cast<std::size_t>(q + 1 - buffer_.data());
     return Scan::EndElement;
 }
@@ -458,8 +494,9 @@ XmlScanner::Scan XmlScanner::scanProcessingInstruction(const char *p, const char
     if (close == std::string_view::npos)
         return Scan::Incomplete;
     const char *stop = p + close;
-    std::string_view target, local;
-    const char *q = scanName(p + 2, stop + 1, target, local); // the '?' ends the name at the latest
+    const char *colon = nullptr;
+    const char *q = scanName(p + 2, stop + 1, colon); // the '?' ends the name at the latest
+    const std::string_view target(p + 2, static_cast<std::size_t>(q - p - 2));
     if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l') {
         if (bytesBefore_ + static_cast<std::int64_t>(pos_) != static_cast<std::int64_t>(bomBytes_))
             fail(p, QStringLiteral("the XML declaration is not at the start of the part"));
@@ -501,7 +538,7 @@ std::optional<std::string_view> XmlScanner::attribute(std::string_view name)
 {
     for (std::size_t i = 0; i < attributeCount_; ++i) {
         Attribute &attribute = attributes_[i];
-        if (attribute.name != name)
+        if (!sameBytes(attribute.name, name))
             continue;
         if (attribute.plain)
             return attribute.raw;

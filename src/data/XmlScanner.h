@@ -57,7 +57,7 @@ private:
     Scan scanStartTag(const char *p, const char *end);
     Scan scanEndTag(const char *p, const char *end);
     Scan scanProcessingInstruction(const char *p, const char *end);
-    const char *scanName(const char *p, const char *end, std::string_view &name, std::string_view &local);
+    const char *scanName(const char *p, const char *end, const char *&colon);
     void checkReferences(const char *p, const char *end);
     void checkEncoding(std::string_view declaration, const char *at);
     void refill();
@@ -81,7 +81,7 @@ private:
     bool rootSeen_ = false;
     bool pendingEnd_ = false;
 
-    std::string_view qualifiedName_, localName_;
+    std::string_view localName_;
     std::vector<Attribute> attributes_;
     std::size_t attributeCount_ = 0;
     std::string_view text_;
