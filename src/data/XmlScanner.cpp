@@ -248,15 +248,22 @@ void XmlScanner::refill()
     std::memmove(buffer_.data(), buffer_.data() + pos_, keep);
     pos_ = 0;
     size_ = keep;
-    // An unfinished tag longer than a piece doubles what is read, so scanning it again stays linear.
-    const std::size_t want = std::max(pieceBytes_, keep);
+    // An unfinished tag longer than a piece doubles what is read, so scanning it again stays
+    // linear, but not beyond the bound for tags.
+    const std::size_t want = std::max(pieceBytes_, std::min(keep, kMaxMarkupBytes - keep));
     if (buffer_.size() < size_ + want)
         buffer_.resize(size_ + want);
-    const std::int64_t got = source_(buffer_.data() + size_, static_cast<std::int64_t>(want));
-    if (got <= 0)
-        eof_ = true;
-    else
-        size_ += static_cast<std::size_t>(std::min<std::int64_t>(got, static_cast<std::int64_t>(want)));
+    // A source may hand over less than asked: taking it as it comes would make that rescan quadratic.
+    for (std::size_t filled = 0; filled < want && !eof_;) {
+        const std::int64_t got = source_(buffer_.data() + size_, static_cast<std::int64_t>(want - filled));
+        if (got <= 0) {
+            eof_ = true;
+        } else {
+            const auto taken = std::min(static_cast<std::size_t>(got), want - filled);
+            filled += taken;
+            size_ += taken;
+        }
+    }
 }
 
 XmlScanner::Token XmlScanner::endOfDocument()
