@@ -26,7 +26,7 @@
 //   Pace:       set Controls::tickHandler to the tab's TimerNTimer, and ticks that the timer
 //               delivers late are made up at once (a repaint of the chart delays a 1 ms timer).
 //
-// The per-tick rule follows the original: point k = nextIndex() is drawn, and the run ends on
+// The per-tick rule: point k = nextIndex() is drawn, and the run ends on
 // the tick where the index reaches endBound - 1. With SplineSegments a tick draws 49 points and
 // skips the 50th (the sample itself). Points beyond the copied array are never read, so a spline
 // of one value (end bound 0) ends on its first tick without drawing.
@@ -106,7 +106,7 @@ public:
 
     // The series that the next runs draw into (the Graph tab moves from slot to slot).
     void setSink(PointSink sink);
-    // Starts a run over a copy of the curve's points; endBound is the original's PointCount.
+    // Starts a run over a copy of the curve's points; endBound is the run's PointCount.
     void start(QVector<double> keys, QVector<double> values, Pace pace, std::int64_t endBound);
     // One animation step; returns true when it ended the run.
     bool tick();
