@@ -35,6 +35,7 @@ AnimationRun *TForm1::graphAnimation()
             if (State.SeriesCount == 6)
                 consGraph->setEnabled(false);
         };
+        controls.tickHandler = [this] { Timer1Timer(); };
         graphAnimation_ = new AnimationRun(std::move(controls), this);
     }
     return graphAnimation_;
