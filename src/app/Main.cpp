@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
@@ -663,8 +664,9 @@ void TForm1::FormCreate()
         consGraph->setEnabled(true);
     } else {
         State.DbLines = readDataBaseLines(info.absoluteFilePath());
+        // The lines are dropped also when the replay fails.
+        const auto dropLines = qScopeGuard([this] { State.DbLines.clear(); });
         OpenProjPostr();
-        State.DbLines.clear();
         State.ProjectFileName = info.absoluteFilePath();
         consGraph->setEnabled(State.SeriesCount < 6);
     }
