@@ -4,7 +4,7 @@
 #include "app/UpDown.h"
 #include "data/NumberText.h"
 #include "graph/AnimationRun.h"
-#include "numlib/LargeArray.h"
+#include "graph/SeriesStorage.h"
 #include "project/GraphRecord.h"
 
 #include <QCheckBox>
@@ -72,12 +72,13 @@ void curvePoints(const CurveSource &source, QVector<double> &keys, QVector<doubl
     });
 }
 
-// The points as the chart stores them, built in one pass without intermediate arrays.
-QVector<QCPGraphData> graphData(const CurveSource &source)
+// The points written straight into the series, in one pass without intermediate arrays.
+// Keys ascend by construction, so the container needs no sorting.
+void fillGraph(QCPGraph *series, const CurveSource &source)
 {
-    auto data = reservedLarge<QVector<QCPGraphData>>(static_cast<std::size_t>(pointCount(source)));
+    QVector<QCPGraphData> &data =
+        SeriesStorage<QCPGraphData>::refill(*series->data(), static_cast<std::size_t>(pointCount(source)));
     eachPoint(source, [&data](double key, double value) { data.append(QCPGraphData(key, value)); });
-    return data;
 }
 
 } // namespace
@@ -183,10 +184,8 @@ void TForm1::graph()
         return;
     }
 
-    const QVector<QCPGraphData> data = graphData(source);
-    State.PointIndex = data.size();
-    // Keys ascend by construction: the container takes the vector as it is, without sorting.
-    series->data()->set(data, true);
+    fillGraph(series, source);
+    State.PointIndex = series->dataCount();
     Chart1->requestRepaint();
 
     ++State.SeriesCount;

@@ -2,7 +2,7 @@
 
 #include "app/AppError.h"
 #include "app/VespralChart.h"
-#include "numlib/LargeArray.h"
+#include "graph/SeriesStorage.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -23,10 +23,9 @@ void drawAll(VespralChart *chart, QCPCurve *curve, const PortraitPoints &points)
     // Built in one pass as the curve stores it: point k has the parameter t = k, so the
     // points stay in insertion order.
     const std::size_t n = points.count();
-    auto data = reservedLarge<QVector<QCPCurveData>>(n);
+    QVector<QCPCurveData> &data = SeriesStorage<QCPCurveData>::refill(*curve->data(), n);
     for (std::size_t k = 0; k < n; ++k)
         data.append(QCPCurveData(static_cast<double>(k), points.x(k), points.y(k)));
-    curve->data()->set(data, true);
     chart->requestRepaint();
 }
 
