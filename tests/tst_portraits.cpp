@@ -412,6 +412,33 @@ private Q_SLOTS:
         QVERIFY(w->Button6->isEnabled());
     }
 
+    // The X column's smoothing is handed to PseudoX while Y is read; a Y column without numbers
+    // must leave both the smoothing and PseudoX holding X's values.
+    void failedYColumnKeepsTheXSmoothing_data()
+    {
+        QTest::addColumn<bool>("lsm");
+        QTest::newRow("LSM") << true;
+        QTest::newRow("spline") << false;
+    }
+    void failedYColumnKeepsTheXSmoothing()
+    {
+        QFETCH(bool, lsm);
+        const TArray &smoothing = lsm ? w->State.LsmValues : w->State.SplineValues;
+        w->CM(Wave);
+        lsm ? w->mnk(w->UpDown1->position()) : w->spline();
+        const TArray expected = smoothing;
+        QVERIFY(!expected.empty());
+
+        tab(true).smoothing(lsm);
+        w->ComboBox3->setCurrentIndex(Wave);
+        w->ComboBox4->setCurrentIndex(NoNumber);
+        w->Button6Click();
+        QCOMPARE(messages_->last(), QStringLiteral("There is no number in column!"));
+        QVERIFY(w->State.PseudoX == expected);
+        QVERIFY(smoothing == expected);
+        QCOMPARE(w->State.PseudoMaxX, Maxa(expected, expected.size()));
+    }
+
     void tabControls_data()
     {
         QTest::addColumn<bool>("pseudo");

@@ -150,9 +150,18 @@ double F3p(const SplineCoefficients &s, std::size_t i, double u)
 
 SplineResult spline(const TArray &samples, std::size_t n)
 {
+    SplineResult result;
+    spline(samples, n, result);
+    return result;
+}
+
+void spline(const TArray &samples, std::size_t n, SplineResult &result)
+{
     if (n > samples.size())
         n = samples.size();
-    SplineResult result;
+    // SetSystem3D leaves the entries at 0 alone: the coefficients start from zeros.
+    result.coefficients = SplineCoefficients();
+    result.count = 0;
     SetSystem3D(samples, n, result.coefficients);
     if (n >= 2) {
         const std::size_t count = SplineSubSteps * (n - 1);
@@ -179,8 +188,10 @@ SplineResult spline(const TArray &samples, std::size_t n)
             first = last;
         }
         result.count = count;
+    } else {
+        result.values.clear();
+        result.derivatives.clear();
     }
     result.valuesMax = Maxa(result.values, result.count);
     result.derivativesMax = Maxa(result.derivatives, result.count);
-    return result;
 }

@@ -40,3 +40,6 @@ double F3(const SplineCoefficients &coefficients, std::size_t i, double u);
 double F3p(const SplineCoefficients &coefficients, std::size_t i, double u);
 
 SplineResult spline(const TArray &samples, std::size_t n);
+// The same into result, whose values and derivatives keep their storage when it is large
+// enough: a new spline of millions of points then costs no fresh pages.
+void spline(const TArray &samples, std::size_t n, SplineResult &result);

@@ -6,6 +6,7 @@
 #include "app/UpDown.h"
 #include "data/NumberText.h"
 #include "graph/AnimationRun.h"
+#include "graph/SeriesStorage.h"
 #include "project/GraphRecord.h"
 
 #include <QCheckBox>
@@ -34,36 +35,52 @@ double splineKey(std::int64_t k, std::int64_t count)
     return static_cast<double>(static_cast<long double>(k) / static_cast<long double>(count));
 }
 
-struct CurvePoints
+// One curve of the Graph tab: the first count values of mass, normalised by obmax. Spline
+// points are spaced by the resampling, the others by the samples.
+struct CurveSource
 {
-    QVector<double> keys;
-    QVector<double> values;
+    const TArray *mass = nullptr;
+    double obmax = 0.0;
+    std::int64_t count = 0;
+    bool spline = false;
 };
 
-CurvePoints plainCurve(const TArray &mass, double obmax, std::int64_t n)
+// A count beyond the array draws only what the array holds.
+std::int64_t pointCount(const CurveSource &source)
 {
-    n = std::min<std::int64_t>(n, static_cast<std::int64_t>(mass.size()));
-    CurvePoints points;
-    points.keys.resize(n > 0 ? n : 0);
-    points.values.resize(points.keys.size());
-    for (std::int64_t i = 0; i < n; ++i) {
-        points.keys[i] = curveKey(i, n);
-        points.values[i] = Normir(mass, static_cast<std::size_t>(i), obmax);
-    }
-    return points;
+    return std::max<std::int64_t>(0, std::min<std::int64_t>(source.count, std::int64_t(source.mass->size())));
 }
 
-CurvePoints splineCurve(const TArray &mass, double obmax, std::int64_t count)
+// Calls take(key, value) for every point of the curve, in order.
+template <class Take>
+void eachPoint(const CurveSource &source, Take take)
 {
-    count = std::min<std::int64_t>(count, static_cast<std::int64_t>(mass.size()));
-    CurvePoints points;
-    points.keys.resize(count > 0 ? count : 0);
-    points.values.resize(points.keys.size());
-    for (std::int64_t k = 0; k < count; ++k) {
-        points.keys[k] = splineKey(k, count);
-        points.values[k] = Normir(mass, static_cast<std::size_t>(k), obmax);
+    const std::int64_t n = pointCount(source);
+    for (std::int64_t i = 0; i < n; ++i) {
+        const double key = source.spline ? splineKey(i, n) : curveKey(i, n);
+        take(key, Normir(*source.mass, static_cast<std::size_t>(i), source.obmax));
     }
-    return points;
+}
+
+// The points as the animation takes them.
+void curvePoints(const CurveSource &source, QVector<double> &keys, QVector<double> &values)
+{
+    const std::int64_t n = pointCount(source);
+    keys.reserve(n);
+    values.reserve(n);
+    eachPoint(source, [&](double key, double value) {
+        keys.append(key);
+        values.append(value);
+    });
+}
+
+// The points written straight into the series, in one pass without intermediate arrays.
+// Keys ascend by construction, so the container needs no sorting.
+void fillGraph(QCPGraph *series, const CurveSource &source)
+{
+    QVector<QCPGraphData> &data =
+        SeriesStorage<QCPGraphData>::refill(*series->data(), static_cast<std::size_t>(pointCount(source)));
+    eachPoint(source, [&data](double key, double value) { data.append(QCPGraphData(key, value)); });
 }
 
 } // namespace
@@ -138,17 +155,20 @@ void TForm1::graph()
     series->setName(ComboBox1->itemText(ComboBox1->currentIndex()));
 
     const bool derivative = CheckBox5->isChecked();
-    CurvePoints points;
+    CurveSource source;
     if (RadioButton2->isChecked())
-        points = derivative ? splineCurve(State.SplineDerivValues, State.SplineDerivMax, State.SplineCount)
-                            : splineCurve(State.SplineValues, State.SplineMax, State.SplineCount);
+        source = derivative ? CurveSource{&State.SplineDerivValues, State.SplineDerivMax, State.SplineCount, true}
+                            : CurveSource{&State.SplineValues, State.SplineMax, State.SplineCount, true};
     else if (RadioButton1->isChecked())
-        points = derivative ? plainCurve(State.LsmDerivValues, State.LsmDerivMax, State.PointCount)
-                            : plainCurve(State.LsmValues, State.LsmMax, State.PointCount);
+        source = derivative ? CurveSource{&State.LsmDerivValues, State.LsmDerivMax, State.PointCount}
+                            : CurveSource{&State.LsmValues, State.LsmMax, State.PointCount};
     else
-        points = plainCurve(State.Samples, State.ColumnMax, State.PointCount);
+        source = CurveSource{&State.Samples, State.ColumnMax, State.PointCount};
 
     if (CheckBox1->isChecked()) {
+        QVector<double> keys;
+        QVector<double> values;
+        curvePoints(source, keys, values);
         State.PointIndex = 0;
         consGraph->setEnabled(false);
         SSAction->setEnabled(true);
@@ -160,14 +180,14 @@ void TForm1::graph()
         if (splineRun)
             State.PointCount = State.SplineCount;
         graphAnimation()->setSink(AnimationRun::PointSink::graph(series));
-        graphAnimation()->start(std::move(points.keys), std::move(points.values),
+        graphAnimation()->start(std::move(keys), std::move(values),
                                 splineRun ? AnimationRun::Pace::SplineSegments : AnimationRun::Pace::OnePoint,
                                 State.PointCount);
         return;
     }
 
-    State.PointIndex = points.keys.size();
-    series->setData(points.keys, points.values, true);
+    fillGraph(series, source);
+    State.PointIndex = series->dataCount();
     Chart1->requestRepaint();
 
     ++State.SeriesCount;

@@ -18,7 +18,11 @@ void TForm1::spline()
 {
     const std::size_t n = std::min(static_cast<std::size_t>(std::max<std::int64_t>(State.PointCount, 0)),
                                    State.Samples.size());
-    SplineResult result = ::spline(State.Samples, n);
+    // The previous spline's arrays are refilled rather than allocated afresh.
+    SplineResult result;
+    result.values = std::move(State.SplineValues);
+    result.derivatives = std::move(State.SplineDerivValues);
+    ::spline(State.Samples, n, result);
     State.SplineC0 = std::move(result.coefficients.C0);
     State.SplineC1 = std::move(result.coefficients.C1);
     State.SplineC2 = std::move(result.coefficients.C2);

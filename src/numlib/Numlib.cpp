@@ -49,10 +49,3 @@ double Maxa(const TArray &values, std::size_t n)
     }
     return 0.0;
 }
-
-double Normir(const TArray &values, std::size_t i, double m)
-{
-    if (m == 0.0 || i >= values.size())
-        return 0.0;
-    return values[i] / std::fabs(m);
-}

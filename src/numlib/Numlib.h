@@ -2,6 +2,7 @@
 // The four helpers that clean cell texts and normalise series.
 
 #include <QString>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -19,4 +20,10 @@ QString TchkVZpt(const QString &text);
 double Maxa(const TArray &values, std::size_t n);
 
 // Element i divided by the magnitude of m; 0 when m is 0, so a series of zeros draws as zeros.
-double Normir(const TArray &values, std::size_t i, double m);
+// Inline: curves call it for millions of points.
+inline double Normir(const TArray &values, std::size_t i, double m)
+{
+    if (m == 0.0 || i >= values.size())
+        return 0.0;
+    return values[i] / std::fabs(m);
+}

@@ -24,12 +24,12 @@ using ConstructLocks::Run;
 
 namespace {
 
-// The smoothed column against its own derivative.
+// The smoothed column against its own derivative, read in place.
 PortraitPoints phasePoints(const AnalysisState &state, bool lsm)
 {
     if (lsm)
-        return PortraitPoints(state.LsmValues, state.LsmMax, state.LsmDerivValues, state.LsmDerivMax);
-    return PortraitPoints(state.SplineValues, state.SplineMax, state.SplineDerivValues, state.SplineDerivMax);
+        return PortraitPoints::over(state.LsmValues, state.LsmMax, state.LsmDerivValues, state.LsmDerivMax);
+    return PortraitPoints::over(state.SplineValues, state.SplineMax, state.SplineDerivValues, state.SplineDerivMax);
 }
 
 // What the end of a run and its abort give back.

@@ -3,8 +3,18 @@
 #include <utility>
 
 PortraitPoints::PortraitPoints(TArray xValues, double xMax, TArray yValues, double yMax)
-    : xValues_(std::move(xValues)), xMax_(xMax), yValues_(std::move(yValues)), yMax_(yMax)
+    : ownX_(std::move(xValues)), ownY_(std::move(yValues)), xs_(&ownX_), xMax_(xMax), ys_(&ownY_), yMax_(yMax)
 {
+}
+
+PortraitPoints::PortraitPoints(const TArray *xValues, double xMax, const TArray *yValues, double yMax)
+    : xs_(xValues), xMax_(xMax), ys_(yValues), yMax_(yMax)
+{
+}
+
+PortraitPoints PortraitPoints::over(const TArray &xValues, double xMax, const TArray &yValues, double yMax)
+{
+    return PortraitPoints(&xValues, xMax, &yValues, yMax);
 }
 
 void PortraitPoints::appendTo(std::size_t first, std::size_t last, QVector<double> &xs, QVector<double> &ys) const

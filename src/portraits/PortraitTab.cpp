@@ -2,6 +2,7 @@
 
 #include "app/AppError.h"
 #include "app/VespralChart.h"
+#include "graph/SeriesStorage.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -19,10 +20,12 @@ QString chosenItemText(const QComboBox *combo)
 
 void drawAll(VespralChart *chart, QCPCurve *curve, const PortraitPoints &points)
 {
-    QVector<double> xs;
-    QVector<double> ys;
-    points.appendTo(0, points.count(), xs, ys);
-    curve->setData(xs, ys);
+    // Built in one pass as the curve stores it: point k has the parameter t = k, so the
+    // points stay in insertion order.
+    const std::size_t n = points.count();
+    QVector<QCPCurveData> &data = SeriesStorage<QCPCurveData>::refill(*curve->data(), n);
+    for (std::size_t k = 0; k < n; ++k)
+        data.append(QCPCurveData(static_cast<double>(k), points.x(k), points.y(k)));
     chart->requestRepaint();
 }
 

@@ -4,6 +4,7 @@
 #include "app/UpDown.h"
 #include "data/NumberText.h"
 #include "graph/AnimationRun.h"
+#include "numlib/LargeArray.h"
 #include "portraits/ConstructLocks.h"
 #include "portraits/PortraitTab.h"
 
@@ -24,32 +25,49 @@ using ConstructLocks::Run;
 
 namespace {
 
-struct Smoothed
+// Reads one column and smooths it into the state; false when it holds no number (the message
+// has been shown). The smoothed values stay where the smoothing put them: they are not copied.
+bool readSmoothed(TForm1 &form, const QComboBox *chooser, bool lsm)
 {
-    TArray values;
-    double maximum = 0.0;
-    std::int64_t samples = 0;
-};
-
-// Reads one column and smooths it; false when it holds no number (the message has been shown).
-bool readSmoothed(TForm1 &form, const QComboBox *chooser, bool lsm, Smoothed &out)
-{
-    AnalysisState &state = form.State;
-    state.ColumnError = false;
+    form.State.ColumnError = false;
     form.CM(chooser->currentIndex());
-    if (state.ColumnError)
+    if (form.State.ColumnError)
         return false;
-    if (lsm) {
+    if (lsm)
         form.mnk(form.UpDown1->position());
-        out.values = state.LsmValues;
-    } else {
+    else
         form.spline();
-        out.values = state.SplineValues;
-    }
-    out.maximum = Maxa(out.values, out.values.size());
-    out.samples = state.PointCount;
     return true;
 }
+
+TArray &smoothedValues(AnalysisState &state, bool lsm) { return lsm ? state.LsmValues : state.SplineValues; }
+
+// The X column's smoothing is handed to PseudoX without a copy while the Y column is read,
+// and PseudoX's old storage goes to the smoothing to be refilled. Unless the Y column's
+// smoothing replaces it, the X values are copied back, so that a failed Y column leaves the
+// state as if X's values had been copied.
+class LentSmoothing
+{
+public:
+    LentSmoothing(TArray &smoothing, TArray &pseudoX) : smoothing_(smoothing), pseudoX_(pseudoX)
+    {
+        pseudoX_.swap(smoothing_);
+    }
+    ~LentSmoothing()
+    {
+        if (!replaced_)
+            assignLarge(smoothing_, pseudoX_);
+    }
+    LentSmoothing(const LentSmoothing &) = delete;
+    LentSmoothing &operator=(const LentSmoothing &) = delete;
+
+    void replaced() { replaced_ = true; }
+
+private:
+    TArray &smoothing_;
+    TArray &pseudoX_;
+    bool replaced_ = false;
+};
 
 } // namespace
 
@@ -82,24 +100,30 @@ void TForm1::Button6Click()
     Chart3->undoZoom();
 
     const bool lsm = RadioButton6->isChecked();
-    Smoothed x;
-    if (!readSmoothed(*this, ComboBox3, lsm, x)) {
+    if (!readSmoothed(*this, ComboBox3, lsm)) {
         timerend2();
         return;
     }
-    State.PseudoX = x.values;
-    State.PseudoMaxX = x.maximum;
-    Smoothed y;
-    if (!readSmoothed(*this, ComboBox4, lsm, y)) {
+    const std::int64_t xSamples = State.PointCount;
+    bool yRead = false;
+    {
+        LentSmoothing lent(smoothedValues(State, lsm), State.PseudoX);
+        State.PseudoMaxX = Maxa(State.PseudoX, State.PseudoX.size());
+        yRead = readSmoothed(*this, ComboBox4, lsm);
+        if (yRead)
+            lent.replaced();
+    }
+    if (!yRead) {
         timerend2();
         return;
     }
-    State.PseudoY = y.values;
-    State.PseudoMaxY = y.maximum;
+    assignLarge(State.PseudoY, smoothedValues(State, lsm));
+    State.PseudoMaxY = Maxa(State.PseudoY, State.PseudoY.size());
+    const std::int64_t ySamples = State.PointCount;
     // As many points as both columns give: the progress counts the shorter column's samples.
-    ProgressBar3->setMaximum(static_cast<int>(std::min<std::int64_t>(std::min(x.samples, y.samples), INT_MAX)));
+    ProgressBar3->setMaximum(static_cast<int>(std::min<std::int64_t>(std::min(xSamples, ySamples), INT_MAX)));
 
-    const PortraitPoints points(std::move(x.values), x.maximum, std::move(y.values), y.maximum);
+    const PortraitPoints points = PortraitPoints::over(State.PseudoX, State.PseudoMaxX, State.PseudoY, State.PseudoMaxY);
     if (CheckBox3->isChecked()) {
         if (!lsm)
             State.PointCount = State.SplineCount;
