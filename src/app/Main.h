@@ -29,6 +29,7 @@ class StringGrid;
 class UpDown;
 class TForm4;
 class TAboutBox;
+class AnimationRun;
 
 class TForm1 : public QMainWindow
 {
@@ -234,6 +235,15 @@ public:
     void mnk(int m);
     void spline();
 
+    // ---- Graph animation helpers (graph/Animation.cpp) ----
+    // The Graph tab's animated drawing; created on first use.
+    AnimationRun *graphAnimation();
+    // A Graph curve is being animated (running or paused).
+    bool graphAnimationActive() const;
+    // Ends every running or paused animation of the three charts as its Abort would; opening a
+    // data base or project calls it first.
+    void abortAllAnimations();
+
     // ---- Phase portrait (portraits/PhasePortrait.cpp) ----
     void Button5Click();
     void Timer2Timer();
@@ -299,6 +309,7 @@ private:
     bool shown_ = false;
     bool ownsForm4_ = false;
     bool ownsAboutBox_ = false;
+    AnimationRun *graphAnimation_ = nullptr; // graph/Animation.cpp
 };
 
 extern TForm1 *Form1;

@@ -15,6 +15,8 @@ void TForm1::OpenActionExecute()
 {
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
         return;
+    // A running animation must not go on drawing into the charts that the opening empties.
+    abortAllAnimations();
     const QString path = QFileInfo(OpenDialog1->selectedFiles().constFirst()).absoluteFilePath();
     const bool dataBaseFilter = OpenDialog1->nameFilters().indexOf(OpenDialog1->selectedNameFilter()) == 1;
 

@@ -1,0 +1,14 @@
+#pragma once
+// Replacing a file without ever leaving a damaged one: the bytes go into a temporary file
+// beside it, which is renamed over the old file only when every byte has been written.
+
+#include <QByteArray>
+#include <QString>
+
+namespace AtomicFile {
+
+// Throws AppError "Cannot create file "%1". %2" (the path, the reason); the old file is
+// then untouched and no temporary file is left behind.
+void write(const QString &path, const QByteArray &bytes);
+
+} // namespace AtomicFile

@@ -1,0 +1,104 @@
+// The command line is read once per process, so each case starts this program again as a child
+// that opens the window with the given argument and prints what it shows.
+#include "TestSupport.h"
+
+#include "app/Main.h"
+#include "data/StringGrid.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdio>
+
+namespace {
+
+int runChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    MessageRecorder messages;
+    TForm1 window;
+    std::printf("caption=%s\n", window.windowTitle().toUtf8().constData());
+    std::printf("construct=%d\n", window.consGraph->isEnabled() ? 1 : 0);
+    std::printf("portraits=%d\n", window.Button5->isEnabled() && window.Button6->isEnabled() ? 1 : 0);
+    std::printf("cols=%lld\n", static_cast<long long>(window.State.DbColCount));
+    std::printf("loaded=%d\n", window.State.DbLoaded ? 1 : 0);
+    std::printf("project=%s\n", window.State.ProjectFileName.toUtf8().constData());
+    std::printf("message=%s\n", messages.last().toUtf8().constData());
+    return 0;
+}
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir config_;
+
+    QMap<QString, QString> start(const QString &argument)
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VESPRAL_TEST_CHILD"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {argument});
+        if (!child.waitForFinished(60000))
+            return {};
+        QMap<QString, QString> shown;
+        for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            if (equals > 0)
+                shown.insert(line.left(equals), line.mid(equals + 1));
+        }
+        return shown;
+    }
+
+private Q_SLOTS:
+    void missingFileStartsEmpty()
+    {
+        const auto shown = start(QStringLiteral("/nonexistent-folder/project.vpr"));
+        QCOMPARE(shown.value("caption"), QStringLiteral("\"VESPRAL\" system"));
+        QCOMPARE(shown.value("construct"), QStringLiteral("0"));
+        QCOMPARE(shown.value("loaded"), QStringLiteral("0"));
+        QCOMPARE(shown.value("message"), QString());
+    }
+
+    void dataBaseOpensThroughTheProjectReplay()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("base.vdb"));
+        writeLinesFile(path, dataBaseLines({{"t", "1", "2"}, {"u", "3", "4"}, {"v", "5", "6"}}));
+        const auto shown = start(path);
+        QCOMPARE(shown.value("caption"), QStringLiteral("\"VESPRAL\" system - base.vdb"));
+        QCOMPARE(shown.value("construct"), QStringLiteral("1"));
+        QCOMPARE(shown.value("portraits"), QStringLiteral("1"));
+        QCOMPARE(shown.value("loaded"), QStringLiteral("1"));
+        QCOMPARE(shown.value("project"), path);
+    }
+
+    void upperCaseWorkbookExtensionIsAProject()
+    {
+        // ".XLSX" is not one of the workbook forms: the file is replayed as a project and its
+        // first line fails as a count.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("book.XLSX"));
+        writeLinesFile(path, {QStringLiteral("PK-not-a-count"), QStringLiteral("1")});
+        const auto shown = start(path);
+        QCOMPARE(shown.value("message"), QStringLiteral("'PK-not-a-count' is not a valid integer value"));
+        QCOMPARE(shown.value("caption"), QStringLiteral("\"VESPRAL\" system"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("VESPRAL_TEST_CHILD"))
+        return runChild(argc, argv);
+    QApplication app(argc, argv);
+    TestCommandLine test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_commandline.moc"
