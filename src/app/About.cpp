@@ -1,5 +1,6 @@
 #include "app/About.h"
 
+#include "app/Localisation.h"
 #include "app/Pictures.h"
 #include "app/WidgetFactory.h"
 
@@ -37,6 +38,8 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     OKButton = place<QPushButton>(this, "OKButton", 35, 148, 75, 25, QStringLiteral("OK"));
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
+    // The credit lines live with the other texts of both languages.
+    Localisation::applyTo(Localisation::Window::About, this, Localisation::Language::English);
 }
 
 void TAboutBox::OKButtonClick() { accept(); }

@@ -1,6 +1,27 @@
 #include "app/Main.h"
 
-// Placeholder bodies until this area lands.
-void TForm1::HelpActionExecute() {}
-void TForm1::AboutActionExecute() {}
-void TForm1::OptionsActionExecute() {}
+#include "app/About.h"
+#include "app/HelpPage.h"
+#include "app/Options.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPushButton>
+
+void TForm1::HelpActionExecute()
+{
+    // The language of the page is that of the Construct caption.
+    const bool russian = consGraph->text() == QStringLiteral("Построить");
+    const QString path = HelpPage::find(russian, QDir::currentPath(), QCoreApplication::applicationDirPath());
+    if (!path.isEmpty())
+        HelpPage::open(path);
+}
+
+void TForm1::AboutActionExecute() { AboutBox->exec(); }
+
+void TForm1::OptionsActionExecute()
+{
+    // Centred on the main window.
+    Form4->move(frameGeometry().center() - Form4->rect().center());
+    Form4->exec();
+}

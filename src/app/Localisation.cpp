@@ -1,6 +1,235 @@
+#include "app/Localisation.h"
+
+#include "app/About.h"
+#include "app/CaptionFit.h"
 #include "app/Main.h"
 #include "app/Options.h"
+#include "app/SettingsStore.h"
 
-// Placeholder bodies until this area lands.
-void TForm4::RadioButton3Click() {}
-void TForm4::RadioButton4Click() {}
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace Localisation {
+namespace {
+
+constexpr Window M = Window::Main;
+constexpr Window O = Window::Options;
+constexpr Window A = Window::About;
+constexpr Part hint = Part::Hint;
+
+// Targets that share a text share a row. The odd spellings are the program's own.
+const std::vector<Row> rows = {
+    {{{M, "TabSheet1"}}, "Data base", "База данных"},
+    {{{M, "TabSheet2"}}, "Graph", "График"},
+    {{{M, "TabSheet3"}}, "Phase portrait", "Фазовый портрет"},
+    {{{M, "TabSheet4"}, {O, "GroupBox10"}}, "Pseudo-phase portait", "Псевдо-фазовый портрет"},
+    {{{M, "File1"}}, "File", "Файл"},
+    {{{M, "Edit7"}}, "Edit", "Правка"},
+    {{{M, "Servise1"}}, "Service", "Сервис"},
+    {{{M, "Help2"}}, "Help", "Помощь"},
+    {{{M, "Open1"}}, "Open data base", "Открыть базу данных"},
+    {{{M, "Save1"}}, "Save as a picture", "Сохранить как картинку"},
+    {{{M, "Print1"}}, "Print", "Печать"},
+    {{{M, "Exit1"}}, "Exit", "Выход"},
+    {{{M, "Options1"}}, "Options", "Опции"},
+    {{{M, "Help1"}}, "About", "О прграмме"},
+    {{{M, "OpenProjectAction"}, {M, "OpenProjectAction", hint}}, "Open project", "Открыть проект"},
+    {{{M, "SaveProjectasAction"}, {M, "SaveProjectasAction", hint}}, "Save project as", "Сохранить проект как"},
+    {{{M, "ClearAction"}}, "Clear", "Очистить"},
+    {{{M, "AbortAction"}, {M, "Button4"}, {M, "Button7"}}, "Abort", "Прервать"},
+    {{{M, "SSAction"}, {M, "Button3"}, {M, "Button8"}}, "Stop", "Пауза"},
+    {{{M, "UndoAction"}}, "Undo", "Отмена"},
+    {{{M, "RedoAction"}}, "Redo", "Вперёд"},
+    {{{M, "OpenAction", hint}}, "Open data base", "Открыть базу данных"},
+    {{{M, "SaveToBitmapAction", hint}}, "Save as a picture", "Сохранить как картинку"},
+    {{{M, "PrintAction", hint}}, "Print", "Печать"},
+    {{{M, "OptionsAction", hint}}, "Options", "Опции"},
+    {{{M, "AboutAction", hint}}, "About", "О программе"},
+    {{{M, "ExitAction", hint}}, "Exit", "Выход"},
+    {{{M, "HelpAction", hint}}, "Help", "Помощь"},
+    {{{M, "consGraph"}, {M, "Button5"}, {M, "Button6"}}, "Construct", "Построить"},
+    {{{M, "CheckBox1"}, {M, "CheckBox2"}, {M, "CheckBox3"}}, "Animate:", "Анимация:"},
+    {{{M, "CheckBox5"}}, "Derivative", "Производная"},
+    {{{M, "RadioButton3"}}, "No", "Нет"},
+    {{{M, "RadioButton1"}, {M, "RadioButton4"}, {M, "RadioButton6"}}, "LSM", "МНК"},
+    {{{M, "RadioButton2"}, {M, "RadioButton5"}, {M, "RadioButton7"}}, "Sline", "Сплайн"},
+    {{{M, "GroupBox5"}, {M, "GroupBox6"}, {M, "GroupBox7"}}, "Smoothing", "Сглаживание"},
+    {{{M, "GroupBox3"}}, "Graph info", "Информация о графике"},
+    {{{M, "Label3"}, {M, "Label8"}}, "LSM degree =", "Степень МНК ="},
+    {{{M, "OpenDialog1"}}, "Open", "Открыть"},
+    {{{M, "SaveDialog1"}}, "Save", "Сохранить"},
+    {{{M, "OpenDialog2"}}, "Open project", "Открыть проект"},
+    {{{M, "SaveDialog2"}}, "Save project as", "Сохранить проект как"},
+    {{{O, ""}}, "Options", "Опции"},
+    {{{O, "GroupBox8"}}, "General", "Общие"},
+    {{{O, "GroupBox3"}}, "Language", "Язык"},
+    {{{O, "RadioButton3"}}, "English", "Английский"},
+    {{{O, "RadioButton4"}}, "Russian", "Русский"},
+    {{{O, "GroupBox7"}}, "Menu", "Меню"},
+    {{{O, "CheckBox3"}}, "Hide Toolbar", "Скрыть панель"},
+    {{{O, "GroupBox1"}, {O, "GroupBox9"}, {O, "GroupBox12"}}, "Visual", "Визуальные"},
+    {{{O, "CheckBox2"}, {O, "CheckBox4"}, {O, "CheckBox5"}}, "Legend", "Легенда"},
+    {{{O, "GroupBox2"}, {O, "GroupBox6"}, {O, "GroupBox11"}}, "Line type", "Тип линии"},
+    {{{O, "RadioButton1"}, {O, "RadioButton5"}, {O, "RadioButton7"}}, "Thin", "Тонкая"},
+    {{{O, "RadioButton2"}, {O, "RadioButton6"}, {O, "RadioButton8"}}, "Fat", "Толстая"},
+    {{{O, "GroupBox5"}}, "Phase portrait", "Фазовый портрет"},
+    {{{A, ""}}, "About", "О программе"},
+    {{{A, "Lab10"}}, "VESPRAL system developers", "Разработчики VESPRAL system"},
+    {{{A, "Label2"}}, "Time series shape analysis", "Анализ формы временных рядов"},
+    {{{A, "Label1"}}, "Version 1.0", "Версия 1.0"},
+    {{{A, "Label5"}}, "Copyright \u00A9 all rights reserved", "\u00A9 Все права защищены"},
+    {{{A, "Label3"}}, "Web: vespral-system.org", "Сайт: vespral-system.org"},
+    {{{A, "Label4"}}, "E-mail: support@vespral-system.org", "Почта: support@vespral-system.org"},
+};
+
+void setText(QObject *object, Part part, const QString &text)
+{
+    if (auto *action = qobject_cast<QAction *>(object)) {
+        if (part == Part::Hint) {
+            action->setToolTip(text);
+            action->setStatusTip(text);
+        } else {
+            action->setText(text);
+        }
+    } else if (auto *menu = qobject_cast<QMenu *>(object)) {
+        menu->setTitle(text);
+    } else if (auto *box = qobject_cast<QGroupBox *>(object)) {
+        box->setTitle(text);
+    } else if (auto *button = qobject_cast<QAbstractButton *>(object)) {
+        button->setText(text);
+    } else if (auto *label = qobject_cast<QLabel *>(object)) {
+        label->setText(text);
+    } else if (auto *widget = qobject_cast<QWidget *>(object)) {
+        if (widget->isWindow()) {
+            widget->setWindowTitle(text);
+            return;
+        }
+        // A tab sheet: its caption is the page control's tab text.
+        for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+            if (auto *tabs = qobject_cast<QTabWidget *>(parent)) {
+                tabs->setTabText(tabs->indexOf(widget), text);
+                return;
+            }
+        }
+    }
+}
+
+QWidget *windowOf(Window window)
+{
+    switch (window) {
+    case Window::Main: return Form1;
+    case Window::Options: return Form4;
+    case Window::About: return AboutBox;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const std::vector<Row> &table() { return rows; }
+
+QString text(const Row &row, Language language)
+{
+    return QString::fromUtf8(language == Language::Russian ? row.russian : row.english);
+}
+
+QObject *find(QWidget *window, const char *name)
+{
+    if (!window || !name[0])
+        return window;
+    return window->findChild<QObject *>(QString::fromLatin1(name));
+}
+
+void applyTo(Window window, QWidget *root, Language language)
+{
+    for (const Row &row : rows) {
+        for (const Target &target : row.targets) {
+            if (target.window != window)
+                continue;
+            QObject *object = find(root, target.name);
+            if (!object)
+                continue;
+            setText(object, target.part, text(row, language));
+            if (auto *widget = qobject_cast<QWidget *>(object))
+                CaptionFit::fit(widget);
+        }
+    }
+}
+
+void fitCaptions()
+{
+    for (const Row &row : rows) {
+        for (const Target &target : row.targets) {
+            if (auto *widget = qobject_cast<QWidget *>(find(windowOf(target.window), target.name)))
+                CaptionFit::fit(widget);
+        }
+    }
+}
+
+void applyLanguage(Language language)
+{
+    for (Window window : {Window::Main, Window::Options, Window::About}) {
+        if (QWidget *root = windowOf(window))
+            applyTo(window, root, language);
+    }
+    if (language == Language::Russian && Form4)
+        Form4->RadioButton4->setChecked(true);
+}
+
+} // namespace Localisation
+
+namespace {
+
+// Stores the new language at once. A store that refuses it keeps the old language and reports.
+void storeLanguage(AnalysisState &state, const char *code)
+{
+    const QString previous = state.LanguageCode;
+    state.LanguageCode = QString::fromLatin1(code);
+    SettingsStore::Session session(state);
+    QSettings &settings = session.settings();
+    if (!SettingsStore::exists(settings))
+        return;
+    const QString name = QString::fromLatin1(SettingsStore::languageName);
+    SettingsStore::writeText(settings, name, state.LanguageCode);
+    try {
+        SettingsStore::commit(settings, name);
+    } catch (...) {
+        state.LanguageCode = previous;
+        throw;
+    }
+}
+
+} // namespace
+
+void TForm4::RadioButton3Click()
+{
+    if (!Form1 || Form1->State.LanguageCode != QLatin1String(SettingsStore::russian))
+        return;
+    try {
+        storeLanguage(Form1->State, SettingsStore::english);
+    } catch (...) {
+        RadioButton4->setChecked(true);
+        throw;
+    }
+    Localisation::applyLanguage(Localisation::Language::English);
+}
+
+void TForm4::RadioButton4Click()
+{
+    if (!Form1 || Form1->State.LanguageCode != QLatin1String(SettingsStore::english))
+        return;
+    try {
+        storeLanguage(Form1->State, SettingsStore::russian);
+    } catch (...) {
+        RadioButton3->setChecked(true);
+        throw;
+    }
+    // The whole show step again: every visual option returns to its stored value, then the
+    // stored "Rus" brings the Russian texts.
+    Form1->executeAction(Form1->Showaction);
+}

@@ -1,18 +1,175 @@
 #include "app/Main.h"
-#include "app/Options.h"
 
-// Placeholder bodies until this area lands.
-void TForm1::ShowactionExecute() {}
-void TForm1::FormClose() {}
-void TForm4::CheckBox1Click() {}
-void TForm4::CheckBox2Click() {}
-void TForm4::CheckBox3Click() {}
-void TForm4::CheckBox4Click() {}
-void TForm4::CheckBox5Click() {}
-void TForm4::RadioButton1Click() {}
-void TForm4::RadioButton2Click() {}
-void TForm4::RadioButton5Click() {}
-void TForm4::RadioButton6Click() {}
-void TForm4::RadioButton7Click() {}
-void TForm4::RadioButton8Click() {}
-void TForm4::Button1Click() {}
+#include "app/AppError.h"
+#include "app/Localisation.h"
+#include "app/Options.h"
+#include "app/SettingsStore.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QToolBar>
+
+namespace {
+
+// The option controls in the order of SettingsStore::visualSettings.
+std::array<QAbstractButton *, SettingsStore::visualSettings.size()> optionControls(const TForm4 &options)
+{
+    return {options.CheckBox3,    options.CheckBox2,    options.CheckBox1,    options.CheckBox4,
+            options.CheckBox5,    options.RadioButton1, options.RadioButton2, options.RadioButton5,
+            options.RadioButton6, options.RadioButton7, options.RadioButton8};
+}
+
+void setLineWidth(QCPAbstractPlottable *series, int width)
+{
+    QPen pen = series->pen();
+    pen.setWidth(width);
+    series->setPen(pen);
+}
+
+void flipLegend(VespralChart *chart)
+{
+    chart->legend->setVisible(!chart->legend->visible());
+    chart->requestRepaint();
+}
+
+void setGraphLineWidth(int width)
+{
+    for (int slot = 0; slot < 6; ++slot)
+        setLineWidth(Form1->graphSeries(slot), width);
+    Form1->Chart1->requestRepaint();
+}
+
+void setCurveLineWidth(VespralChart *chart, FastCurve *curve, int width)
+{
+    setLineWidth(curve, width);
+    chart->requestRepaint();
+}
+
+} // namespace
+
+void TForm1::ShowactionExecute()
+{
+    {
+        SettingsStore::Session session(State);
+        QSettings &settings = session.settings();
+        // There is no installer: the first show creates the key with the form defaults, so that
+        // the options persist and the language can be switched.
+        if (!SettingsStore::exists(settings) && !SettingsStore::createWithDefaults(settings)) {
+            Form4->RadioButton3->setEnabled(false);
+            Form4->RadioButton4->setEnabled(false);
+            throw AppError(
+                QStringLiteral("Failed to set data for '%1'").arg(QLatin1String(SettingsStore::languageName)));
+        }
+        State.LanguageCode = SettingsStore::readText(settings, QString::fromLatin1(SettingsStore::languageName));
+
+        // Each change of a control runs its handler, which brings the chart or tool bar in line.
+        const auto controls = optionControls(*Form4);
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const SettingsStore::VisualSetting &setting = SettingsStore::visualSettings[i];
+            const bool value =
+                SettingsStore::readBool(settings, QString::fromLatin1(setting.readName), setting.formDefault);
+            // An exclusive radio button is cleared only by selecting its partner: a pair stored
+            // with both values false keeps its current choice, both true ends on Fat.
+            if (value || !qobject_cast<QRadioButton *>(controls[i]))
+                controls[i]->setChecked(value);
+        }
+    }
+    if (State.LanguageCode == QLatin1String(SettingsStore::russian))
+        Localisation::applyLanguage(Localisation::Language::Russian);
+    else
+        Localisation::fitCaptions();
+}
+
+void TForm1::FormClose()
+{
+    SettingsStore::Session session(State);
+    QSettings &settings = session.settings();
+    if (!SettingsStore::exists(settings))
+        return;
+    const auto controls = optionControls(*Form4);
+    bool thin = false;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const QString name = QString::fromLatin1(SettingsStore::visualSettings[i].writeName);
+        bool value = controls[i]->isChecked();
+        // The Fat value is the negation of its Thin value, so a stored pair is always sound.
+        if (qobject_cast<QRadioButton *>(controls[i])) {
+            const bool isThin = (i - 5) % 2 == 0;
+            if (isThin)
+                thin = value;
+            else
+                value = !thin;
+        }
+        SettingsStore::writeBool(settings, name, value);
+    }
+    SettingsStore::commit(settings, QString::fromLatin1(SettingsStore::visualSettings.front().writeName));
+}
+
+void TForm4::CheckBox1Click()
+{
+    if (Form1)
+        Form1->Chart1->setView3D(!Form1->Chart1->view3D());
+}
+
+void TForm4::CheckBox2Click()
+{
+    if (Form1)
+        flipLegend(Form1->Chart1);
+}
+
+void TForm4::CheckBox4Click()
+{
+    if (Form1)
+        flipLegend(Form1->Chart2);
+}
+
+void TForm4::CheckBox5Click()
+{
+    if (Form1)
+        flipLegend(Form1->Chart3);
+}
+
+void TForm4::CheckBox3Click()
+{
+    if (!Form1)
+        return;
+    Form1->ToolBar1->setVisible(Form1->ToolBar1->isHidden());
+    Form1->FormResize();
+}
+
+void TForm4::RadioButton1Click()
+{
+    if (Form1)
+        setGraphLineWidth(1);
+}
+
+void TForm4::RadioButton2Click()
+{
+    if (Form1)
+        setGraphLineWidth(2);
+}
+
+void TForm4::RadioButton5Click()
+{
+    if (Form1)
+        setCurveLineWidth(Form1->Chart2, Form1->Series6, 1);
+}
+
+void TForm4::RadioButton6Click()
+{
+    if (Form1)
+        setCurveLineWidth(Form1->Chart2, Form1->Series6, 2);
+}
+
+void TForm4::RadioButton7Click()
+{
+    if (Form1)
+        setCurveLineWidth(Form1->Chart3, Form1->LineSeries1, 1);
+}
+
+void TForm4::RadioButton8Click()
+{
+    if (Form1)
+        setCurveLineWidth(Form1->Chart3, Form1->LineSeries1, 2);
+}
+
+void TForm4::Button1Click() { accept(); }

@@ -5,7 +5,14 @@
 
 #include <qcustomplot.h>
 
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QVector>
+
+class VespralChart;
+
 // A time-graph series: x ascending, adaptive sampling on, wide lines stroked in chunks.
+// In the chart's 3D view it is drawn as a ribbon in its own depth slot.
 class FastGraph : public QCPGraph
 {
     Q_OBJECT
@@ -14,6 +21,11 @@ public:
 
 protected:
     void drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const override;
+    // The ribbons reach into the depth above and right of the axis rect.
+    QRect clipRect() const override;
+
+private:
+    const VespralChart *chart() const;
 };
 
 // A portrait series: points in insertion order, points closer than half a pixel merged.
@@ -25,6 +37,9 @@ public:
 
 protected:
     void draw(QCPPainter *painter) override;
+
+private:
+    bool drawsFast() const;
 };
 
 class VespralChart : public QCustomPlot
@@ -33,20 +48,49 @@ class VespralChart : public QCustomPlot
 public:
     explicit VespralChart(QWidget *parent = nullptr);
 
+    // Series on the bottom and left axes.
+    FastGraph *addFastGraph();
+    FastCurve *addFastCurve();
+
     // The full view, to which undoZoom() returns.
     void setHomeRange(const QCPRange &x, const QCPRange &y);
-    // Steps of the animated zoom (TeeChart's AnimatedZoomSteps).
+    QCPRange homeRangeX() const { return homeX_; }
+    QCPRange homeRangeY() const { return homeY_; }
+    // Steps of the animated zoom (TeeChart's AnimatedZoomSteps); the animation lasts
+    // kZoomAnimationMs whatever the steps, 1 or less zooms at once.
     void setZoomSteps(int steps);
+    int zoomSteps() const { return zoomSteps_; }
     bool isZoomed() const;
+    // Zooms done since the last return to the full view.
+    int zoomDepth() const { return int(zoomStack_.size()); }
+    bool isZoomAnimating() const { return zoomTimer_.isActive(); }
     // Returns to the full view and always emits unzoomed().
     void undoZoom();
 
     // Pseudo-3D view: each graph a ribbon in its own depth slot.
     void setView3D(bool on);
     bool view3D() const;
+    // The whole 3D depth as a pixel offset (right and up) for the current viewport.
+    QPointF depthOffset() const;
+    // Depth slot of a graph (its index among the chart's graphs) and the number of slots.
+    int depthSlot(const QCPGraph *graph) const;
+    int depthSlotCount() const { return graphCount(); }
 
     // Repaint soon, at most at the screen's refresh rate; many calls give one repaint.
     void requestRepaint();
+
+    // Vertical gradient of the whole chart from white at the top to end at the bottom.
+    void setBackgroundGradient(const QColor &end);
+    // Legend font (Verdana, else Liberation Sans, 12 px bold), colour swatches 30 px wide or
+    // none, and optionally a grey 5 x 5 px shadow.
+    void styleLegend(bool swatches, bool shadow);
+
+    static constexpr int kZoomAnimationMs = 300;
+    static constexpr int kRepaintIntervalMs = 16;
+    static constexpr double kDepthPercent = 5.0;
+    static constexpr double kDepthVerticalPixels = 14.0;
+    // A drag shorter than this in both directions is a click.
+    static constexpr int kMinDragPixels = 4;
 
 Q_SIGNALS:
     void zoomed();
@@ -56,11 +100,40 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void updateLayout() override;
 
 private:
+    struct View
+    {
+        QCPRange x, y;
+    };
+    enum class Drag { None, Zoom, Pan };
+
+    View currentView() const;
+    void applyView(const View &view);
+    void finishDrag(const QPoint &end);
+    void zoomToPixels(const QRect &rect);
+    void startZoomAnimation(const View &target);
+    void zoomAnimationTick();
+    void orderGraphsForDepth();
+
     QCPRange homeX_{0, 1};
     QCPRange homeY_{-1, 1};
     int zoomSteps_ = 10;
     bool zoomed_ = false;
     bool view3D_ = false;
+    QVector<View> zoomStack_;
+
+    Drag drag_ = Drag::None;
+    QPoint dragStart_;
+    View panStartView_;
+    class ZoomBand *band_ = nullptr;
+    class LegendShadow *legendShadow_ = nullptr;
+
+    QTimer zoomTimer_;
+    QElapsedTimer zoomClock_;
+    View zoomFrom_, zoomTo_;
+    int zoomStepShown_ = 0;
+
+    QTimer repaintTimer_;
 };

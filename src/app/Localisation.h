@@ -1,0 +1,53 @@
+#pragma once
+// The window texts in English and Russian: one table of targets and their two texts, applied by
+// one function. The forms carry the English texts; a switch rewrites the targets of the table.
+
+#include <QString>
+#include <vector>
+
+class QObject;
+class QWidget;
+
+namespace Localisation {
+
+enum class Language { English, Russian };
+
+// The window a target belongs to: the main window, the options dialog or the About box.
+enum class Window { Main, Options, About };
+
+// What of the target receives the text: its caption (text, title, tab text, window title) or,
+// for an action, its hint (the tool tip of its tool buttons).
+enum class Part { Caption, Hint };
+
+struct Target
+{
+    Window window;
+    const char *name; // objectName within the window; empty for the window itself
+    Part part = Part::Caption;
+};
+
+struct Row
+{
+    std::vector<Target> targets;
+    const char *english;
+    const char *russian;
+};
+
+const std::vector<Row> &table();
+
+QString text(const Row &row, Language language);
+
+// The object a target names inside the given window, or null.
+QObject *find(QWidget *window, const char *name);
+
+// Sets the texts of one window's targets.
+void applyTo(Window window, QWidget *root, Language language);
+
+// Fits every caption of the table into its control as it stands (the form texts at start).
+void fitCaptions();
+
+// Sets the texts of the main window, the options dialog and the About box. The Russian texts
+// also select the options dialog's "Russian" button.
+void applyLanguage(Language language);
+
+} // namespace Localisation
