@@ -244,6 +244,14 @@ public:
     // data base or project calls it first.
     void abortAllAnimations();
 
+    // ---- Portrait animation helpers (portraits/PhasePortrait.cpp, portraits/PseudoPhasePortrait.cpp) ----
+    // Each portrait tab's animated drawing; created on first use.
+    AnimationRun *phaseAnimation();
+    AnimationRun *pseudoPhaseAnimation();
+    // A portrait is being animated (running or paused).
+    bool phaseAnimationActive() const;
+    bool pseudoPhaseAnimationActive() const;
+
     // ---- Phase portrait (portraits/PhasePortrait.cpp) ----
     void Button5Click();
     void Timer2Timer();
@@ -310,6 +318,9 @@ private:
     bool ownsForm4_ = false;
     bool ownsAboutBox_ = false;
     AnimationRun *graphAnimation_ = nullptr; // graph/Animation.cpp
+    // portraits/PhasePortrait.cpp, portraits/PseudoPhasePortrait.cpp
+    AnimationRun *phaseAnimation_ = nullptr;
+    AnimationRun *pseudoPhaseAnimation_ = nullptr;
 };
 
 extern TForm1 *Form1;

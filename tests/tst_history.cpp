@@ -1,0 +1,171 @@
+#include "GraphWindowFixture.h"
+#include "TestSupport.h"
+
+#include "app/UpDown.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+#include <cmath>
+
+namespace {
+
+double wave(int i) { return std::sin(i * 0.3) + 0.1 * i; }
+double ramp(int i) { return 2.0 * i - 7.0; }
+
+QVector<QPointF> points(const QCPGraph *series)
+{
+    QVector<QPointF> result;
+    for (auto it = series->data()->constBegin(); it != series->data()->constEnd(); ++it)
+        result.append({it->key, it->value});
+    return result;
+}
+
+QList<GraphColumn> twoColumns() { return {{"Wave", numberTexts(21, wave)}, {"Ramp", numberTexts(21, ramp)}}; }
+
+} // namespace
+
+class TestHistory : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void undoTheOnlyCurveThenRedo()
+    {
+        MessageRecorder messages;
+        GraphWindow g(twoColumns());
+        TForm1 &w = *g.w;
+        g.construct(1);
+        const QVector<QPointF> drawn = points(w.Series1);
+        QVERIFY(!drawn.isEmpty());
+        QVERIFY(!w.RedoAction->isEnabled());
+
+        w.UndoActionExecute();
+        QCOMPARE(w.State.SeriesCount, 0);
+        QCOMPARE(w.Series1->dataCount(), 0);
+        QCOMPARE(w.Series1->name(), QStringLiteral(" "));
+        QVERIFY(w.State.History.isEmpty());
+        QVERIFY(!w.UndoAction->isEnabled());
+        QVERIFY(!w.ClearAction->isEnabled());
+        QVERIFY(w.RedoAction->isEnabled());
+        QVERIFY(w.consGraph->isEnabled());
+        QVERIFY(!w.Label4->text().isEmpty()); // the info labels stay
+
+        w.RedoActionExecute();
+        QCOMPARE(points(w.Series1), drawn);
+        QCOMPARE(w.Series1->name(), QStringLiteral("Ramp"));
+        QCOMPARE(w.State.History, QStringList({"1", "1", "0", "7"}));
+        QVERIFY(!w.RedoAction->isEnabled());
+        QVERIFY(w.UndoAction->isEnabled());
+        QCOMPARE(messages.shown.size(), 0);
+    }
+
+    void sixCurvesUndoRedo()
+    {
+        MessageRecorder messages;
+        GraphWindow g(twoColumns());
+        TForm1 &w = *g.w;
+        for (int i = 0; i < 6; ++i)
+            g.construct(i % 2);
+        QVERIFY(!w.consGraph->isEnabled());
+        const QStringList history = w.State.History;
+        QCOMPARE(history.size(), 24);
+
+        w.UndoActionExecute();
+        QCOMPARE(w.State.SeriesCount, 5);
+        QCOMPARE(w.Series5->dataCount(), 0);
+        QCOMPARE(w.State.History, history.mid(0, 20));
+        QVERIFY(w.consGraph->isEnabled());
+        QVERIFY(w.UndoAction->isEnabled());
+
+        w.RedoActionExecute();
+        QCOMPARE(w.State.SeriesCount, 6);
+        QCOMPARE(points(w.Series5), points(w.Series7));
+        QCOMPARE(w.State.History, history);
+        QVERIFY(!w.consGraph->isEnabled());
+        QVERIFY(!w.RedoAction->isEnabled());
+
+        // Redo with six curves standing does nothing, also from code.
+        w.RedoActionExecute();
+        QCOMPARE(w.State.SeriesCount, 6);
+        QCOMPARE(w.State.History, history);
+    }
+
+    void redoRestoresTheLastConstructionsChoices()
+    {
+        MessageRecorder messages;
+        QList<GraphColumn> columns = twoColumns();
+        // A column index beyond 8 bits comes back whole.
+        for (int c = 2; c < 300; ++c)
+            columns.append({QStringLiteral("C%1").arg(c), numberTexts(21, ramp)});
+        GraphWindow g(columns);
+        TForm1 &w = *g.w;
+        w.CheckBox1->setChecked(true);
+        w.CheckBox1->setChecked(false);
+        w.RadioButton2->setChecked(true);
+        w.CheckBox5->setChecked(true);
+        g.construct(280);
+        g.construct(0);
+        const QStringList record = w.State.History.mid(4);
+        QCOMPARE(record, QStringList({"0", "3", "1", "7"}));
+        w.UndoActionExecute();
+
+        // The user changes every choice, constructs another column and undoes it: Redo repeats
+        // the construction made last.
+        w.RadioButton1->setChecked(true);
+        w.UpDown2->setPosition(3);
+        w.UpDown2MouseDown();
+        w.CheckBox5->setChecked(false);
+        g.construct(299);
+        QCOMPARE(w.State.RedoColumn, std::int64_t(299));
+        w.UndoActionExecute();
+        QCOMPARE(w.State.History, QStringList({"280", "3", "1", "7"}));
+
+        w.RadioButton3->setChecked(true);
+        w.UpDown2->setPosition(9);
+        w.Label11->setText(QStringLiteral("9"));
+        w.ComboBox1->setCurrentIndex(5);
+        w.CheckBox1->setChecked(true);
+        w.RedoActionExecute();
+        QVERIFY(!w.CheckBox1->isChecked());
+        QVERIFY(w.RadioButton1->isChecked());
+        QVERIFY(!w.CheckBox5->isChecked());
+        QCOMPARE(w.ComboBox1->currentIndex(), 299);
+        QCOMPARE(w.UpDown2->position(), 3);
+        QCOMPARE(w.Label11->text(), QStringLiteral("3"));
+        QCOMPARE(w.State.History, QStringList({"280", "3", "1", "7", "299", "2", "0", "3"}));
+        QCOMPARE(w.State.SeriesCount, 2);
+    }
+
+    void refusedWhileACurveIsAnimated()
+    {
+        MessageRecorder messages;
+        GraphWindow g(twoColumns());
+        TForm1 &w = *g.w;
+        g.construct(0);
+        w.UndoActionExecute(); // Redo is now available
+        g.construct(0);
+        w.CheckBox1->setChecked(true);
+        g.construct(1);
+        QVERIFY(w.Timer1->isActive());
+        const QStringList history = w.State.History;
+
+        for (const bool paused : {false, true}) {
+            if (paused)
+                w.SSActionExecute();
+            QCOMPARE(w.Timer1->isActive(), !paused);
+            w.UndoActionExecute();
+            w.RedoActionExecute();
+            QCOMPARE(w.State.SeriesCount, 1);
+            QCOMPARE(w.State.History, history);
+            QVERIFY(w.Series1->dataCount() > 0);
+        }
+        w.AbortActionExecute();
+        w.UndoActionExecute();
+        QCOMPARE(w.State.SeriesCount, 0);
+    }
+};
+
+QTEST_MAIN(TestHistory)
+#include "tst_history.moc"
