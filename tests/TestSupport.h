@@ -33,43 +33,46 @@ public:
 #include <QLineEdit>
 #include <QTimer>
 
-// Runs act on the next modal file dialog, looking for it every 20 ms for up to 4 s. Each
-// retry owns the callable: a closure that held itself would never be freed.
-inline void whenNextFileDialog(std::function<void(QFileDialog *)> act, int triesLeft = 200)
+// Looks for the modal file dialog every 20 ms for up to 4 s. Each retry owns the callable: a
+// closure that held itself would never be freed.
+inline void whenFileDialogOpens(std::function<void(QFileDialog *)> act, int triesLeft)
 {
     auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
     if (dialog) {
         act(dialog);
     } else if (triesLeft > 0) {
         QTimer::singleShot(20, [act = std::move(act), triesLeft]() mutable {
-            whenNextFileDialog(std::move(act), triesLeft - 1);
+            whenFileDialogOpens(std::move(act), triesLeft - 1);
         });
     }
+}
+
+// Runs `act` on the next modal file dialog once it is open.
+inline void onNextFileDialog(std::function<void(QFileDialog *)> act)
+{
+    QTimer::singleShot(0, [act = std::move(act)]() mutable { whenFileDialogOpens(std::move(act), 200); });
 }
 
 // Answers the next modal file dialog: picks the name filter, types the whole path into its
 // file name box and accepts (selectFile alone races the dialog's directory listing).
 // afterAccept runs once the dialog is accepted, before the program goes on with the file.
-inline void answerNextFileDialog(const QString &path, int filterIndex = -1,
-                                 std::function<void()> afterAccept = {})
+inline void answerNextFileDialog(const QString &path, int filterIndex = -1, std::function<void()> afterAccept = {})
 {
-    QTimer::singleShot(0, [path, filterIndex, afterAccept] {
-        whenNextFileDialog([path, filterIndex, afterAccept](QFileDialog *dialog) {
-            if (filterIndex >= 0)
-                dialog->selectNameFilter(dialog->nameFilters().value(filterIndex));
-            if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                edit->setText(path);
-            static_cast<QDialog *>(dialog)->accept();
-            if (afterAccept)
-                afterAccept();
-        });
+    onNextFileDialog([path, filterIndex, afterAccept](QFileDialog *dialog) {
+        if (filterIndex >= 0)
+            dialog->selectNameFilter(dialog->nameFilters().value(filterIndex));
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(path);
+        static_cast<QDialog *>(dialog)->accept();
+        if (afterAccept)
+            afterAccept();
     });
 }
 
 // Cancels the next modal file dialog.
 inline void cancelNextFileDialog()
 {
-    QTimer::singleShot(0, [] { whenNextFileDialog([](QFileDialog *dialog) { dialog->reject(); }); });
+    onNextFileDialog([](QFileDialog *dialog) { dialog->reject(); });
 }
 
 // Writes lines with CR LF after each, as the program's own files are written.

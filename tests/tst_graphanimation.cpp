@@ -72,6 +72,7 @@ private Q_SLOTS:
         choose(once.w.get(), smoothing, false);
         once.w->CheckBox5->setChecked(derivative);
         once.construct(1);
+        QCOMPARE(once.w->Series1->dataCount(), values);
 
         GraphWindow animated(columns);
         choose(animated.w.get(), smoothing, true);

@@ -404,6 +404,12 @@ private Q_SLOTS:
                                                                w->RadioButton6, w->UpDown1})
             QVERIFY2(freed->isEnabled(), qPrintable(freed->objectName()));
         QVERIFY(languageEnabled());
+        // No chosen Y column: the title cannot be made, and nothing changes.
+        w->ComboBox4->setCurrentIndex(-1);
+        runGuarded([this] { w->Button6Click(); });
+        QCOMPARE(messages.last(), QStringLiteral("List index out of bounds (-1)"));
+        QCOMPARE(w->LineSeries1->name(), QStringLiteral("Text (Wave)"));
+        QVERIFY(w->Button6->isEnabled());
     }
 
     void tabControls_data()

@@ -5,24 +5,6 @@
 namespace ChartSetup {
 namespace {
 
-QFont legendFont()
-{
-    // Verdana is not here; Liberation Sans bold at the same pixel size reads alike.
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(12);
-    font.setBold(true);
-    return font;
-}
-
-QBrush gradient(const QColor &end)
-{
-    QLinearGradient g(0, 0, 0, 1);
-    g.setCoordinateMode(QGradient::ObjectBoundingMode);
-    g.setColorAt(0, Qt::white);
-    g.setColorAt(1, end);
-    return QBrush(g);
-}
-
 // Axes drawn at 50 % of the plot: an inward offset of half the axis rect, kept on every layout.
 void keepAxesCentred(VespralChart *chart, bool centreLeftAxis)
 {
@@ -36,14 +18,11 @@ void keepAxesCentred(VespralChart *chart, bool centreLeftAxis)
 
 void commonSetUp(VespralChart *chart)
 {
-    chart->setBackground(gradient(QColor(0xE0, 0xF2, 0xFE)));
     chart->setNoAntialiasingOnDrag(true);
     chart->axisRect()->setAutoMargins(QCP::msNone);
     chart->xAxis2->setVisible(false);
     chart->yAxis2->setVisible(false);
     chart->xAxis->setTickLabels(false);
-    chart->legend->setFont(legendFont());
-    chart->legend->setBrush(QBrush(Qt::white));
 }
 
 } // namespace
@@ -51,6 +30,8 @@ void commonSetUp(VespralChart *chart)
 void setUpTimeGraph(VespralChart *chart)
 {
     commonSetUp(chart);
+    chart->setBackgroundGradient(QColor(0xE0, 0xF2, 0xFE));
+    chart->styleLegend(true, true);
     // The layout rule lets the chart reach below the tab's edge; keep the plot clear of that strip.
     chart->axisRect()->setMargins(QMargins(44, 12, 14, 30));
     chart->setHomeRange(QCPRange(0, 1), QCPRange(-1.01, 1.010000000000001));
@@ -64,14 +45,14 @@ void setUpTimeGraph(VespralChart *chart)
     italic.setItalic(true);
     chart->yAxis->setTickLabelFont(italic);
     chart->legend->setVisible(true);
-    chart->legend->setIconSize(30, 12);
     keepAxesCentred(chart, false);
 }
 
 void setUpPortrait(VespralChart *chart)
 {
     commonSetUp(chart);
-    chart->setBackground(gradient(QColor(0xDE, 0xF2, 0xFC)));
+    chart->setBackgroundGradient(QColor(0xDE, 0xF2, 0xFC));
+    chart->styleLegend(false, false);
     chart->axisRect()->setMargins(QMargins(12, 12, 12, 30));
     chart->setHomeRange(QCPRange(-1.01, 1.01), QCPRange(-1.01, 1.01));
     chart->setZoomSteps(10);
@@ -81,7 +62,6 @@ void setUpPortrait(VespralChart *chart)
     chart->xAxis->grid()->setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 0, Qt::SolidLine));
     chart->legend->setVisible(false);
     // Shown at the top, without swatches, when the options turn it on.
-    chart->legend->setIconSize(0, 0);
     chart->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignHCenter);
     keepAxesCentred(chart, true);
 }

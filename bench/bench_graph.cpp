@@ -1,0 +1,134 @@
+// Graph tab: constructing and painting long curves, and the pace of a fast animation.
+#include "app/Main.h"
+#include "data/StringGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+struct Window
+{
+    QTemporaryDir config;
+    std::unique_ptr<TForm1> w;
+
+    // Columns of the given lengths, each a noisy wave.
+    explicit Window(const std::vector<int> &lengths)
+    {
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        w = std::make_unique<TForm1>();
+        CellStore &cells = w->StringGrid1->cells();
+        int rows = 1;
+        for (int c = 0; c < int(lengths.size()); ++c) {
+            cells.setCell(c, 0, QStringLiteral("col%1").arg(c));
+            for (int r = 0; r < lengths[c]; ++r)
+                cells.setCell(c, r + 1, QString::number(std::sin(r * 0.001 * (c + 1)) + 0.3 * std::sin(r * 0.37), 'g', 12));
+            rows = std::max(rows, lengths[c] + 1);
+        }
+        w->State.DbColCount = int(lengths.size());
+        w->State.DbRowCount = rows;
+        w->StringGrid1->setColCount(int(lengths.size()));
+        w->StringGrid1->setRowCount(rows);
+        w->StringGrid1->cellsChanged();
+        w->ZapolnenieComboboxov();
+        w->State.DbLoaded = true;
+        w->consGraph->setEnabled(true);
+        w->show();
+        w->PageControl1->setCurrentWidget(w->TabSheet2);
+        QCoreApplication::processEvents();
+    }
+
+    void construct(int column)
+    {
+        w->ComboBox1->setCurrentIndex(column);
+        w->consGraphClick();
+    }
+};
+
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void BM_ConstructAndPaintMillionRawValues(benchmark::State &state)
+{
+    Window g({1, 1000000});
+    for (auto _ : state) {
+        g.construct(1);
+        g.w->Chart1->replot(QCustomPlot::rpImmediateRefresh);
+        state.PauseTiming();
+        g.w->ClearActionExecute();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ConstructAndPaintMillionRawValues)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ReplotSixMillionPointCurvesWidth2(benchmark::State &state)
+{
+    Window g({1, 1000000, 1000000});
+    for (int slot = 0; slot < 6; ++slot) {
+        QPen pen = g.w->graphSeries(slot)->pen();
+        pen.setWidth(2);
+        g.w->graphSeries(slot)->setPen(pen);
+        g.construct(1 + slot % 2);
+    }
+    for (auto _ : state)
+        g.w->Chart1->replot(QCustomPlot::rpImmediateRefresh);
+}
+BENCHMARK(BM_ReplotSixMillionPointCurvesWidth2)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// 20,000 ticks at 1 ms/p beside five finished 65,535-point curves: nominally 20 s.
+void BM_AnimationPace(benchmark::State &state)
+{
+    Window g({65535, 20000});
+    for (int i = 0; i < 5; ++i)
+        g.construct(0);
+    g.w->TrackBar1->setValue(1);
+    g.w->CheckBox1->setChecked(true);
+
+    for (auto _ : state) {
+        int ticks = 0;
+        double cpuAtTick[4] = {};
+        QEventLoop loop;
+        auto counter = QObject::connect(g.w->Timer1, &QTimer::timeout, g.w.get(), [&] {
+            ++ticks;
+            if (ticks == 1)
+                cpuAtTick[0] = cpuSeconds();
+            else if (ticks == 1001)
+                cpuAtTick[1] = cpuSeconds();
+            else if (ticks == 19000)
+                cpuAtTick[2] = cpuSeconds();
+            if (!g.w->graphAnimationActive()) {
+                cpuAtTick[3] = cpuSeconds();
+                loop.quit();
+            }
+        });
+        QElapsedTimer wall;
+        wall.start();
+        g.construct(1);
+        loop.exec();
+        const double seconds = wall.nsecsElapsed() * 1e-9;
+        QObject::disconnect(counter);
+        state.SetIterationTime(seconds);
+        state.counters["wall_s"] = seconds;
+        state.counters["ticks"] = ticks;
+        state.counters["cpu_us_per_tick_first1000"] = (cpuAtTick[1] - cpuAtTick[0]) * 1e6 / 1000;
+        state.counters["cpu_us_per_tick_last1000"] = (cpuAtTick[3] - cpuAtTick[2]) * 1e6 / 1000;
+    }
+}
+BENCHMARK(BM_AnimationPace)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+
+} // namespace
