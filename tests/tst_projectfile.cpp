@@ -513,7 +513,7 @@ private Q_SLOTS:
         // Permissions do not stop root, so the two failures are forced in ways that do: a file
         // size limit (the disk is full halfway), and a folder that is a regular file.
         QTest::newRow("disk full while writing") << true << "File too large";
-        QTest::newRow("the folder is a file") << false << "";
+        QTest::newRow("the folder is a file") << false << "Not a directory";
     }
     void failedSaveKeepsTheOldFile()
     {
