@@ -1,13 +1,67 @@
 #include "app/AppError.h"
 #include "data/CellStore.h"
 #include "data/CellText.h"
+#include "data/NumberText.h"
 #include "data/WorkbookImport.h"
+#include "data/WorkbookFault.h"
 #include "data/WorkbookReader.h"
 #include "data/XlsxReader.h"
+#include "data/XmlScanner.h"
 
 #include <QtTest>
 
 using CellChecks = QList<QPair<QString, QString>>; // cell reference, expected text
+
+namespace {
+
+constexpr auto kSheetPart = "xl/worksheets/sheet1.xml";
+
+// Serves the bytes at most `piece` at a time, as a slow inflater would.
+XmlScanner scannerOver(const QByteArray &xml, qsizetype piece)
+{
+    auto offset = std::make_shared<qsizetype>(0);
+    auto source = [xml, piece, offset](char *into, std::int64_t max) -> std::int64_t {
+        const qsizetype n = std::min<qsizetype>({piece, static_cast<qsizetype>(max), xml.size() - *offset});
+        std::memcpy(into, xml.constData() + *offset, static_cast<std::size_t>(n));
+        *offset += n;
+        return n;
+    };
+    return XmlScanner(source, QString::fromLatin1(kSheetPart), static_cast<std::size_t>(piece));
+}
+
+// The tokens as "<name r=.. t=.. s=..>", "[text]" and "</name>"; neighbouring texts are joined,
+// so where the pieces end cannot show.
+QString traceOf(XmlScanner &xml)
+{
+    QString trace;
+    std::string text;
+    const auto flushText = [&] {
+        if (!text.empty())
+            trace += u'[' + QString::fromStdString(text) + u']';
+        text.clear();
+    };
+    for (auto token = xml.next(); token != XmlScanner::Token::EndDocument; token = xml.next()) {
+        if (token == XmlScanner::Token::Characters) {
+            xml.appendText(text);
+            continue;
+        }
+        flushText();
+        const QString name = QString::fromStdString(std::string(xml.name()));
+        if (token == XmlScanner::Token::EndElement) {
+            trace += QStringLiteral("</") + name + u'>';
+            continue;
+        }
+        trace += u'<' + name;
+        for (const char *attribute : {"r", "t", "s"})
+            if (const auto value = xml.attribute(attribute))
+                trace += u' ' + QLatin1String(attribute) + u'=' + QString::fromStdString(std::string(*value));
+        trace += u'>';
+    }
+    flushText();
+    return trace;
+}
+
+} // namespace
 
 class TestWorkbook : public QObject
 {
@@ -128,6 +182,137 @@ private Q_SLOTS:
         QVERIFY2(message.contains(file), qPrintable(message));
         QVERIFY2(message.contains(reason, Qt::CaseInsensitive), qPrintable(message));
         QVERIFY(message.size() > QStringLiteral("Cannot open file \"\". ").size() + fixture(file).size());
+    }
+
+    void scannerReadsWellFormedXml_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("trace");
+        QTest::newRow("references") << QByteArray("<a>x &amp; &lt;&gt;&quot;&apos; &#65;&#x42;&#x10348;</a>")
+                                    << QStringLiteral("<a>[x & <>\"' AB\U00010348]</a>");
+        QTest::newRow("CDATA keeps markup and references")
+            << QByteArray("<a>1<![CDATA[<v>&amp;]]]]><![CDATA[>]]>2</a>") << QStringLiteral("<a>[1<v>&amp;]]>2]</a>");
+        QTest::newRow("declaration, comments, instructions, mark")
+            << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- <b> --><a><!-- - -->t<?pi x?>u</a><!-- -->\n")
+            << QStringLiteral("<a>[tu]</a>");
+        QTest::newRow("prefixes dropped from elements")
+            << QByteArray("<x:c xmlns:x=\"urn:x\" r=\"A1\"><x:v>1</x:v></x:c>") << QStringLiteral("<c r=A1><v>[1]</v></c>");
+        QTest::newRow("attributes in any order and quotes")
+            << QByteArray("<c t='s' s = \"3\"\n r=\"B2\" x:r=\"no\"/>") << QStringLiteral("<c r=B2 t=s s=3></c>");
+        QTest::newRow("self-closing tags") << QByteArray("<a><b/><c r=\"A1\" /></a>") << QStringLiteral("<a><b></b><c r=A1></c></a>");
+        QTest::newRow("attribute references and blanks") << QByteArray("<c r=\"A&amp;1&#10;x\ty\r\nz\"/>")
+                                                         << QStringLiteral("<c r=A&1\nx y z></c>");
+        QTest::newRow("line ends in text") << QByteArray("<a>1\r\n2\r3\n</a>") << QStringLiteral("<a>[1\n2\n3\n]</a>");
+        QTest::newRow("xml:space and UTF-8") << QByteArray("<t xml:space=\"preserve\"> \xC3\xA4 \xE2\x82\xAC </t>")
+                                             << QStringLiteral("<t>[ \u00E4 \u20AC ]</t>");
+        QTest::newRow("deep nesting") << QByteArray("<x>").repeated(50000) + QByteArray("<v>1</v>") + QByteArray("</x>").repeated(50000)
+                                      << QStringLiteral("<x>").repeated(50000) + QStringLiteral("<v>[1]</v>")
+                                             + QStringLiteral("</x>").repeated(50000);
+    }
+
+    void scannerReadsWellFormedXml()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, trace);
+        for (const qsizetype piece : {qsizetype(1), qsizetype(3), qsizetype(1) << 20}) {
+            XmlScanner scanner = scannerOver(xml, piece);
+            QCOMPARE(traceOf(scanner), trace);
+        }
+    }
+
+    void scannerRefusesMalformedXml_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("end tag of another element") << QByteArray("<a><b></a>") << "line 1: </a> where </b> is expected";
+        QTest::newRow("end tag without start") << QByteArray("<a></a></b>") << "</b> without its start tag";
+        QTest::newRow("cut short in the content") << QByteArray("<a>\n<b>\ntext") << "line 3: the part ends before </b>";
+        QTest::newRow("cut short in a tag") << QByteArray("<a><b r=\"1") << "ends inside a tag";
+        QTest::newRow("cut short in a comment") << QByteArray("<a><!-- x -") << "ends inside a tag";
+        QTest::newRow("cut short in a reference") << QByteArray("<a>x &am") << "bad reference";
+        QTest::newRow("empty part") << QByteArray(" \n") << "no root element";
+        QTest::newRow("unquoted value") << QByteArray("<a r=1/>") << "value of r is not quoted";
+        QTest::newRow("attribute without value") << QByteArray("<a r/>") << "the attribute r has no value";
+        QTest::newRow("attribute twice") << QByteArray("<a r=\"1\" r='2'/>") << "the attribute r is given twice";
+        QTest::newRow("attributes run together") << QByteArray("<a r=\"1\"t=\"2\"/>") << "run together";
+        QTest::newRow("< in a value") << QByteArray("<a r=\"<\"/>") << "< in the value of r";
+        QTest::newRow("/ without >") << QByteArray("<a/ >") << "/ without >";
+        QTest::newRow("unknown entity") << QByteArray("<a>&nbsp;</a>") << "bad reference \"&nbsp;";
+        QTest::newRow("character zero") << QByteArray("<a>&#0;</a>") << "bad reference";
+        QTest::newRow("surrogate") << QByteArray("<a r=\"&#xD800;\"/>") << "bad reference";
+        QTest::newRow("name starting with a digit") << QByteArray("<1a/>") << "a name is expected";
+        QTest::newRow("two colons") << QByteArray("<a:b:c/>") << "more than one colon";
+        QTest::newRow("empty local name") << QByteArray("<a: />") << "colon";
+        QTest::newRow("text before the root") << QByteArray("x<a/>") << "text outside the root element";
+        QTest::newRow("second root") << QByteArray("<a/><b/>") << "a second root element <b>";
+        QTest::newRow("document type") << QByteArray("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>") << "document type";
+        QTest::newRow("unknown <! markup") << QByteArray("<a><!x></a>") << "unknown markup";
+        QTest::newRow("late declaration") << QByteArray(" <?xml version=\"1.0\"?><a/>") << "not at the start";
+        QTest::newRow("other encoding") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>")
+                                        << "encoded in ISO-8859-1";
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE<\0a\0/\0>\0", 10) << "not encoded in UTF-8";
+    }
+
+    void scannerRefusesMalformedXml()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, reason);
+        for (const qsizetype piece : {qsizetype(1), qsizetype(1) << 20}) {
+            XmlScanner scanner = scannerOver(xml, piece);
+            QString message;
+            try {
+                traceOf(scanner);
+            } catch (const WorkbookFault &fault) {
+                message = fault.reason;
+            }
+            QVERIFY2(message.startsWith(QStringLiteral("The workbook is damaged (xl/worksheets/sheet1.xml, line ")),
+                     qPrintable(message));
+            QVERIFY2(message.contains(reason), qPrintable(message));
+        }
+    }
+
+    // Text comes in pieces, so a part of blanks cannot fill memory; a tag must fit in the buffer.
+    void scannerStreamsTextsButBoundsTags()
+    {
+        const QByteArray longText = QByteArray(20 << 20, ' ');
+        XmlScanner texts = scannerOver("<a>" + longText + "x</a>", qsizetype(1) << 16);
+        QCOMPARE(traceOf(texts), QString::fromLatin1("<a>[" + longText + "x]</a>"));
+
+        XmlScanner tags = scannerOver("<a b=\"" + longText + "\"/>", qsizetype(1) << 16);
+        QString message;
+        try {
+            traceOf(tags);
+        } catch (const WorkbookFault &fault) {
+            message = fault.reason;
+        }
+        QVERIFY2(message.contains(QStringLiteral("longer than 16 MB")), qPrintable(message));
+    }
+
+    void generalFormatFromWrittenDigits_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("17 digits rounded") << "0.12345678901234567" << "0.123456789012346";
+        QTest::newRow("rounding carries into a new digit") << "999999999999999.5" << "1E15";
+        QTest::newRow("trailing zero") << "1.50" << "1.5";
+        QTest::newRow("sign, leading zeros, exponent") << "-00012.5e1" << "-125";
+        QTest::newRow("smallest fixed") << "1e-5" << "0.00001";
+        QTest::newRow("small scientific") << "1.5e-7" << "1.5E-7";
+        QTest::newRow("large scientific") << "1E+20" << "1E20";
+        QTest::newRow("integer of 17 digits") << "12345678901234549" << "1.23456789012345E16";
+        QTest::newRow("written a half, the value above it") << "1.000000000000005" << "1.00000000000001";
+        QTest::newRow("written just below a half") << "1.0000000000000049" << "1";
+        QTest::newRow("binary noise") << "0.30000000000000004" << "0.3";
+        QTest::newRow("subnormal") << "5e-324" << "4.94065645841247E-324";
+    }
+
+    void generalFormatFromWrittenDigits()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, text);
+        const double value = written.toDouble();
+        QCOMPARE(NumberText::formatGeneral(value, u'.', written.toStdString()), text);
+        QCOMPARE(NumberText::formatGeneral(value, u'.'), text);
     }
 
     void importFillsStoreAfterSuccessOnly()

@@ -162,37 +162,114 @@ QString quotedInMessage(const QString &text)
     return text.left(Longest - 4) + QChar(0x2026);
 }
 
-QString formatGeneral(double value, QChar decimalPoint)
-{
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0.0)
-        return QStringLiteral("0");
+namespace {
 
-    // Rounded to 15 significant digits: [-]d.dddddddddddddde[+-]xx. to_chars, unlike printf,
-    // is quick and ignores the C locale, which the application sets from the environment.
+// A value's significant digits, the first not zero, and the power of ten of the first.
+struct Digits
+{
+    char digit[20];
+    int count = 0;
+    int exponent = 0;
+    bool negative = false;
+};
+
+// Rounded to 15 significant digits: to_chars' [-]d.dddddddddddddde[+-]xx. to_chars, unlike
+// printf, keeps a workbook of millions of numbers quick to show.
+Digits fifteenDigitsOf(double value)
+{
     char buffer[64];
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    Digits d;
     const char *p = buffer;
-    const bool negative = *p == '-';
-    if (negative)
+    d.negative = *p == '-';
+    if (d.negative)
         ++p;
-    char digits[20];
-    int count = 0;
     for (; p < written.ptr && *p != 'e'; ++p)
         if (*p != '.')
-            digits[count++] = *p;
-    int exponent = 0;
+            d.digit[d.count++] = *p;
     if (p < written.ptr)
-        std::from_chars(p + 1 + (p[1] == '+'), written.ptr, exponent);
-    while (count > 1 && digits[count - 1] == '0')
-        --count;
+        std::from_chars(p + 1 + (p[1] == '+'), written.ptr, d.exponent);
+    return d;
+}
 
+// Up to 17 significant digits of a decimal text "[sign]digits[.digits][e[sign]digits]".
+bool digitsOfText(std::string_view text, Digits &d)
+{
+    const char *p = text.data();
+    const char *end = p + text.size();
+    if (p < end && (*p == '-' || *p == '+'))
+        ++p;
+    bool point = false, started = false;
+    int integerDigits = 0, zerosAfterPoint = 0;
+    for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+        const char c = *p;
+        if (c == '.') {
+            if (point)
+                return false;
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return false;
+        if (!started && c == '0') {
+            zerosAfterPoint += point;
+            continue;
+        }
+        started = true;
+        integerDigits += !point;
+        if (d.count < 17)
+            d.digit[d.count++] = c;
+    }
+    if (!started)
+        return false;
+    int exponent = 0;
+    if (p < end) {
+        ++p;
+        if (p < end && *p == '+')
+            ++p;
+        const auto result = std::from_chars(p, end, exponent);
+        if (result.ec != std::errc() || result.ptr != end || std::abs(exponent) > 400)
+            return false;
+    }
+    d.exponent = (integerDigits > 0 ? integerDigits - 1 : -(zerosAfterPoint + 1)) + exponent;
+    return true;
+}
+
+// Digits of a text that reads as the value, rounded to 15. The value lies within half a unit
+// of its last bit of the text, less than 0.12 of a unit in the 15th digit, so rounding the text
+// rounds the value alike, unless the dropped part is that near a half: false then.
+bool roundTextDigits(Digits &d)
+{
+    if (d.count <= 15)
+        return true;
+    const int dropped = (d.digit[15] - '0') * 10 + (d.count > 16 ? d.digit[16] - '0' : 0);
+    if (dropped >= 38 && dropped <= 62)
+        return false;
+    d.count = 15;
+    if (dropped > 50) {
+        int i = 14;
+        for (; i >= 0 && d.digit[i] == '9'; --i)
+            d.digit[i] = '0';
+        if (i >= 0) {
+            ++d.digit[i];
+        } else {
+            d.digit[0] = '1';
+            ++d.exponent;
+        }
+    }
+    return true;
+}
+
+// Trailing zeros dropped, fixed notation from 0.00001 up to 15 integer digits, otherwise "1E20".
+QString generalText(const Digits &d, QChar decimalPoint)
+{
+    int count = d.count;
+    while (count > 1 && d.digit[count - 1] == '0')
+        --count;
+    const int exponent = d.exponent;
     char16_t out[48];
     int n = 0;
-    if (negative)
+    if (d.negative)
         out[n++] = u'-';
     if (exponent >= -5 && exponent < 15) {
         if (exponent < 0) {
@@ -201,21 +278,21 @@ QString formatGeneral(double value, QChar decimalPoint)
             for (int i = 0; i < -exponent - 1; ++i)
                 out[n++] = u'0';
             for (int i = 0; i < count; ++i)
-                out[n++] = char16_t(digits[i]);
+                out[n++] = char16_t(d.digit[i]);
         } else {
             const int integerDigits = exponent + 1;
             for (int i = 0; i < std::max(count, integerDigits); ++i) {
                 if (i == integerDigits)
                     out[n++] = decimalPoint.unicode();
-                out[n++] = i < count ? char16_t(digits[i]) : u'0';
+                out[n++] = i < count ? char16_t(d.digit[i]) : u'0';
             }
         }
     } else {
-        out[n++] = char16_t(digits[0]);
+        out[n++] = char16_t(d.digit[0]);
         if (count > 1) {
             out[n++] = decimalPoint.unicode();
             for (int i = 1; i < count; ++i)
-                out[n++] = char16_t(digits[i]);
+                out[n++] = char16_t(d.digit[i]);
         }
         out[n++] = u'E';
         if (exponent < 0)
@@ -226,6 +303,29 @@ QString formatGeneral(double value, QChar decimalPoint)
             out[n++] = char16_t(*e);
     }
     return QString(reinterpret_cast<const QChar *>(out), n);
+}
+
+} // namespace
+
+QString formatGeneral(double value, QChar decimalPoint)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0.0)
+        return QStringLiteral("0");
+    return generalText(fifteenDigitsOf(value), decimalPoint);
+}
+
+QString formatGeneral(double value, QChar decimalPoint, std::string_view written)
+{
+    // Subnormals carry fewer bits than the rounding above counts on.
+    Digits d;
+    if (!std::isfinite(value) || std::abs(value) < 1e-300 || !digitsOfText(written, d) || !roundTextDigits(d))
+        return formatGeneral(value, decimalPoint);
+    d.negative = value < 0;
+    return generalText(d, decimalPoint);
 }
 
 QString formatGeneral(double value) { return formatGeneral(value, userDecimalPoint()); }

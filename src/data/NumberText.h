@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 #include <optional>
+#include <string_view>
 
 namespace NumberText {
 
@@ -33,5 +34,8 @@ QString quotedInMessage(const QString &text);
 // 0.00001 up to 15 integer digits, otherwise "1E20" / "1.5E-7"; the given decimal separator.
 QString formatGeneral(double value, QChar decimalPoint);
 QString formatGeneral(double value);
+// The same from a decimal text that reads as the value, as a file wrote it: its digits spare
+// the conversion from binary.
+QString formatGeneral(double value, QChar decimalPoint, std::string_view written);
 
 } // namespace NumberText

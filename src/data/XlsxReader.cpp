@@ -4,37 +4,60 @@
 #include "data/NumberText.h"
 #include "data/WorkbookFault.h"
 #include "data/XmlPart.h"
+#include "data/XmlScanner.h"
 
 #include <QHash>
 #include <QUrl>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fast_float/fast_float.h>
 
 namespace Xlsx {
 
-bool parseCellRef(QStringView ref, std::int64_t &col, std::int64_t &row)
+namespace {
+
+char32_t codeOf(QChar ch) { return ch.unicode(); }
+char32_t codeOf(char ch) { return static_cast<unsigned char>(ch); }
+
+template <typename Text>
+bool parseCellRefIn(const Text &ref, std::int64_t &col, std::int64_t &row)
 {
     constexpr std::int64_t cap = std::int64_t(1) << 40;
     col = 0;
     row = 0;
-    qsizetype i = 0;
-    const qsizetype n = ref.size();
+    std::size_t i = 0;
+    const auto n = static_cast<std::size_t>(ref.size());
     for (; i < n; ++i) {
-        const char16_t ch = ref[i].unicode();
-        const char16_t upper = (ch >= u'a' && ch <= u'z') ? char16_t(ch - 32) : ch;
-        if (upper < u'A' || upper > u'Z')
+        const char32_t ch = codeOf(ref[static_cast<decltype(ref.size())>(i)]);
+        const char32_t upper = (ch >= U'a' && ch <= U'z') ? ch - 32 : ch;
+        if (upper < U'A' || upper > U'Z')
             break;
-        col = std::min(cap, col * 26 + (upper - u'A' + 1));
+        col = std::min(cap, col * 26 + static_cast<std::int64_t>(upper - U'A' + 1));
     }
-    const qsizetype digitsFrom = i;
+    const std::size_t digitsFrom = i;
     for (; i < n; ++i) {
-        const char16_t ch = ref[i].unicode();
-        if (ch < u'0' || ch > u'9')
+        const char32_t ch = codeOf(ref[static_cast<decltype(ref.size())>(i)]);
+        if (ch < U'0' || ch > U'9')
             return false;
-        row = std::min(cap, row * 10 + (ch - u'0'));
+        row = std::min(cap, row * 10 + static_cast<std::int64_t>(ch - U'0'));
     }
     if (i == digitsFrom && digitsFrom == 0)
         return false;
     return i == digitsFrom || row > 0;
+}
+
+} // namespace
+
+bool parseCellRef(QStringView ref, std::int64_t &col, std::int64_t &row)
+{
+    return parseCellRefIn(ref, col, row);
+}
+
+bool parseCellRef(std::string_view ref, std::int64_t &col, std::int64_t &row)
+{
+    return parseCellRefIn(ref, col, row);
 }
 
 QString resolveTarget(const QString &sourcePart, QStringView target)
@@ -239,6 +262,45 @@ std::vector<QString> readSharedStrings(ZipArchive &zip, const QString &name)
                             .arg(kExcelMaxCols)};
 }
 
+// A name against a literal of known length, compared inline.
+template <std::size_t N>
+bool is(std::string_view name, const char (&literal)[N])
+{
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+template <typename Integer>
+bool toInteger(std::string_view text, Integer &value)
+{
+    text = trimmed(text);
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size() && !text.empty();
+}
+
+QString utf8Text(std::string_view bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+
+// The plain decimals Excel writes, straight from the bytes; anything else goes the long way.
+std::optional<double> numberOf(std::string_view text)
+{
+    const char *first = text.data();
+    const char *last = first + text.size();
+    if (first != last && ((*first >= '0' && *first <= '9') || *first == '-' || *first == '.')) {
+        double value = 0.0;
+        const auto result = fast_float::from_chars(first, last, value);
+        if (result.ec == std::errc() && result.ptr == last && std::isfinite(value))
+            return value;
+    }
+    return NumberText::parse(utf8Text(text), u'.');
+}
+
 class SheetParser
 {
 public:
@@ -248,33 +310,33 @@ public:
     {
     }
 
-    WorkbookSheet parse(XmlPart &part)
+    WorkbookSheet parse(XmlScanner &xml)
     {
-        QXmlStreamReader &xml = part.xml();
-        for (auto token = part.next(); token != QXmlStreamReader::EndDocument; token = part.next()) {
+        using Token = XmlScanner::Token;
+        for (auto token = xml.next(); token != Token::EndDocument; token = xml.next()) {
             switch (token) {
-            case QXmlStreamReader::StartElement:
+            case Token::StartElement:
                 startElement(xml);
                 break;
-            case QXmlStreamReader::EndElement: {
+            case Token::EndElement: {
                 const auto element = xml.name();
-                if (element == u"c") {
+                if (is(element, "c")) {
                     if (inCell_)
                         endCell();
-                } else if (element == u"v" || element == u"t") {
+                } else if (is(element, "v") || is(element, "t")) {
                     collect_ = nullptr;
-                } else if (element == u"rPh") {
+                } else if (is(element, "rPh")) {
                     --phonetic_;
-                } else if (element == u"sheetData") {
+                } else if (is(element, "sheetData")) {
                     return finish(); // nothing after the cells matters here
                 }
                 break;
             }
-            case QXmlStreamReader::Characters:
+            case Token::Characters:
                 if (collect_)
-                    collect_->append(xml.text());
+                    xml.appendText(*collect_);
                 break;
-            default:
+            case Token::EndDocument:
                 break;
             }
         }
@@ -284,94 +346,98 @@ public:
 private:
     enum class Type { Number, Shared, Inline, String, Boolean, Error, Date };
 
-    void startElement(QXmlStreamReader &xml)
+    void startElement(XmlScanner &xml)
     {
         const auto element = xml.name();
-        if (element == u"c") {
-            if (!inSheetData_)
-                return;
-            const auto attributes = xml.attributes();
-            std::int64_t col = col_ + 1;
-            std::int64_t row = row_ == 0 ? 1 : row_;
-            type_ = Type::Number;
-            style_ = 0;
-            for (const auto &attribute : attributes) {
-                const auto name = attribute.name();
-                const auto value = attribute.value();
-                if (name == u"r") {
-                    std::int64_t refCol = 0, refRow = 0;
-                    if (!Xlsx::parseCellRef(value, refCol, refRow) || refCol == 0 || refRow == 0)
-                        throw WorkbookFault{QStringLiteral("The workbook is damaged (bad cell reference \"%1\").")
-                                                .arg(value.toString())};
-                    col = refCol;
-                    row = refRow;
-                } else if (name == u"t") {
-                    type_ = cellType(value);
-                } else if (name == u"s") {
-                    style_ = value.toLongLong();
-                }
-            }
-            if (row > kExcelMaxRows || col > kExcelMaxCols)
-                beyondLimits();
-            col_ = col;
-            row_ = row;
-            maxCol_ = std::max(maxCol_, col);
-            maxRow_ = std::max(maxRow_, row);
-            inCell_ = true;
-            value_.resize(0);
-            inline_.resize(0);
-        } else if (element == u"v") {
+        if (is(element, "c")) {
+            if (inSheetData_)
+                startCell(xml);
+        } else if (is(element, "v")) {
             if (inCell_)
                 collect_ = &value_;
-        } else if (element == u"t") {
+        } else if (is(element, "t")) {
             if (inInline_ && phonetic_ == 0)
                 collect_ = &inline_;
-        } else if (element == u"is") {
+        } else if (is(element, "is")) {
             inInline_ = inCell_;
-        } else if (element == u"rPh") {
+        } else if (is(element, "rPh")) {
             ++phonetic_;
-        } else if (element == u"row") {
-            if (!inSheetData_)
-                return;
-            const auto r = xml.attributes().value(QLatin1String("r"));
-            std::int64_t row = r.isEmpty() ? row_ + 1 : r.toLongLong();
-            if (row <= 0)
-                throw WorkbookFault{QStringLiteral("The workbook is damaged (bad row number \"%1\").").arg(r.toString())};
-            if (row > kExcelMaxRows)
-                beyondLimits();
-            // A cell before any <row> sits in row 1; the next cell without r goes to column A.
-            row_ = row;
-            col_ = 0;
-        } else if (element == u"sheetData") {
+        } else if (is(element, "row")) {
+            if (inSheetData_)
+                startRow(xml);
+        } else if (is(element, "sheetData")) {
             inSheetData_ = true;
-        } else if (element == u"dimension") {
-            reserveFor(xml.attributes().value(QLatin1String("ref")));
+        } else if (is(element, "dimension")) {
+            if (const auto ref = xml.attribute("ref"))
+                reserveFor(*ref);
         }
     }
 
-    static Type cellType(QStringView t)
+    void startCell(XmlScanner &xml)
     {
-        if (t == u"s")
+        std::int64_t col = col_ + 1;
+        std::int64_t row = row_ == 0 ? 1 : row_;
+        if (const auto ref = xml.attribute("r")) {
+            std::int64_t refCol = 0, refRow = 0;
+            if (!Xlsx::parseCellRef(*ref, refCol, refRow) || refCol == 0 || refRow == 0)
+                throw WorkbookFault{QStringLiteral("The workbook is damaged (bad cell reference \"%1\").").arg(utf8Text(*ref))};
+            col = refCol;
+            row = refRow;
+        }
+        const auto type = xml.attribute("t");
+        type_ = type ? cellType(*type) : Type::Number;
+        const auto style = xml.attribute("s");
+        if (!style || !toInteger(*style, style_))
+            style_ = 0;
+        if (row > kExcelMaxRows || col > kExcelMaxCols)
+            beyondLimits();
+        col_ = col;
+        row_ = row;
+        maxCol_ = std::max(maxCol_, col);
+        maxRow_ = std::max(maxRow_, row);
+        inCell_ = true;
+        value_.clear();
+        inline_.clear();
+    }
+
+    void startRow(XmlScanner &xml)
+    {
+        const auto r = xml.attribute("r");
+        std::int64_t row = row_ + 1;
+        if (r && !r->empty() && !toInteger(*r, row))
+            row = 0;
+        if (row <= 0)
+            throw WorkbookFault{QStringLiteral("The workbook is damaged (bad row number \"%1\").").arg(utf8Text(r.value_or("")))};
+        if (row > kExcelMaxRows)
+            beyondLimits();
+        // A cell before any <row> sits in row 1; the next cell without r goes to column A.
+        row_ = row;
+        col_ = 0;
+    }
+
+    static Type cellType(std::string_view t)
+    {
+        if (is(t, "s"))
             return Type::Shared;
-        if (t == u"inlineStr")
+        if (is(t, "inlineStr"))
             return Type::Inline;
-        if (t == u"str")
+        if (is(t, "str"))
             return Type::String;
-        if (t == u"b")
+        if (is(t, "b"))
             return Type::Boolean;
-        if (t == u"e")
+        if (is(t, "e"))
             return Type::Error;
-        if (t == u"d")
+        if (is(t, "d"))
             return Type::Date;
         return Type::Number;
     }
 
     // The dimension is only a hint for reserving: the cells themselves decide the rectangle.
-    void reserveFor(QStringView ref)
+    void reserveFor(std::string_view ref)
     {
-        const qsizetype colon = ref.indexOf(u':');
+        const std::size_t colon = ref.find(':');
         std::int64_t col = 0, row = 0;
-        if (!Xlsx::parseCellRef(colon < 0 ? ref : ref.mid(colon + 1), col, row))
+        if (!Xlsx::parseCellRef(colon == std::string_view::npos ? ref : ref.substr(colon + 1), col, row))
             return;
         if (col <= 0 || row <= 0 || col > 1024 || row > kExcelMaxRows || col * row > 8000000)
             return;
@@ -394,45 +460,45 @@ private:
     {
         switch (type_) {
         case Type::Shared: {
-            if (value_.isEmpty())
+            if (value_.empty())
                 return {};
-            bool ok = false;
-            const qulonglong index = QStringView(value_).trimmed().toULongLong(&ok);
-            if (!ok || index >= sharedStrings_.size())
+            std::uint64_t index = 0;
+            if (!toInteger(value_, index) || index >= sharedStrings_.size())
                 throw WorkbookFault{QStringLiteral("The workbook is damaged (a cell refers to shared string %1 of %2).")
-                                        .arg(value_)
+                                        .arg(utf8Text(value_))
                                         .arg(sharedStrings_.size())};
             return sharedStrings_[static_cast<std::size_t>(index)];
         }
         case Type::Inline:
-            return Xlsx::decodeEscapes(inline_);
+            return Xlsx::decodeEscapes(utf8Text(inline_));
         case Type::String:
-            return Xlsx::decodeEscapes(value_);
+            return Xlsx::decodeEscapes(utf8Text(value_));
         case Type::Boolean:
-            if (value_.isEmpty())
+            if (value_.empty())
                 return {};
-            return QStringView(value_).trimmed() == u"0" ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
+            return trimmed(value_) == "0" ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
         case Type::Error:
-            return value_;
+            return utf8Text(value_);
         case Type::Date: {
-            const QString text = CellText::isoDateText(value_, locale_);
-            return text.isNull() ? value_ : text;
+            const QString raw = utf8Text(value_);
+            const QString text = CellText::isoDateText(raw, locale_);
+            return text.isNull() ? raw : text;
         }
         case Type::Number:
             break;
         }
-        if (value_.isEmpty())
+        if (value_.empty())
             return {};
-        const auto number = NumberText::parse(value_, u'.');
+        const auto number = numberOf(value_);
         if (!number)
-            return value_;
+            return utf8Text(value_);
         if (style_ >= 0 && style_ < static_cast<std::int64_t>(dateStyles_.size())
             && dateStyles_[static_cast<std::size_t>(style_)]) {
             QString text = CellText::serialDateText(*number, date1904_, locale_);
             if (!text.isNull())
                 return text;
         }
-        return NumberText::formatGeneral(*number, decimalPoint_);
+        return NumberText::formatGeneral(*number, decimalPoint_, trimmed(value_));
     }
 
     WorkbookSheet finish()
@@ -457,8 +523,8 @@ private:
     Type type_ = Type::Number;
     bool inSheetData_ = false, inCell_ = false, inInline_ = false;
     int phonetic_ = 0;
-    QString value_, inline_;
-    QString *collect_ = nullptr;
+    std::string value_, inline_; // UTF-8, as the part has them
+    std::string *collect_ = nullptr;
 };
 
 } // namespace
@@ -487,6 +553,8 @@ WorkbookSheet readXlsxFirstWorksheet(const QString &path, const QLocale &locale,
 
     SheetParser parser(locale, workbook.date1904, readDateStyles(zip, findByType(rels, kStyles)),
                        readSharedStrings(zip, findByType(rels, kSharedStrings)));
-    XmlPart sheet(zip, sheetName);
+    // The worksheet is the one big part: scanned on its bytes, not through QXmlStreamReader.
+    const auto part = zip.open(sheetName);
+    XmlScanner sheet([&part](char *into, std::int64_t max) { return part->read(into, max); }, sheetName);
     return parser.parse(sheet);
 }

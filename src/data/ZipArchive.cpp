@@ -73,10 +73,16 @@ ZipArchive::Part::~Part() { zip_fclose(file_); }
 
 QByteArray ZipArchive::Part::read(std::int64_t max)
 {
-    if (atEnd_)
-        return {};
     QByteArray chunk(static_cast<qsizetype>(max), Qt::Uninitialized);
-    const zip_int64_t got = zip_fread(file_, chunk.data(), static_cast<zip_uint64_t>(max));
+    chunk.truncate(static_cast<qsizetype>(read(chunk.data(), max)));
+    return chunk;
+}
+
+std::int64_t ZipArchive::Part::read(char *into, std::int64_t max)
+{
+    if (atEnd_)
+        return 0;
+    const zip_int64_t got = zip_fread(file_, into, static_cast<zip_uint64_t>(max));
     if (got < 0)
         throw WorkbookFault{QStringLiteral("The workbook is damaged (%1: %2).")
                                 .arg(name_, QString::fromUtf8(zip_file_strerror(file_)))};
@@ -85,6 +91,5 @@ QByteArray ZipArchive::Part::read(std::int64_t max)
     archive_.left_ -= got;
     if (archive_.left_ < 0)
         archive_.exceeded();
-    chunk.truncate(static_cast<qsizetype>(got));
-    return chunk;
+    return got;
 }

@@ -30,6 +30,8 @@ public:
         Part &operator=(const Part &) = delete;
         // Up to max bytes of the unpacked part; empty at its end. Throws WorkbookFault.
         QByteArray read(std::int64_t max);
+        // The same into the caller's buffer; returns the bytes written, 0 at the end.
+        std::int64_t read(char *into, std::int64_t max);
         bool atEnd() const { return atEnd_; }
 
     private:
