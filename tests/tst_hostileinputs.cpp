@@ -305,6 +305,9 @@ private Q_SLOTS:
             hostile.route == Route::CommandLine ? onTheCommandLine(path) : throughTheWindow(hostile, path);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 
+        qInfo().noquote() << "shown:"
+                          << (outcome.messages.isEmpty() ? QStringLiteral("nothing")
+                                                         : outcome.messages.join(QLatin1String(" | ")).left(160));
         const QString expected = QString::fromUtf8(hostile.message);
         if (expected.isEmpty()) {
             QVERIFY2(outcome.messages.isEmpty(), qPrintable(outcome.messages.join(QLatin1Char('\n')).left(300)));
