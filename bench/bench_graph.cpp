@@ -15,6 +15,7 @@
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -23,7 +24,7 @@ struct Window
     QTemporaryDir config;
     std::unique_ptr<TForm1> w;
 
-    // Columns of the given lengths, each a noisy wave.
+    // Columns of the given lengths, measured-looking: a few waves and a little noise.
     explicit Window(const std::vector<int> &lengths)
     {
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
@@ -31,9 +32,14 @@ struct Window
         CellStore &cells = w->StringGrid1->cells();
         int rows = 1;
         for (int c = 0; c < int(lengths.size()); ++c) {
+            std::mt19937 random(c);
+            std::normal_distribution<double> noise(0.0, 0.03);
             cells.setCell(c, 0, QStringLiteral("col%1").arg(c));
-            for (int r = 0; r < lengths[c]; ++r)
-                cells.setCell(c, r + 1, QString::number(std::sin(r * 0.001 * (c + 1)) + 0.3 * std::sin(r * 0.37), 'g', 12));
+            for (int r = 0; r < lengths[c]; ++r) {
+                const double x = double(r) / lengths[c];
+                const double y = 0.6 * std::sin(2 * M_PI * (c + 1) * x) + 0.3 * std::sin(37 * x) + noise(random);
+                cells.setCell(c, r + 1, QString::number(y, 'g', 12));
+            }
             rows = std::max(rows, lengths[c] + 1);
         }
         w->State.DbColCount = int(lengths.size());
@@ -100,19 +106,24 @@ void BM_AnimationPace(benchmark::State &state)
     g.w->CheckBox1->setChecked(true);
 
     for (auto _ : state) {
+        // Timer ticks, and the CPU time when the curve first reached 1, 1001 and 19,001 points
+        // and when it ended; late ticks are made up, so points count the animation's steps.
         int ticks = 0;
-        double cpuAtTick[4] = {};
+        double cpuAt[4] = {};
+        std::int64_t pointsAt[4] = {};
+        const int marks[3] = {1, 1001, 19001};
+        int nextMark = 0;
         QEventLoop loop;
         auto counter = QObject::connect(g.w->Timer1, &QTimer::timeout, g.w.get(), [&] {
             ++ticks;
-            if (ticks == 1)
-                cpuAtTick[0] = cpuSeconds();
-            else if (ticks == 1001)
-                cpuAtTick[1] = cpuSeconds();
-            else if (ticks == 19000)
-                cpuAtTick[2] = cpuSeconds();
+            const std::int64_t points = g.w->graphSeries(5)->dataCount();
+            if (nextMark < 3 && points >= marks[nextMark]) {
+                cpuAt[nextMark] = cpuSeconds();
+                pointsAt[nextMark++] = points;
+            }
             if (!g.w->graphAnimationActive()) {
-                cpuAtTick[3] = cpuSeconds();
+                cpuAt[3] = cpuSeconds();
+                pointsAt[3] = points;
                 loop.quit();
             }
         });
@@ -124,9 +135,12 @@ void BM_AnimationPace(benchmark::State &state)
         QObject::disconnect(counter);
         state.SetIterationTime(seconds);
         state.counters["wall_s"] = seconds;
-        state.counters["ticks"] = ticks;
-        state.counters["cpu_us_per_tick_first1000"] = (cpuAtTick[1] - cpuAtTick[0]) * 1e6 / 1000;
-        state.counters["cpu_us_per_tick_last1000"] = (cpuAtTick[3] - cpuAtTick[2]) * 1e6 / 1000;
+        state.counters["timer_ticks"] = ticks;
+        state.counters["points"] = double(pointsAt[3]);
+        state.counters["cpu_us_per_step_first1000"] =
+            (cpuAt[1] - cpuAt[0]) * 1e6 / double(std::max<std::int64_t>(1, pointsAt[1] - pointsAt[0]));
+        state.counters["cpu_us_per_step_last1000"] =
+            (cpuAt[3] - cpuAt[2]) * 1e6 / double(std::max<std::int64_t>(1, pointsAt[3] - pointsAt[2]));
     }
 }
 BENCHMARK(BM_AnimationPace)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();

@@ -501,6 +501,29 @@ private Q_SLOTS:
         QCOMPARE(w->Series6->dataCount(), 40);
     }
 
+    void aGraphRunEndingKeepsTheLocksOfARunningPortrait()
+    {
+        w->ComboBox1->setCurrentIndex(Wave);
+        w->CheckBox1->setChecked(true);
+        w->consGraphClick();
+        w->ComboBox2->setCurrentIndex(Wave);
+        w->CheckBox2->setChecked(true);
+        w->Button5Click();
+        QVERIFY(w->Timer2->isActive());
+        for (int k = 0; k < 1000 && w->Timer1->isActive(); ++k)
+            w->Timer1Timer();
+        QVERIFY(!w->Timer1->isActive());
+        // The phase run goes on and still holds every Construct button and the Language group.
+        QVERIFY(w->Timer2->isActive());
+        QVERIFY(!w->Button5->isEnabled());
+        QVERIFY(!w->consGraph->isEnabled());
+        QVERIFY(!w->Button6->isEnabled());
+        QVERIFY(!languageEnabled());
+        tab(false).runToEnd();
+        QVERIFY(w->Button5->isEnabled() && w->consGraph->isEnabled() && w->Button6->isEnabled());
+        QVERIFY(languageEnabled());
+    }
+
     void clearEmptiesBothPortraits()
     {
         w->Button5Click();

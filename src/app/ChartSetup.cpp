@@ -61,8 +61,9 @@ void setUpPortrait(VespralChart *chart)
     chart->xAxis->grid()->setVisible(true);
     chart->xAxis->grid()->setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 0, Qt::SolidLine));
     chart->legend->setVisible(false);
-    // Shown at the top, without swatches, when the options turn it on.
-    chart->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignHCenter);
+    // Shown at the top, without swatches, when the options turn it on; at the right, clear of the
+    // vertical axis name over the middle.
+    chart->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
     keepAxesCentred(chart, true);
 }
 

@@ -4,6 +4,7 @@
 #include "app/ActionBinding.h"
 #include "app/AppError.h"
 #include "app/ChartSetup.h"
+#include "app/HandlerWiring.h"
 #include "app/Options.h"
 #include "app/Pictures.h"
 #include "app/UpDown.h"
@@ -23,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
@@ -574,68 +576,42 @@ void TForm1::connectHandlers()
     bindAction(UndoAction, [this] { UndoActionExecute(); });
     bindAction(RedoAction, [this] { RedoActionExecute(); });
 
-    auto onClick = [this](QPushButton *button, void (TForm1::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
-    };
-    onClick(consGraph, &TForm1::consGraphClick);
-    onClick(Button5, &TForm1::Button5Click);
-    onClick(Button3, &TForm1::Button3Click);
-    onClick(Button4, &TForm1::Button4Click);
-    onClick(Button6, &TForm1::Button6Click);
-    onClick(Button8, &TForm1::Button8Click);
-    onClick(Button7, &TForm1::Button7Click);
-
-    // A radio button's click handler runs when it becomes selected, by the user or by code.
-    auto onSelect = [this](QRadioButton *button, void (TForm1::*handler)()) {
-        connect(button, &QRadioButton::toggled, this, [this, handler](bool checked) {
-            if (checked)
-                runGuarded([this, handler] { (this->*handler)(); });
-        });
-    };
-    onSelect(RadioButton1, &TForm1::RadioButton1Click);
-    onSelect(RadioButton2, &TForm1::RadioButton2Click);
-    onSelect(RadioButton3, &TForm1::RadioButton3Click);
-    onSelect(RadioButton4, &TForm1::RadioButton4Click);
-    onSelect(RadioButton5, &TForm1::RadioButton5Click);
-    onSelect(RadioButton6, &TForm1::RadioButton6Click);
-    onSelect(RadioButton7, &TForm1::RadioButton7Click);
-
+    using HandlerWiring::on;
+    using Handler = void (TForm1::*)();
+    on<TForm1, QPushButton>(this, &QPushButton::clicked,
+                            {{consGraph, &TForm1::consGraphClick}, {Button5, &TForm1::Button5Click},
+                             {Button3, &TForm1::Button3Click}, {Button4, &TForm1::Button4Click},
+                             {Button6, &TForm1::Button6Click}, {Button8, &TForm1::Button8Click},
+                             {Button7, &TForm1::Button7Click}});
+    HandlerWiring::onSelected<TForm1>(
+        this, {{RadioButton1, &TForm1::RadioButton1Click}, {RadioButton2, &TForm1::RadioButton2Click},
+               {RadioButton3, &TForm1::RadioButton3Click}, {RadioButton4, &TForm1::RadioButton4Click},
+               {RadioButton5, &TForm1::RadioButton5Click}, {RadioButton6, &TForm1::RadioButton6Click},
+               {RadioButton7, &TForm1::RadioButton7Click}});
     // A check box's click handler runs whenever its state changes.
-    auto onToggle = [this](QCheckBox *box, void (TForm1::*handler)()) {
-        connect(box, &QCheckBox::toggled, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
-    };
-    onToggle(CheckBox1, &TForm1::CheckBox1Click);
-    onToggle(CheckBox2, &TForm1::CheckBox2Click);
-    onToggle(CheckBox3, &TForm1::CheckBox3Click);
-
-    auto onSlide = [this](QSlider *slider, void (TForm1::*handler)()) {
-        connect(slider, &QSlider::valueChanged, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
-    };
-    onSlide(TrackBar1, &TForm1::TrackBar1Change);
-    onSlide(TrackBar2, &TForm1::TrackBar2Change);
-    onSlide(TrackBar3, &TForm1::TrackBar3Change);
-
-    auto onMouseDown = [this](UpDown *control, void (TForm1::*handler)()) {
-        connect(control, &UpDown::mouseDown, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
-    };
-    onMouseDown(UpDown2, &TForm1::UpDown2MouseDown);
-    onMouseDown(UpDown3, &TForm1::UpDown3MouseDown);
-    onMouseDown(UpDown1, &TForm1::UpDown1MouseDown);
-
-    auto onTimer = [this](QTimer *timer, void (TForm1::*handler)()) {
-        connect(timer, &QTimer::timeout, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
-    };
-    onTimer(Timer1, &TForm1::Timer1Timer);
-    onTimer(Timer2, &TForm1::Timer2Timer);
-    onTimer(Timer3, &TForm1::Timer3Timer);
-
-    auto onZoom = [this](VespralChart *chart, void (TForm1::*zoom)(), void (TForm1::*unzoom)()) {
-        connect(chart, &VespralChart::zoomed, this, [this, zoom] { runGuarded([this, zoom] { (this->*zoom)(); }); });
-        connect(chart, &VespralChart::unzoomed, this, [this, unzoom] { runGuarded([this, unzoom] { (this->*unzoom)(); }); });
-    };
-    onZoom(Chart1, &TForm1::Chart1Zoom, &TForm1::Chart1UndoZoom);
-    onZoom(Chart2, &TForm1::Chart2Zoom, &TForm1::Chart2UndoZoom);
-    onZoom(Chart3, &TForm1::Chart3Zoom, &TForm1::Chart3UndoZoom);
+    on<TForm1, QCheckBox>(this, &QCheckBox::toggled,
+                          {{CheckBox1, &TForm1::CheckBox1Click}, {CheckBox2, &TForm1::CheckBox2Click},
+                           {CheckBox3, &TForm1::CheckBox3Click}});
+    on<TForm1, QSlider>(this, &QSlider::valueChanged,
+                        {{TrackBar1, &TForm1::TrackBar1Change}, {TrackBar2, &TForm1::TrackBar2Change},
+                         {TrackBar3, &TForm1::TrackBar3Change}});
+    on<TForm1, UpDown>(this, &UpDown::mouseDown,
+                       {{UpDown2, &TForm1::UpDown2MouseDown}, {UpDown3, &TForm1::UpDown3MouseDown},
+                        {UpDown1, &TForm1::UpDown1MouseDown}});
+    on<TForm1, QTimer>(this, &QTimer::timeout,
+                       {{Timer1, &TForm1::Timer1Timer}, {Timer2, &TForm1::Timer2Timer}, {Timer3, &TForm1::Timer3Timer}});
+    const struct
+    {
+        VespralChart *chart;
+        Handler zoom;
+        Handler unzoom;
+    } zooms[] = {{Chart1, &TForm1::Chart1Zoom, &TForm1::Chart1UndoZoom},
+                 {Chart2, &TForm1::Chart2Zoom, &TForm1::Chart2UndoZoom},
+                 {Chart3, &TForm1::Chart3Zoom, &TForm1::Chart3UndoZoom}};
+    for (const auto &z : zooms) {
+        on(this, z.chart, &VespralChart::zoomed, z.zoom);
+        on(this, z.chart, &VespralChart::unzoomed, z.unzoom);
+    }
 }
 
 void TForm1::FormCreate()
@@ -663,8 +639,9 @@ void TForm1::FormCreate()
         consGraph->setEnabled(true);
     } else {
         State.DbLines = readDataBaseLines(info.absoluteFilePath());
+        // The lines are dropped also when the replay fails.
+        const auto dropLines = qScopeGuard([this] { State.DbLines.clear(); });
         OpenProjPostr();
-        State.DbLines.clear();
         State.ProjectFileName = info.absoluteFilePath();
         consGraph->setEnabled(State.SeriesCount < 6);
     }

@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include "app/AppError.h"
+#include "app/HandlerWiring.h"
 #include "app/Pictures.h"
 #include "app/WidgetFactory.h"
 
@@ -73,27 +74,17 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
 
 void TForm4::connectHandlers()
 {
-    auto onToggle = [this](QCheckBox *box, void (TForm4::*handler)()) {
-        connect(box, &QCheckBox::toggled, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
-    };
-    onToggle(CheckBox1, &TForm4::CheckBox1Click);
-    onToggle(CheckBox2, &TForm4::CheckBox2Click);
-    onToggle(CheckBox3, &TForm4::CheckBox3Click);
-    onToggle(CheckBox4, &TForm4::CheckBox4Click);
-    onToggle(CheckBox5, &TForm4::CheckBox5Click);
-    auto onSelect = [this](QRadioButton *button, void (TForm4::*handler)()) {
-        connect(button, &QRadioButton::toggled, this, [this, handler](bool checked) {
-            if (checked)
-                runGuarded([this, handler] { (this->*handler)(); });
-        });
-    };
-    onSelect(RadioButton1, &TForm4::RadioButton1Click);
-    onSelect(RadioButton2, &TForm4::RadioButton2Click);
-    onSelect(RadioButton5, &TForm4::RadioButton5Click);
-    onSelect(RadioButton6, &TForm4::RadioButton6Click);
-    onSelect(RadioButton7, &TForm4::RadioButton7Click);
-    onSelect(RadioButton8, &TForm4::RadioButton8Click);
-    onSelect(RadioButton3, &TForm4::RadioButton3Click);
-    onSelect(RadioButton4, &TForm4::RadioButton4Click);
-    connect(Button1, &QPushButton::clicked, this, [this] { runGuarded([this] { Button1Click(); }); });
+    // A check box's click handler runs whenever its state changes.
+    HandlerWiring::on<TForm4, QCheckBox>(this, &QCheckBox::toggled,
+                                         {{CheckBox1, &TForm4::CheckBox1Click},
+                                          {CheckBox2, &TForm4::CheckBox2Click},
+                                          {CheckBox3, &TForm4::CheckBox3Click},
+                                          {CheckBox4, &TForm4::CheckBox4Click},
+                                          {CheckBox5, &TForm4::CheckBox5Click}});
+    HandlerWiring::onSelected<TForm4>(
+        this, {{RadioButton1, &TForm4::RadioButton1Click}, {RadioButton2, &TForm4::RadioButton2Click},
+               {RadioButton5, &TForm4::RadioButton5Click}, {RadioButton6, &TForm4::RadioButton6Click},
+               {RadioButton7, &TForm4::RadioButton7Click}, {RadioButton8, &TForm4::RadioButton8Click},
+               {RadioButton3, &TForm4::RadioButton3Click}, {RadioButton4, &TForm4::RadioButton4Click}});
+    HandlerWiring::on(this, Button1, &QPushButton::clicked, &TForm4::Button1Click);
 }

@@ -174,7 +174,7 @@ struct Digits
 };
 
 // Rounded to 15 significant digits: to_chars' [-]d.dddddddddddddde[+-]xx. to_chars, unlike
-// printf, keeps a workbook of millions of numbers quick to show.
+// printf, is quick and ignores the C locale, which the application sets from the environment.
 Digits fifteenDigitsOf(double value)
 {
     char buffer[64];

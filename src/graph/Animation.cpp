@@ -1,5 +1,7 @@
 #include "app/Main.h"
 
+#include "portraits/ConstructLocks.h"
+
 #include "app/Options.h"
 #include "app/UpDown.h"
 #include "data/NumberText.h"
@@ -35,6 +37,7 @@ AnimationRun *TForm1::graphAnimation()
             if (State.SeriesCount == 6)
                 consGraph->setEnabled(false);
         };
+        controls.tickHandler = [this] { Timer1Timer(); };
         graphAnimation_ = new AnimationRun(std::move(controls), this);
     }
     return graphAnimation_;
@@ -71,10 +74,9 @@ void TForm1::timerend()
     graphAnimation()->stop();
     CheckBox1->setEnabled(true);
     SSAction->setEnabled(false);
-    consGraph->setEnabled(true);
-    Button5->setEnabled(true);
+    // A portrait run that started meanwhile still holds its Construct buttons and the Language group.
+    ConstructLocks::release(*this, ConstructLocks::Run::Graph);
     ClearAction->setEnabled(true);
-    Form4->GroupBox3->setEnabled(true);
     if (RadioButton1->isChecked())
         UpDown2->setEnabled(true);
     AbortAction->setEnabled(false);

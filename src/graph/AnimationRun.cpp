@@ -74,8 +74,33 @@ AnimationRun::PointSink AnimationRun::PointSink::curve(QCPCurve *series)
 AnimationRun::AnimationRun(Controls controls, QObject *parent) : QObject(parent), c_(std::move(controls))
 {
     // Coarse timers round 1 ms intervals up and lose the pace of fast runs.
-    if (c_.timer)
+    if (c_.timer) {
         c_.timer->setTimerType(Qt::PreciseTimer);
+        // After the tab's own handler, connected when the window was built.
+        connect(c_.timer, &QTimer::timeout, this, &AnimationRun::catchUp);
+    }
+}
+
+void AnimationRun::restartClock()
+{
+    ticksAtClock_ = ticks_;
+    clock_.start();
+}
+
+void AnimationRun::catchUp()
+{
+    if (!c_.tickHandler || catchingUp_ || !active_ || !c_.timer->isActive())
+        return;
+    const int interval = std::max(1, c_.timer->interval());
+    const std::int64_t due = ticksAtClock_ + clock_.elapsed() / interval;
+    // Bounded, so that the window stays responsive when the machine cannot keep up.
+    constexpr std::int64_t maxExtraTicks = 64;
+    catchingUp_ = true;
+    for (std::int64_t extra = 0; active_ && ticks_ < due && extra < maxExtraTicks; ++extra)
+        c_.tickHandler();
+    catchingUp_ = false;
+    if (ticks_ < due - maxExtraTicks)
+        restartClock();
 }
 
 void AnimationRun::setSink(PointSink sink) { c_.sink = std::move(sink); }
@@ -91,8 +116,10 @@ void AnimationRun::start(QVector<double> keys, QVector<double> values, Pace pace
     index_ = 0;
     drawn_ = 0;
     active_ = true;
+    ticks_ = 0;
     applySpeed();
     c_.timer->start();
+    restartClock();
 }
 
 bool AnimationRun::tick()
@@ -100,8 +127,11 @@ bool AnimationRun::tick()
     if (!active_)
         return false;
     // Re-setting an unchanged interval would restart the timer and lose the pace.
-    if (c_.speed && c_.timer->interval() != c_.speed->value())
+    if (c_.speed && c_.timer->interval() != c_.speed->value()) {
         c_.timer->setInterval(c_.speed->value());
+        restartClock();
+    }
+    ++ticks_;
 
     if (pace_ == Pace::SplineSegments) {
         draw(index_, splinePointsPerTick);
@@ -145,10 +175,12 @@ void AnimationRun::togglePause()
 {
     if (!active_)
         return;
-    if (c_.timer->isActive())
+    if (c_.timer->isActive()) {
         c_.timer->stop();
-    else
+    } else {
         c_.timer->start();
+        restartClock();
+    }
     if (c_.pauseCaption.get && c_.pauseCaption.set)
         c_.pauseCaption.set(toggledCaption(c_.pauseCaption.get()));
 }
@@ -177,6 +209,7 @@ void AnimationRun::applySpeed()
 {
     if (c_.timer && c_.speed)
         c_.timer->setInterval(c_.speed->value());
+    restartClock();
 }
 
 void AnimationRun::setExpanded(bool expanded)

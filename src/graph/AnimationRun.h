@@ -23,12 +23,15 @@
 //   End:        run->stop();             // timer off, progress 0; idempotent (timerend uses it)
 //   Speed:      run->applySpeed(); label->setText(AnimationRun::speedCaption(value));
 //   Layout:     run->setExpanded(checkBox->isChecked());
+//   Pace:       set Controls::tickHandler to the tab's TimerNTimer, and ticks that the timer
+//               delivers late are made up at once (a repaint of the chart delays a 1 ms timer).
 //
-// The per-tick rule follows the original: point k = nextIndex() is drawn, and the run ends on
+// The per-tick rule: point k = nextIndex() is drawn, and the run ends on
 // the tick where the index reaches endBound - 1. With SplineSegments a tick draws 49 points and
 // skips the 50th (the sample itself). Points beyond the copied array are never read, so a spline
 // of one value (end bound 0) ends on its first tick without drawing.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -93,13 +96,17 @@ public:
         int belowShift = 0;
         // Called when a tick has drawn the last points (the run is already stopped).
         std::function<void()> onFinished;
+        // The tab's tick handler (TimerNTimer). When given, a timer tick that comes late (the
+        // chart was painting) runs the handler again for the ticks it missed, so a run keeps
+        // its nominal pace. Ticks called directly never catch up.
+        std::function<void()> tickHandler;
     };
 
     explicit AnimationRun(Controls controls, QObject *parent = nullptr);
 
     // The series that the next runs draw into (the Graph tab moves from slot to slot).
     void setSink(PointSink sink);
-    // Starts a run over a copy of the curve's points; endBound is the original's PointCount.
+    // Starts a run over a copy of the curve's points; endBound is the run's PointCount.
     void start(QVector<double> keys, QVector<double> values, Pace pace, std::int64_t endBound);
     // One animation step; returns true when it ended the run.
     bool tick();
@@ -126,6 +133,8 @@ public:
 
 private:
     void draw(std::int64_t first, std::int64_t count);
+    void restartClock();
+    void catchUp();
 
     Controls c_;
     QVector<double> keys_;
@@ -136,4 +145,9 @@ private:
     std::int64_t drawn_ = 0;
     bool active_ = false;
     bool expanded_ = false;
+    // Pace clock: ticks done, and ticks done when the clock last started.
+    std::int64_t ticks_ = 0;
+    std::int64_t ticksAtClock_ = 0;
+    QElapsedTimer clock_;
+    bool catchingUp_ = false;
 };

@@ -1,5 +1,7 @@
 #include "app/Main.h"
 
+#include "portraits/ConstructLocks.h"
+
 #include "app/Options.h"
 #include "app/UpDown.h"
 #include "data/NumberText.h"
@@ -83,7 +85,7 @@ void TForm1::consGraphClick()
 
     CM(ComboBox1->currentIndex());
     if (State.ColumnError) {
-        Form4->GroupBox3->setEnabled(true);
+        ConstructLocks::releaseLanguage(*this, ConstructLocks::Run::Graph);
         ClearAction->setEnabled(true);
         // The smoothing choice is given back at once rather than after the next construction.
         RadioButton1->setEnabled(true);
@@ -172,7 +174,7 @@ void TForm1::graph()
     if (State.SeriesCount > 5)
         consGraph->setEnabled(false);
     ClearAction->setEnabled(true);
-    Form4->GroupBox3->setEnabled(true);
+    ConstructLocks::releaseLanguage(*this, ConstructLocks::Run::Graph);
     RadioButton1->setEnabled(true);
     RadioButton2->setEnabled(true);
     RadioButton3->setEnabled(true);
