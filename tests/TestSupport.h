@@ -33,34 +33,39 @@ public:
 #include <QLineEdit>
 #include <QTimer>
 
+// Looks for the modal file dialog every 20 ms for up to 4 s. Each retry owns the callable: a
+// closure that held itself would never be freed.
+inline void whenFileDialogOpens(std::function<void(QFileDialog *)> act, int triesLeft)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    if (dialog) {
+        act(dialog);
+    } else if (triesLeft > 0) {
+        QTimer::singleShot(20, [act = std::move(act), triesLeft]() mutable {
+            whenFileDialogOpens(std::move(act), triesLeft - 1);
+        });
+    }
+}
+
 // Runs `act` on the next modal file dialog once it is open.
 inline void onNextFileDialog(std::function<void(QFileDialog *)> act)
 {
-    QTimer::singleShot(0, [act] {
-        auto attempt = std::make_shared<std::function<void(int)>>();
-        *attempt = [act, attempt](int triesLeft) {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog) {
-                if (triesLeft > 0)
-                    QTimer::singleShot(20, [attempt, triesLeft] { (*attempt)(triesLeft - 1); });
-                return;
-            }
-            act(dialog);
-        };
-        (*attempt)(200);
-    });
+    QTimer::singleShot(0, [act = std::move(act)]() mutable { whenFileDialogOpens(std::move(act), 200); });
 }
 
 // Answers the next modal file dialog: picks the name filter, types the whole path into its
 // file name box and accepts (selectFile alone races the dialog's directory listing).
-inline void answerNextFileDialog(const QString &path, int filterIndex = -1)
+// afterAccept runs once the dialog is accepted, before the program goes on with the file.
+inline void answerNextFileDialog(const QString &path, int filterIndex = -1, std::function<void()> afterAccept = {})
 {
-    onNextFileDialog([path, filterIndex](QFileDialog *dialog) {
+    onNextFileDialog([path, filterIndex, afterAccept](QFileDialog *dialog) {
         if (filterIndex >= 0)
             dialog->selectNameFilter(dialog->nameFilters().value(filterIndex));
         if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
             edit->setText(path);
         static_cast<QDialog *>(dialog)->accept();
+        if (afterAccept)
+            afterAccept();
     });
 }
 

@@ -28,8 +28,10 @@ void on(Form *form, Signal signal, std::initializer_list<std::pair<Sender *, voi
 template <class Form>
 void onSelected(Form *form, std::initializer_list<std::pair<QRadioButton *, void (Form::*)()>> bindings)
 {
-    for (const auto &[button, handler] : bindings) {
-        QObject::connect(button, &QRadioButton::toggled, form, [form, handler](bool checked) {
+    for (const auto &binding : bindings) {
+        // Named copies, not structured bindings: clang before 16 cannot capture those.
+        const auto handler = binding.second;
+        QObject::connect(binding.first, &QRadioButton::toggled, form, [form, handler](bool checked) {
             if (checked)
                 runGuarded([form, handler] { (form->*handler)(); });
         });

@@ -52,7 +52,8 @@ ColumnValues readColumnValues(const CellStore &cells, std::int64_t column)
         const auto value = NumberText::parse(text, decimalPoint);
         if (!value) {
             result.lastText = text;
-            throw AppError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+            throw AppError(QStringLiteral("'%1' is not a valid floating point value")
+                               .arg(NumberText::quotedInMessage(text)));
         }
         result.values.push_back(*value);
         if (row + 1 == stored)

@@ -38,12 +38,15 @@ public:
     template <typename Text>
     void place(Text &&line, qsizetype linesAfter)
     {
-        if (!column_) {
+        if (!started_) {
+            started_ = true;
             openColumn(linesAfter);
         } else if (!NumberText::isValue(line)) {
             ++col_;
             openColumn(linesAfter);
         }
+        if (!column_)
+            return;
         // Rows of a column arrive in order from row 0: each is stored already or the next.
         const auto index = static_cast<std::size_t>(row_++);
         if (index < column_->size())
@@ -55,6 +58,12 @@ public:
 private:
     void openColumn(qsizetype linesAfter)
     {
+        // No count can list a column from here on, and millions of empty lines would each
+        // open one: their cells are dropped rather than stored for nothing.
+        if (col_ >= MaxColumnCount) {
+            column_ = nullptr;
+            return;
+        }
         column_ = &cells_.column(col_);
         row_ = 0;
         column_->reserve(static_cast<std::size_t>(std::min<std::int64_t>(rowCount_, linesAfter + 1)));
@@ -64,6 +73,7 @@ private:
     std::int64_t rowCount_;
     std::int64_t col_ = 0;
     std::int64_t row_ = 0;
+    bool started_ = false;
     std::vector<QString> *column_ = nullptr;
 };
 

@@ -4,7 +4,8 @@
 // reserved (construction settings of a project) and not read, the cells follow from line 33,
 // column after column: a line that converts to a number is the next value of the current
 // column, any other line (the empty one too) opens the next column as its name. Line 33 is
-// always the name of column 0. Nothing compares the cells with the counts.
+// always the name of column 0. Nothing compares the cells with the counts, but columns past the
+// largest column count, which no chooser can list, are not stored.
 
 #include <QStringList>
 #include <cstdint>

@@ -140,7 +140,7 @@ double toReal(const QString &text)
 {
     if (const auto value = parse(text))
         return *value;
-    throw AppError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    throw AppError(QStringLiteral("'%1' is not a valid floating point value").arg(quotedInMessage(text)));
 }
 
 long long toInteger(const QString &text)
@@ -150,8 +150,16 @@ long long toInteger(const QString &text)
     long long value = trimmed.toLongLong(&ok, 10);
     // Delphi's StrToInt also takes a leading plus sign and a $ hex prefix; decimal is enough here.
     if (!ok || trimmed.isEmpty())
-        throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(quotedInMessage(text)));
     return value;
+}
+
+QString quotedInMessage(const QString &text)
+{
+    constexpr qsizetype Longest = 64;
+    if (text.size() <= Longest)
+        return text;
+    return text.left(Longest - 4) + QChar(0x2026);
 }
 
 namespace {

@@ -26,6 +26,10 @@ double toReal(const QString &text);
 // Integer of a file line: throws AppError "'%s' is not a valid integer value".
 long long toInteger(const QString &text);
 
+// A cell or line as a message quotes it: a text of megabytes is cut to its beginning and an
+// ellipsis, so the message box stays readable.
+QString quotedInMessage(const QString &text);
+
 // General format: up to 15 significant digits, trailing zeros dropped, fixed notation from
 // 0.00001 up to 15 integer digits, otherwise "1E20" / "1.5E-7"; the given decimal separator.
 QString formatGeneral(double value, QChar decimalPoint);

@@ -5,9 +5,14 @@
 #include <limits>
 
 namespace {
+// The view's headers keep a record for every row and column, so a declared count of a billion
+// rows would ask for gigabytes before anything shows. Cells beyond this stay stored and are
+// read like any other; they are only not shown.
+constexpr std::int64_t MaxShownCount = 10'000'000;
+
 int viewCount(std::int64_t count)
 {
-    return static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max() - 1));
+    return static_cast<int>(std::min(count, MaxShownCount));
 }
 } // namespace
 

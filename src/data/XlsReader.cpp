@@ -4,8 +4,28 @@
 #include "data/NumberText.h"
 #include "data/WorkbookFault.h"
 
+#include <QDataStream>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <freexl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VESPRAL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESPRAL_ASAN 1
+#endif
+#endif
+#ifdef VESPRAL_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace {
 
@@ -35,14 +55,17 @@ public:
     explicit FreeXlHandle(const QString &path)
     {
         const int code = freexl_open(QFile::encodeName(path).constData(), &handle_);
-        if (code != FREEXL_OK)
+        if (code != FREEXL_OK) {
+            // FreeXL wants closing even after a failed open, and a throwing constructor
+            // runs no destructor.
+            close();
             throw WorkbookFault{freexlErrorText(code)};
+        }
+        // FreeXL 1.0.6 answers some records cut short with success and no workbook.
+        if (!handle_)
+            throw WorkbookFault{QStringLiteral("The workbook is damaged.")};
     }
-    ~FreeXlHandle()
-    {
-        if (handle_) // FreeXL wants closing even after a failed open
-            freexl_close(handle_);
-    }
+    ~FreeXlHandle() { close(); }
     FreeXlHandle(const FreeXlHandle &) = delete;
     FreeXlHandle &operator=(const FreeXlHandle &) = delete;
     const void *get() const { return handle_; }
@@ -53,12 +76,17 @@ public:
     }
 
 private:
+    void close()
+    {
+        if (handle_)
+            freexl_close(handle_);
+        handle_ = nullptr;
+    }
+
     const void *handle_ = nullptr;
 };
 
-} // namespace
-
-WorkbookSheet readXlsFirstWorksheet(const QString &path, const QLocale &locale)
+WorkbookSheet readWithFreeXl(const QString &path, const QLocale &locale)
 {
     FreeXlHandle xls(path);
     unsigned int info = 0;
@@ -112,4 +140,146 @@ WorkbookSheet readXlsFirstWorksheet(const QString &path, const QLocale &locale)
         }
     }
     return sheet;
+}
+
+// What the reading child sends back.
+enum class Outcome : quint8 { Sheet, Fault, NoMemory };
+
+QByteArray encodeOutcome(const QString &path, const QLocale &locale)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    WorkbookSheet sheet;
+    try {
+        sheet = readWithFreeXl(path, locale);
+    } catch (const WorkbookFault &fault) {
+        out << Outcome::Fault << fault.reason;
+        return bytes;
+    } catch (const std::bad_alloc &) {
+        out << Outcome::NoMemory;
+        return bytes;
+    }
+    out << Outcome::Sheet << qint64(sheet.rows) << qint64(sheet.cols) << qint64(sheet.columns.size());
+    for (const auto &column : sheet.columns) {
+        out << qint64(column.size());
+        for (const QString &text : column)
+            out << text;
+    }
+    return bytes;
+}
+
+WorkbookSheet decodeOutcome(const QByteArray &bytes)
+{
+    const WorkbookFault damaged{QStringLiteral("The workbook is damaged.")};
+    QDataStream in(bytes);
+    Outcome outcome{};
+    in >> outcome;
+    if (outcome == Outcome::Fault) {
+        QString reason;
+        in >> reason;
+        throw WorkbookFault{in.status() == QDataStream::Ok ? reason : damaged.reason};
+    }
+    if (outcome == Outcome::NoMemory)
+        throw std::bad_alloc();
+    qint64 rows = 0;
+    qint64 cols = 0;
+    qint64 columns = 0;
+    in >> rows >> cols >> columns;
+    if (in.status() != QDataStream::Ok || outcome != Outcome::Sheet || columns < 0 || columns > cols)
+        throw damaged;
+    WorkbookSheet sheet;
+    sheet.rows = rows;
+    sheet.cols = cols;
+    sheet.columns.resize(static_cast<std::size_t>(columns));
+    for (auto &column : sheet.columns) {
+        qint64 length = 0;
+        in >> length;
+        if (in.status() != QDataStream::Ok || length < 0 || length > rows)
+            throw damaged;
+        column.resize(static_cast<std::size_t>(length));
+        for (QString &text : column)
+            in >> text;
+    }
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        throw damaged;
+    return sheet;
+}
+
+void writeAll(int fd, const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        done += written;
+    }
+}
+
+// Everything the child writes until it closes the pipe, or until the deadline.
+bool readAll(int fd, QByteArray &bytes, QDeadlineTimer deadline)
+{
+    char buffer[1 << 16];
+    for (;;) {
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(std::min<qint64>(deadline.remainingTime(), 1000)));
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready <= 0) {
+            if (deadline.hasExpired())
+                return false;
+            continue;
+        }
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        bytes.append(buffer, got);
+    }
+}
+
+} // namespace
+
+// FreeXL reads beyond its own buffers on some damaged files, so it runs in a child process of
+// its own: a crash or a hang there is a damaged workbook, never the end of the program.
+WorkbookSheet readXlsFirstWorksheet(const QString &path, const QLocale &locale)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        throw WorkbookFault{QStringLiteral("The workbook reader cannot start (%1).").arg(QString::fromLocal8Bit(std::strerror(errno)))};
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int error = errno;
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        throw WorkbookFault{QStringLiteral("The workbook reader cannot start (%1).").arg(QString::fromLocal8Bit(std::strerror(error)))};
+    }
+    if (child == 0) {
+        // A fault in FreeXL ends this child quietly; handlers inherited from the parent (a
+        // fuzzer's or a sanitizer's) would report it as the parent's own.
+#ifdef VESPRAL_ASAN
+        __sanitizer_set_death_callback(nullptr);
+#endif
+        for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+            std::signal(signal, SIG_DFL);
+        ::close(pipeFds[0]);
+        writeAll(pipeFds[1], encodeOutcome(path, locale));
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    QByteArray bytes;
+    const bool complete = readAll(pipeFds[0], bytes, QDeadlineTimer(std::chrono::minutes(2)));
+    ::close(pipeFds[0]);
+    if (!complete)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw WorkbookFault{QStringLiteral("The workbook is damaged.")};
+    return decodeOutcome(bytes);
 }

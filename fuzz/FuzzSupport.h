@@ -1,0 +1,68 @@
+#pragma once
+// Shared by the fuzz targets: failures the readers report are expected, anything else is a find.
+
+#include "app/AppError.h"
+#include "data/WorkbookReader.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Fuzz {
+
+inline QByteArray bytesOf(const std::uint8_t *data, std::size_t size)
+{
+    return QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+}
+
+// A check that must hold whatever the input: a failure ends the run as a crash would.
+inline void require(bool holds, const char *what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "fuzz invariant broken: %s\n", what);
+        std::abort();
+    }
+}
+
+// The readers of workbooks take a path: every input goes into the same file of a folder
+// that lives for the whole run.
+class InputFile
+{
+public:
+    explicit InputFile(const char *name) : path_(dir_.filePath(QString::fromLatin1(name))) {}
+
+    const QString &write(const QByteArray &bytes)
+    {
+        QFile file(path_);
+        require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the input file can be written");
+        require(file.write(bytes) == bytes.size(), "the whole input is written");
+        return path_;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+// One workbook through the reader; the reader tells the kinds apart by their first bytes, so
+// an input that lacks the given magic gets it in front to stay on that reader's path.
+inline void readWorkbook(InputFile &input, const std::uint8_t *data, std::size_t size, QByteArrayView magic)
+{
+    QByteArray bytes = bytesOf(data, size);
+    if (!bytes.startsWith(magic))
+        bytes.prepend(magic);
+    try {
+        const WorkbookSheet sheet = readFirstWorksheet(input.write(bytes), QLocale::c());
+        require(sheet.rows >= 1 && sheet.cols >= 1, "at least one cell");
+        require(sheet.rows <= kExcelMaxRows && sheet.cols <= kExcelMaxCols, "within Excel's sheet");
+        require(static_cast<std::int64_t>(sheet.columns.size()) <= sheet.cols, "no column beyond the count");
+        for (const auto &column : sheet.columns)
+            require(static_cast<std::int64_t>(column.size()) <= sheet.rows, "no row beyond the count");
+    } catch (const AppError &) {
+    }
+}
+
+} // namespace Fuzz

@@ -1,0 +1,86 @@
+// Project replay: the reserved lines decoded into a plan, then the whole replay on one
+// window without a screen, its messages recorded instead of shown.
+#include "FuzzSupport.h"
+
+#include "app/Main.h"
+#include "data/CellStore.h"
+#include "data/DataBaseText.h"
+#include "data/StringGrid.h"
+#include "data/TextFileDecoding.h"
+#include "project/ProjectLayout.h"
+#include "project/ReplayPlan.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+
+namespace {
+
+TForm1 *window = nullptr;
+
+void checkPlan(const ReplayPlan &plan, std::int64_t columnCount)
+{
+    using Kind = ReplayStep::Kind;
+    int graphs = 0;
+    int portraits = 0;
+    for (const ReplayStep &step : plan.steps) {
+        if (step.kind == Kind::Graph) {
+            Fuzz::require(portraits == 0, "Graph steps come first");
+            Fuzz::require(step.slot == graphs++, "Graph slots in order from 0");
+        } else {
+            ++portraits;
+        }
+        if (!step.problem.isEmpty() || step.kind == Kind::NoPhase || step.kind == Kind::NoPseudoPhase)
+            continue;
+        Fuzz::require(step.column >= 0 && step.column < columnCount, "a step's column exists");
+        if (step.kind == Kind::PseudoPhase)
+            Fuzz::require(step.columnY >= 0 && step.columnY < columnCount, "the Y column exists");
+        if (step.hasDegree)
+            Fuzz::require(step.degree >= ProjectLayout::MinDegree && step.degree <= ProjectLayout::MaxDegree,
+                          "the degree is one the controls offer");
+    }
+    Fuzz::require(graphs <= ProjectLayout::GraphSlotCount && portraits <= 2, "at most eight steps");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    static QTemporaryDir config;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    // No command line of the fuzzer's own: the window would open it as a project.
+    static int argc = 1;
+    static char name[] = "fuzz_replay";
+    static char *argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    Messages::setSink([](Messages::Kind, const QString &) {});
+    window = new TForm1;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QStringList lines = TextFile::decodeLines(Fuzz::bytesOf(data, size));
+    try {
+        CellStore cells;
+        const DataBaseCounts counts = loadDataBaseText(lines, cells);
+        checkPlan(decodeReplayPlan(lines, counts.cols), counts.cols);
+    } catch (const AppError &) {
+    }
+
+    // What an opening does before the replay, then the replay inside the handlers' guard.
+    TForm1 &w = *window;
+    w.StringGrid1->cells().clearCells();
+    for (QComboBox *combo : {w.ComboBox1, w.ComboBox2, w.ComboBox3, w.ComboBox4})
+        combo->clear();
+    w.ClearC2C3();
+    w.State.PhaseBuilt = false;
+    w.State.PseudoPhaseBuilt = false;
+    w.State.DbLoaded = true;
+    w.ClearActionExecute();
+    w.State.DbLines = lines;
+    runGuarded([&w] { w.OpenProjPostr(); });
+    w.State.DbLines.clear();
+    return 0;
+}

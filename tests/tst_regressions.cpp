@@ -1,0 +1,73 @@
+// Every input the fuzz targets found to crash, leak, hang or exhaust memory, kept as a case:
+// a .vpr goes through the replay on a window, a workbook through the workbook reader. Under the sanitizer build a leak or overflow fails the suite.
+#include "TestSupport.h"
+
+#include "app/Main.h"
+#include "data/StringGrid.h"
+#include "data/TextFileDecoding.h"
+#include "data/WorkbookReader.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestRegressions : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir config_;
+
+    static QString regression(const char *name)
+    {
+        return QStringLiteral(VESPRAL_TEST_DATA "/regressions/") + QString::fromLatin1(name);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void foundInput_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message"); // the last message, as a pattern
+        // FreeXL 1.0.6 reports success without a workbook (and leaks it) on a ROW record of
+        // length 0: the reader said "FreeXL error -2" and leaked.
+        QTest::newRow("xls: a record cut short") << regression("xls-short-record.xls")
+                                                 << R"(^Cannot open file ".*xls-short-record\.xls"\. The workbook is damaged\.$)";
+        // FreeXL reads a string past its record: the read now runs in a child process.
+        QTest::newRow("xls: a string beyond its record")
+            << regression("xls-string-overread.xls") << R"(^Cannot open file ".*xls-string-overread\.xls"\. .+$)";
+        // 1,111,111,111 rows declared: the grid's row header asked for 17 GB.
+        QTest::newRow("project: a billion rows declared")
+            << regression("project-billion-rows.vpr") << R"(^List index out of bounds \(26\)$)";
+    }
+    void foundInput()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        const QRegularExpression expected(message);
+        if (file.endsWith(QLatin1String(".vpr"))) {
+            MessageRecorder messages;
+            TForm1 w;
+            w.State.DbLines = TextFile::readLines(file);
+            runGuarded([&w] { w.OpenProjPostr(); });
+            QVERIFY2(expected.match(messages.last()).hasMatch(), qPrintable(messages.last()));
+            // The declared counts stand; the view shows what it can hold.
+            QCOMPARE(w.StringGrid1->rowCount(), w.State.DbRowCount);
+            QVERIFY(w.StringGrid1->model()->rowCount() <= 10'000'000);
+        } else {
+            try {
+                readFirstWorksheet(file, QLocale::c());
+                QVERIFY(message.isEmpty());
+            } catch (const AppError &failure) {
+                QVERIFY2(expected.match(failure.message()).hasMatch(), qPrintable(failure.message()));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestRegressions)
+#include "tst_regressions.moc"
