@@ -226,7 +226,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("end tag of another element") << QByteArray("<a><b></a>") << "line 1: </a> where </b> is expected";
         QTest::newRow("end tag without start") << QByteArray("<a></a></b>") << "</b> without its start tag";
-        QTest::newRow("cut short in the content") << QByteArray("<a>\n<b>\ntext") << "line 3: the part ends before </b>";
+        QTest::newRow("cut short in the content") << QByteArray("<a>\n<b>\ntext") << "line 3: the XML ends before </b>";
         QTest::newRow("cut short in a tag") << QByteArray("<a><b r=\"1") << "ends inside a tag";
         QTest::newRow("cut short in a comment") << QByteArray("<a><!-- x -") << "ends inside a tag";
         QTest::newRow("cut short in a reference") << QByteArray("<a>x &am") << "bad reference";

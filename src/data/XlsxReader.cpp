@@ -523,7 +523,7 @@ private:
     Type type_ = Type::Number;
     bool inSheetData_ = false, inCell_ = false, inInline_ = false;
     int phonetic_ = 0;
-    std::string value_, inline_; // UTF-8, as the part has them
+    std::string value_, inline_; // UTF-8, as the sheet has them
     std::string *collect_ = nullptr;
 };
 

@@ -13,7 +13,7 @@ namespace Xlsx {
 // are kept (capped far beyond them) so the caller can tell. False for anything else.
 bool parseCellRef(QStringView ref, std::int64_t &col, std::int64_t &row);
 bool parseCellRef(std::string_view ref, std::int64_t &col, std::int64_t &row);
-// Resolves a relationship target against the folder of the part that names it.
+// Resolves a relationship target against the folder of the referring part.
 QString resolveTarget(const QString &sourcePart, QStringView target);
 // Excel's _xHHHH_ escapes of characters XML cannot carry.
 QString decodeEscapes(QString text);

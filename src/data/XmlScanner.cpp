@@ -215,7 +215,7 @@ XmlScanner::Token XmlScanner::next()
             break;
         case Scan::Incomplete:
             if (eof_)
-                fail(buffer_.data() + size_, QStringLiteral("the part ends inside a tag"));
+                fail(buffer_.data() + size_, QStringLiteral("the XML ends inside a tag"));
             refill();
             break;
         }
@@ -233,7 +233,7 @@ void XmlScanner::start()
         pos_ = bomBytes_ = 3;
     } else if (startsWith(p, end, "\xFE\xFF") || startsWith(p, end, "\xFF\xFE")
                || startsWith(p, end, std::string_view("<\0", 2)) || startsWith(p, end, std::string_view("\0<", 2))) {
-        fail(p, QStringLiteral("the part is not encoded in UTF-8"));
+        fail(p, QStringLiteral("the XML is not encoded in UTF-8"));
     }
 }
 
@@ -270,10 +270,10 @@ XmlScanner::Token XmlScanner::endOfDocument()
 {
     const char *end = buffer_.data() + size_;
     if (!openLengths_.empty())
-        fail(end, QStringLiteral("the part ends before </%1>")
+        fail(end, QStringLiteral("the XML ends before </%1>")
                       .arg(shown(std::string_view(openNames_).substr(openNames_.size() - openLengths_.back()))));
     if (!rootSeen_)
-        fail(end, QStringLiteral("the part has no root element"));
+        fail(end, QStringLiteral("the XML has no root element"));
     return Token::EndDocument;
 }
 
@@ -506,7 +506,7 @@ XmlScanner::Scan XmlScanner::scanProcessingInstruction(const char *p, const char
     const std::string_view target(p + 2, static_cast<std::size_t>(q - p - 2));
     if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l') {
         if (bytesBefore_ + static_cast<std::int64_t>(pos_) != static_cast<std::int64_t>(bomBytes_))
-            fail(p, QStringLiteral("the XML declaration is not at the start of the part"));
+            fail(p, QStringLiteral("the XML declaration is not at the start"));
         checkEncoding(std::string_view(q, static_cast<std::size_t>(stop - q)), p);
     }
     pos_ += close + 2;
@@ -524,7 +524,7 @@ void XmlScanner::checkEncoding(std::string_view declaration, const char *at)
     const std::size_t to = declaration.find(declaration[from], from + 1);
     const QString encoding = shown(declaration.substr(from + 1, to - from - 1));
     if (encoding.compare(u"UTF-8", Qt::CaseInsensitive) != 0 && encoding.compare(u"US-ASCII", Qt::CaseInsensitive) != 0)
-        fail(at, QStringLiteral("the part is encoded in %1, not in UTF-8").arg(encoding));
+        fail(at, QStringLiteral("the XML is encoded in %1, not in UTF-8").arg(encoding));
 }
 
 void XmlScanner::checkReferences(const char *p, const char *end)

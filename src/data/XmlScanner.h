@@ -1,7 +1,7 @@
 #pragma once
 // A small pull scanner for the one big XML part of a workbook, its worksheet. It works on the
 // UTF-8 bytes as they come out of the archive, piece by piece, so memory stays at one piece
-// plus the longest tag, whatever the size of the part. QXmlStreamReader spends most of an
+// plus the longest tag, whatever the size of a part. QXmlStreamReader spends most of an
 // import turning every token into UTF-16; here only the texts a caller keeps are decoded.
 //
 // Well-formedness is checked as far as reading needs it: names, attributes, quotes, matching
@@ -20,7 +20,7 @@
 class XmlScanner
 {
 public:
-    // Writes up to max bytes of the part into `into`, returns how many; 0 at its end.
+    // Writes up to max bytes of a part into `into`, returns how many; 0 at its end.
     using Source = std::function<std::int64_t(char *into, std::int64_t max)>;
     enum class Token { StartElement, EndElement, Characters, EndDocument };
 

@@ -50,7 +50,7 @@ std::unique_ptr<ZipArchive::Part> ZipArchive::open(const QString &name)
     const QByteArray utf8 = name.toUtf8();
     const zip_int64_t index = zip_name_locate(archive_, utf8.constData(), ZIP_FL_NOCASE);
     if (index < 0)
-        throw WorkbookFault{QStringLiteral("The workbook is damaged (the part %1 is missing).").arg(name)};
+        throw WorkbookFault{QStringLiteral("The workbook is damaged (%1 is missing).").arg(name)};
     zip_stat_t st;
     zip_stat_init(&st);
     // The declared size refuses an honest bomb at once; read() counts what really comes out.

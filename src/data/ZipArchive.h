@@ -43,7 +43,7 @@ public:
         bool atEnd_ = false;
     };
 
-    // Throws WorkbookFault when the part is missing or would exceed the budget.
+    // Throws WorkbookFault when a part is missing or would exceed the budget.
     std::unique_ptr<Part> open(const QString &name);
 
     QString budgetText() const;
