@@ -2,7 +2,6 @@
 // portraits. Reopening reads the file and replays every construction, drawn at once.
 #include "app/AppError.h"
 #include "app/Main.h"
-#include "data/DataBaseFile.h"
 #include "data/TextFileDecoding.h"
 
 #include <QFile>
@@ -66,7 +65,7 @@ struct ProjectBench
         w.State.DbLoaded = true;
         w.ClearC2C3();
         w.executeAction(w.ClearAction);
-        w.State.DbLines = readDataBaseLines(path);
+        w.State.DbLines = TextFile::readLines(path);
         w.OpenProjPostr();
         w.State.DbLines.clear();
     }

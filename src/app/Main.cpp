@@ -10,7 +10,7 @@
 #include "app/UpDown.h"
 #include "app/WidgetFactory.h"
 #include "data/StringGrid.h"
-#include "data/DataBaseFile.h"
+#include "data/TextFileDecoding.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -638,7 +638,7 @@ void TForm1::FormCreate()
         ZapolnenieComboboxov();
         consGraph->setEnabled(true);
     } else {
-        State.DbLines = readDataBaseLines(info.absoluteFilePath());
+        State.DbLines = TextFile::readLines(info.absoluteFilePath());
         // The lines are dropped also when the replay fails.
         const auto dropLines = qScopeGuard([this] { State.DbLines.clear(); });
         OpenProjPostr();

@@ -17,7 +17,7 @@ namespace {
 bool needsCleaning(const QString &text, QChar decimalPoint)
 {
     for (const QChar ch : text) {
-        if (ch.isSpace() || ch == QChar(0x200B) || ch == QChar(0xFEFF))
+        if (isBlankChar(ch))
             return true;
         if ((ch == QLatin1Char('.') || ch == QLatin1Char(',')) && ch != decimalPoint)
             return true;

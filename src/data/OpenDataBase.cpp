@@ -1,7 +1,7 @@
 #include "app/Main.h"
 
 #include "app/Options.h"
-#include "data/DataBaseFile.h"
+#include "data/TextFileDecoding.h"
 #include "data/DataBaseText.h"
 #include "data/StringGrid.h"
 
@@ -33,7 +33,7 @@ void TForm1::OpenActionExecute()
     }
 
     if (dataBaseFilter) {
-        State.DbLines = readDataBaseLines(path);
+        State.DbLines = TextFile::readLines(path);
         LoadDataBaseText();
         State.DbLines.clear();
     } else {

@@ -38,11 +38,11 @@ QVariant CellStoreModel::data(const QModelIndex &index, int role) const
     return store_.cell(index.column(), index.row());
 }
 
-QVariant CellStoreModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant CellStoreModel::headerData(int section, Qt::Orientation, int role) const
 {
     if (role != Qt::DisplayRole)
         return {};
-    return orientation == Qt::Horizontal ? QVariant(section) : QVariant(section);
+    return section;
 }
 
 void CellStoreModel::refresh()

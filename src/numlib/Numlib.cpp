@@ -9,9 +9,7 @@ QString ProbelDel(const QString &text)
     QString result;
     result.reserve(text.size());
     for (const QChar ch : text) {
-        // isSpace covers tabs, line breaks, the no-break space and every Unicode space separator;
-        // the zero-width space and the byte-order mark are blanks to a user too.
-        if (ch.isSpace() || ch == QChar(0x200B) || ch == QChar(0xFEFF))
+        if (isBlankChar(ch))
             continue;
         result.append(ch);
     }

@@ -9,6 +9,10 @@
 using TArray = std::vector<double>;
 using TMatr = std::vector<TArray>;
 
+// A blank: spaces, tabs, no-break and every other Unicode space, the zero-width space and
+// the byte-order mark.
+inline bool isBlankChar(QChar ch) { return ch.isSpace() || ch == QChar(0x200B) || ch == QChar(0xFEFF); }
+
 // The text without any blank: spaces, tabs, no-break and every other Unicode space.
 QString ProbelDel(const QString &text);
 

@@ -2,7 +2,6 @@
 
 #include "app/AppError.h"
 #include "app/UpDown.h"
-#include "data/DataBaseFile.h"
 #include "data/StringGrid.h"
 #include "data/TextFileDecoding.h"
 #include "project/AtomicFile.h"
@@ -105,7 +104,7 @@ void TForm1::OpenProjectActionExecute()
 
     {
         LinesScope scope(State.DbLines);
-        State.DbLines = readDataBaseLines(path);
+        State.DbLines = TextFile::readLines(path);
         OpenProjPostr();
         State.ProjectFileName = path;
     }
