@@ -1,7 +1,7 @@
 // Reading a data base of 20 columns x 100,000 rows (2,000,033 lines, about 20 MB).
-#include "data/CellStore.h"
-#include "data/DataBaseText.h"
-#include "data/TextFileDecoding.h"
+#include "core/data/CellStore.h"
+#include "core/data/DataBaseText.h"
+#include "core/base/TextFileDecoding.h"
 
 #include <QFile>
 #include <QTemporaryDir>

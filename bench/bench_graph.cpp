@@ -1,6 +1,6 @@
 // Graph tab: constructing and painting long curves, and the pace of a fast animation.
 #include "app/Main.h"
-#include "data/StringGrid.h"
+#include "app/StringGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>

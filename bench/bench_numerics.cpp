@@ -1,7 +1,7 @@
 // Smoothing of long columns: degree-10 least squares on a million samples, the spline
 // through a hundred thousand (about five million points).
-#include "graph/CubicSpline.h"
-#include "graph/LeastSquares.h"
+#include "core/analysis/CubicSpline.h"
+#include "core/analysis/LeastSquares.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Saving and reopening a project of 20 columns x 100,000 values with six Graph curves and both
 // portraits. Reopening reads the file and replays every construction, drawn at once.
-#include "app/AppError.h"
+#include "core/base/AppError.h"
 #include "app/Main.h"
-#include "data/TextFileDecoding.h"
+#include "core/base/TextFileDecoding.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Importing large workbooks: a 100,000 x 20 .xlsx made here with libzip, a 65,535 x 20 .xls
 // made once by the fixture script (its xlwt writer) into a temporary folder.
-#include "data/CellStore.h"
-#include "data/WorkbookImport.h"
+#include "core/data/CellStore.h"
+#include "core/data/WorkbookImport.h"
 
 #include <QDir>
 #include <QProcess>

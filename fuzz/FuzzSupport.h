@@ -1,8 +1,8 @@
 #pragma once
 // Shared by the fuzz targets: failures the readers report are expected, anything else is a find.
 
-#include "app/AppError.h"
-#include "data/WorkbookReader.h"
+#include "core/base/AppError.h"
+#include "core/data/WorkbookReader.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -2,9 +2,9 @@
 // Both loaders, from a list of lines and line by line, must give the same cells.
 #include "FuzzSupport.h"
 
-#include "data/CellStore.h"
-#include "data/DataBaseText.h"
-#include "data/TextFileDecoding.h"
+#include "core/data/CellStore.h"
+#include "core/data/DataBaseText.h"
+#include "core/base/TextFileDecoding.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include "FuzzSupport.h"
 
 #include "app/Main.h"
-#include "data/CellStore.h"
-#include "data/DataBaseText.h"
-#include "data/StringGrid.h"
-#include "data/TextFileDecoding.h"
-#include "project/ProjectLayout.h"
-#include "project/ReplayPlan.h"
+#include "core/data/CellStore.h"
+#include "core/data/DataBaseText.h"
+#include "app/StringGrid.h"
+#include "core/base/TextFileDecoding.h"
+#include "core/project/ProjectLayout.h"
+#include "core/project/ReplayPlan.h"
 
 #include <QAction>
 #include <QApplication>

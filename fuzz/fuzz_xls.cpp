@@ -1,7 +1,7 @@
 // The .xls reader on whatever bytes: a failure must be reported, never a crash.
 #include "FuzzSupport.h"
 
-#include "data/CompoundFile.h"
+#include "core/data/CompoundFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -3,7 +3,7 @@
 // for the Graph tab's suites.
 
 #include "app/Main.h"
-#include "data/StringGrid.h"
+#include "app/StringGrid.h"
 
 #include <QComboBox>
 #include <QPushButton>

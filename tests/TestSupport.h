@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the suites.
 
-#include "app/AppError.h"
+#include "core/base/AppError.h"
 
 #include <QList>
 #include <QPair>

@@ -1,4 +1,4 @@
-#include "data/CellStore.h"
+#include "core/data/CellStore.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 
 #include "app/Main.h"
-#include "data/StringGrid.h"
+#include "app/StringGrid.h"
 
 #include <QProcess>
 #include <QPushButton>

@@ -1,7 +1,7 @@
-#include "app/AppError.h"
-#include "data/CellStore.h"
-#include "data/DataBaseText.h"
-#include "data/TextFileDecoding.h"
+#include "core/base/AppError.h"
+#include "core/data/CellStore.h"
+#include "core/data/DataBaseText.h"
+#include "core/base/TextFileDecoding.h"
 
 #include <QLocale>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 
 #include "app/Options.h"
-#include "graph/AnimationRun.h"
+#include "app/AnimationRun.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

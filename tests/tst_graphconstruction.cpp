@@ -3,7 +3,7 @@
 
 #include "app/Options.h"
 #include "app/UpDown.h"
-#include "data/NumberText.h"
+#include "core/base/NumberText.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 
 #include "app/Main.h"
-#include "data/StringGrid.h"
+#include "app/StringGrid.h"
 
 #include <QComboBox>
 #include <QProcess>

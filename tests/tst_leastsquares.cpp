@@ -1,5 +1,5 @@
 // The least-squares smoothing against fits computed exactly, in big-integer arithmetic.
-#include "graph/LeastSquares.h"
+#include "core/analysis/LeastSquares.h"
 
 #include <QtTest>
 #include <algorithm>

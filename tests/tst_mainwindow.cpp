@@ -2,7 +2,7 @@
 
 #include "app/Main.h"
 #include "app/Options.h"
-#include "data/StringGrid.h"
+#include "app/StringGrid.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -3,9 +3,9 @@
 #include "TestSupport.h"
 
 #include "app/Main.h"
-#include "data/NumberText.h"
-#include "data/StringGrid.h"
-#include "data/TextFileDecoding.h"
+#include "core/base/NumberText.h"
+#include "app/StringGrid.h"
+#include "core/base/TextFileDecoding.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // Cell-text cleaning, the maximum and normalisation helpers, and the locale-aware number text.
-#include "app/AppError.h"
-#include "data/NumberText.h"
-#include "numlib/Numlib.h"
+#include "core/base/AppError.h"
+#include "core/base/NumberText.h"
+#include "core/numlib/Numlib.h"
 
 #include <QtTest>
 #include <clocale>

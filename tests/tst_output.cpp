@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
 #include "app/Main.h"
-#include "output/ChartPicture.h"
-#include "output/ChartPrinting.h"
+#include "app/ChartPicture.h"
+#include "app/ChartPrinting.h"
 
 #include <QFileInfo>
 #include <QLabel>

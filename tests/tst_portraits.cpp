@@ -3,7 +3,7 @@
 #include "app/Main.h"
 #include "app/Options.h"
 #include "app/UpDown.h"
-#include "portraits/PortraitPoints.h"
+#include "core/analysis/PortraitPoints.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,12 +2,12 @@
 
 #include "app/Main.h"
 #include "app/UpDown.h"
-#include "data/CellStore.h"
-#include "data/StringGrid.h"
-#include "data/TextFileDecoding.h"
-#include "project/AtomicFile.h"
-#include "project/ProjectLines.h"
-#include "project/ReplayPlan.h"
+#include "core/data/CellStore.h"
+#include "app/StringGrid.h"
+#include "core/base/TextFileDecoding.h"
+#include "core/project/AtomicFile.h"
+#include "core/project/ProjectLines.h"
+#include "core/project/ReplayPlan.h"
 
 #include <QCheckBox>
 #include <QComboBox>

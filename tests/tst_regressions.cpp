@@ -3,9 +3,9 @@
 #include "TestSupport.h"
 
 #include "app/Main.h"
-#include "data/StringGrid.h"
-#include "data/TextFileDecoding.h"
-#include "data/WorkbookReader.h"
+#include "app/StringGrid.h"
+#include "core/base/TextFileDecoding.h"
+#include "core/data/WorkbookReader.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

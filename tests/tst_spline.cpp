@@ -1,5 +1,5 @@
 // The natural cubic spline and its resampling, 50 points per sample interval.
-#include "graph/CubicSpline.h"
+#include "core/analysis/CubicSpline.h"
 
 #include <QtTest>
 #include <cmath>

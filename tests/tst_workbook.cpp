@@ -1,12 +1,12 @@
-#include "app/AppError.h"
-#include "data/CellStore.h"
-#include "data/CellText.h"
-#include "data/NumberText.h"
-#include "data/WorkbookImport.h"
-#include "data/WorkbookFault.h"
-#include "data/WorkbookReader.h"
-#include "data/XlsxReader.h"
-#include "data/XmlScanner.h"
+#include "core/base/AppError.h"
+#include "core/data/CellStore.h"
+#include "core/data/CellText.h"
+#include "core/base/NumberText.h"
+#include "core/data/WorkbookImport.h"
+#include "core/data/WorkbookFault.h"
+#include "core/data/WorkbookReader.h"
+#include "core/data/XlsxReader.h"
+#include "core/data/XmlScanner.h"
 
 #include <QtTest>
 

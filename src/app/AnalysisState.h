@@ -2,7 +2,7 @@
 // The one record through which the main window's handlers hand work to each other.
 // Counts and indices are 64-bit so that any file fits; the file formats do not change.
 
-#include "numlib/Numlib.h"
+#include "core/numlib/Numlib.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 // Connecting a control's event to a form's handler, which then runs inside the guard.
 
-#include "app/AppError.h"
+#include "core/base/AppError.h"
 
 #include <QObject>
 #include <QRadioButton>

@@ -2,15 +2,16 @@
 
 #include "app/About.h"
 #include "app/ActionBinding.h"
-#include "app/AppError.h"
+#include "core/base/AppError.h"
 #include "app/ChartSetup.h"
 #include "app/HandlerWiring.h"
+#include "app/MessageBoxes.h"
 #include "app/Options.h"
 #include "app/Pictures.h"
 #include "app/UpDown.h"
 #include "app/WidgetFactory.h"
-#include "data/StringGrid.h"
-#include "data/TextFileDecoding.h"
+#include "app/StringGrid.h"
+#include "core/base/TextFileDecoding.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -113,6 +114,7 @@ QFileDialog *fileDialog(QWidget *parent, const char *name, const QString &title,
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     Form1 = this;
+    MessageBoxes::install();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(startCaption());
     setWindowIcon(Pictures::applicationIcon());

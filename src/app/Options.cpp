@@ -1,6 +1,6 @@
 #include "app/Options.h"
 
-#include "app/AppError.h"
+#include "core/base/AppError.h"
 #include "app/HandlerWiring.h"
 #include "app/Pictures.h"
 #include "app/WidgetFactory.h"

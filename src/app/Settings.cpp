@@ -1,6 +1,6 @@
 #include "app/Main.h"
 
-#include "app/AppError.h"
+#include "core/base/AppError.h"
 #include "app/Localisation.h"
 #include "app/Options.h"
 #include "app/SettingsStore.h"

@@ -1,6 +1,6 @@
 #include "app/SettingsStore.h"
 
-#include "app/AppError.h"
+#include "core/base/AppError.h"
 
 #include <QFileInfo>
 #include <QVariant>

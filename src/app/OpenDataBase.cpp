@@ -1,0 +1,65 @@
+#include "app/Main.h"
+
+#include "app/Options.h"
+#include "core/base/TextFileDecoding.h"
+#include "core/data/DataBaseText.h"
+#include "app/StringGrid.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QPushButton>
+
+void TForm1::OpenActionExecute()
+{
+    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
+        return;
+    // A running animation must not go on drawing into the charts that the opening empties.
+    abortAllAnimations();
+    const QString path = QFileInfo(OpenDialog1->selectedFiles().constFirst()).absoluteFilePath();
+    const bool dataBaseFilter = OpenDialog1->nameFilters().indexOf(OpenDialog1->selectedNameFilter()) == 1;
+
+    if (State.DbLoaded) {
+        executeAction(ClearAction);
+        // Every stored cell goes, not only the visible ones: a stale cell below a shorter new
+        // column would otherwise be read as its continuation.
+        StringGrid1->cells().clearCells();
+        StringGrid1->setColCount(1);
+        StringGrid1->setRowCount(1);
+        for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4})
+            combo->clear();
+        RedoAction->setEnabled(false);
+    }
+
+    if (dataBaseFilter) {
+        State.DbLines = TextFile::readLines(path);
+        LoadDataBaseText();
+        State.DbLines.clear();
+    } else {
+        ImportExcelWorkbook(StringGrid1, path);
+    }
+
+    ZapolnenieComboboxov();
+    consGraph->setEnabled(true);
+    Button5->setEnabled(true);
+    Button6->setEnabled(true);
+    State.DbLoaded = true;
+    setWindowTitle(startCaption() + QStringLiteral(" - ") + QFileInfo(path).fileName());
+    Form4->GroupBox3->setEnabled(true);
+    State.History.clear();
+    State.ProjectFileName.clear();
+    SaveProjectasAction->setEnabled(true);
+    ClearC2C3();
+    State.PhaseBuilt = false;
+    State.PseudoPhaseBuilt = false;
+}
+
+void TForm1::LoadDataBaseText()
+{
+    const DataBaseCounts counts = loadDataBaseText(State.DbLines, StringGrid1->cells());
+    State.DbColCount = counts.cols;
+    State.DbRowCount = counts.rows;
+    StringGrid1->setColCount(counts.cols);
+    StringGrid1->setRowCount(counts.rows);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The grid StringGrid1: a virtual table view over the cell store, so a million cells open at once.
+
+#include "core/data/CellStore.h"
+
+#include <QAbstractTableModel>
+#include <QTableView>
+
+class CellStoreModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit CellStoreModel(CellStore &store, QObject *parent = nullptr);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void refresh();
+
+private:
+    CellStore &store_;
+};
+
+class StringGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit StringGrid(QWidget *parent = nullptr);
+
+    CellStore &cells() { return store_; }
+    const CellStore &cells() const { return store_; }
+
+    std::int64_t colCount() const { return store_.colCount(); }
+    std::int64_t rowCount() const { return store_.rowCount(); }
+    void setColCount(std::int64_t count);
+    void setRowCount(std::int64_t count);
+    QString cell(std::int64_t col, std::int64_t row) const { return store_.cell(col, row); }
+    void setCell(std::int64_t col, std::int64_t row, const QString &text);
+
+    // Call after changing many cells through cells(): the view reads the store again.
+    void cellsChanged();
+
+private:
+    CellStore store_;
+    CellStoreModel model_;
+};

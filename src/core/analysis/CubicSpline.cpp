@@ -1,0 +1,197 @@
+#include "core/analysis/CubicSpline.h"
+
+#include "core/numlib/LargeArray.h"
+
+#include <bit>
+
+// Each formula runs in extended precision (long double) and is rounded to double when
+// stored, so every resampled value is the same to the last bit however it is computed.
+
+namespace {
+
+using Real = long double;
+
+// t = u - i and its powers, formed by multiplication.
+struct Powers
+{
+    Real t, t2, t3;
+};
+
+inline Powers powersAt(double u, std::size_t i)
+{
+    const Real t = static_cast<Real>(u) - static_cast<Real>(i);
+    const Real t2 = t * t;
+    return {t, t2, t2 * t};
+}
+
+inline double valueAt(const Powers &p, double c0, double c1, double c2, double c3)
+{
+    return static_cast<double>(p.t3 * c3 + p.t2 * c2 + p.t * c1 + c0);
+}
+
+inline double slopeAt(const Powers &p, double c1, double c2, double c3)
+{
+    return static_cast<double>(p.t2 * (3 * static_cast<Real>(c3)) + (2 * static_cast<Real>(c2)) * p.t + c1);
+}
+
+// The abscissa of sub-step s (1 .. 50) of piece i: s * 0.02 + (i - 1), stored as a double.
+inline double subStepAbscissa(std::size_t i, std::size_t s)
+{
+    return static_cast<double>(static_cast<Real>(s) * 0.02 + static_cast<Real>(i - 1));
+}
+
+// The powers of t for the 50 sub-steps of one piece. Adding the integer i - 1 commutes with
+// both roundings of the abscissa while the sums stay in one binade, so every piece whose i - 1
+// and i share a binade (i > 2, i not a power of two) has the same t as the first such piece:
+// the table is built once per binade instead of once per point.
+class SubStepPowers
+{
+public:
+    const Powers *forPiece(std::size_t i)
+    {
+        if (!covers(i)) {
+            for (std::size_t s = 1; s <= SplineSubSteps; ++s)
+                m_powers[s - 1] = powersAt(subStepAbscissa(i, s), i);
+            m_binade = sharedBinade(i);
+        }
+        return m_powers;
+    }
+
+    // Whether piece i has the t of the table as it stands.
+    bool covers(std::size_t i) const { return m_binade >= 0 && sharedBinade(i) == m_binade; }
+
+private:
+    static int sharedBinade(std::size_t i)
+    {
+        const bool shared = i > 2 && (i & (i - 1)) != 0;
+        return shared ? std::bit_width(i - 1) : -1;
+    }
+
+    Powers m_powers[SplineSubSteps];
+    int m_binade = -1;
+};
+
+// Pieces resampled together, sub-step by sub-step, so that t stays in registers while the
+// chunk's output stays in cache.
+constexpr std::size_t ChunkPieces = 64;
+
+} // namespace
+
+void System_3D(const TArray &a, TArray &b, const TArray &c, TArray &d)
+{
+    if (a.empty())
+        return;
+    const std::size_t N = a.size() - 1;
+    if (N < 2 || b.size() < N || c.size() < N)
+        return;
+    d.resize(N + 1);
+    for (std::size_t i = 2; i <= N - 1; ++i) {
+        b[i] = static_cast<double>(b[i] - static_cast<Real>(c[i - 1]) * a[i] / b[i - 1]);
+        d[i] = static_cast<double>(d[i] - static_cast<Real>(d[i - 1]) * a[i] / b[i - 1]);
+    }
+    d[N - 1] = static_cast<double>(static_cast<Real>(d[N - 1]) / b[N - 1]);
+    for (std::size_t i = N - 2; i >= 1; --i)
+        d[i] = static_cast<double>((d[i] - static_cast<Real>(d[i + 1]) * c[i]) / b[i]);
+}
+
+void SetSystem3D(const TArray &y, std::size_t n, SplineCoefficients &s)
+{
+    if (n > y.size())
+        n = y.size();
+    TArray h(n, 0.0), a(n, 0.0), b(n, 0.0), c(n, 0.0), d(n, 0.0);
+    s.C3.resize(n);
+    s.C2.resize(n);
+    s.C1.resize(n);
+    s.C0.resize(n);
+    if (n < 2) {
+        // A single sample has no piece; there is nothing to bend.
+        if (n == 1)
+            s.C2[0] = 0.0;
+        return;
+    }
+    // The step is the previous sample's abscissa minus the current one's.
+    for (std::size_t j = 1; j < n; ++j)
+        h[j] = -1.0;
+    for (std::size_t j = 1; j + 1 < n; ++j) {
+        d[j] = static_cast<double>(-(static_cast<Real>(y[j]) - y[j + 1]) / h[j + 1]
+                                   + (static_cast<Real>(y[j - 1]) - y[j]) / h[j]);
+        a[j] = static_cast<double>(static_cast<Real>(h[j]) / 3);
+        b[j] = static_cast<double>((static_cast<Real>(h[j]) + h[j + 1]) * 2 / 3);
+        c[j] = static_cast<double>(static_cast<Real>(h[j + 1]) / 3);
+    }
+    // Two samples leave no unknown: all C2 stay 0 and the spline is the straight line.
+    System_3D(a, b, c, d);
+    for (std::size_t k = 1; k < n; ++k)
+        s.C2[k] = d[k];
+    s.C2[n - 1] = 0.0;
+
+    s.C1[1] = static_cast<double>((static_cast<Real>(y[0]) - y[1]) / h[1]
+                                  - (2 * static_cast<Real>(s.C2[1])) * h[1] / 3);
+    s.C3[1] = static_cast<double>(-static_cast<Real>(s.C2[1]) / (3 * static_cast<Real>(h[1])));
+    s.C0[1] = y[1];
+    for (std::size_t j = 2; j < n; ++j) {
+        s.C0[j] = y[j];
+        s.C3[j] = static_cast<double>((static_cast<Real>(s.C2[j - 1]) - s.C2[j]) / (3 * static_cast<Real>(h[j])));
+        s.C1[j] = static_cast<double>((static_cast<Real>(y[j - 1]) - y[j]) / h[j]
+                                      - static_cast<Real>(h[j]) * s.C2[j - 1] / 3
+                                      - 2 * static_cast<Real>(h[j]) * s.C2[j] / 3);
+    }
+}
+
+double F3(const SplineCoefficients &s, std::size_t i, double u)
+{
+    return valueAt(powersAt(u, i), s.C0[i], s.C1[i], s.C2[i], s.C3[i]);
+}
+
+double F3p(const SplineCoefficients &s, std::size_t i, double u)
+{
+    return slopeAt(powersAt(u, i), s.C1[i], s.C2[i], s.C3[i]);
+}
+
+SplineResult spline(const TArray &samples, std::size_t n)
+{
+    SplineResult result;
+    spline(samples, n, result);
+    return result;
+}
+
+void spline(const TArray &samples, std::size_t n, SplineResult &result)
+{
+    if (n > samples.size())
+        n = samples.size();
+    // SetSystem3D leaves the entries at 0 alone: the coefficients start from zeros.
+    result.coefficients = SplineCoefficients();
+    result.count = 0;
+    SetSystem3D(samples, n, result.coefficients);
+    if (n >= 2) {
+        const std::size_t count = SplineSubSteps * (n - 1);
+        resizeLarge(result.values, count);
+        resizeLarge(result.derivatives, count);
+        const SplineCoefficients &s = result.coefficients;
+        SubStepPowers table;
+        for (std::size_t first = 1; first < n;) {
+            const Powers *powers = table.forPiece(first);
+            std::size_t last = first + 1;
+            while (last < n && last - first < ChunkPieces && table.covers(last))
+                ++last;
+            for (std::size_t segment = 0; segment < SplineSubSteps; ++segment) {
+                const Powers p = powers[segment];
+                double *value = result.values.data() + SplineSubSteps * (first - 1) + segment;
+                double *slope = result.derivatives.data() + SplineSubSteps * (first - 1) + segment;
+                for (std::size_t i = first; i < last; ++i) {
+                    *value = valueAt(p, s.C0[i], s.C1[i], s.C2[i], s.C3[i]);
+                    *slope = slopeAt(p, s.C1[i], s.C2[i], s.C3[i]);
+                    value += SplineSubSteps;
+                    slope += SplineSubSteps;
+                }
+            }
+            first = last;
+        }
+        result.count = count;
+    } else {
+        result.values.clear();
+        result.derivatives.clear();
+    }
+    result.valuesMax = Maxa(result.values, result.count);
+    result.derivativesMax = Maxa(result.derivatives, result.count);
+}

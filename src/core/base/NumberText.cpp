@@ -1,0 +1,333 @@
+#include "core/base/NumberText.h"
+
+#include "core/base/AppError.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <fast_float/fast_float.h>
+
+namespace NumberText {
+namespace {
+
+bool isBlank(QChar ch) { return ch.isSpace(); }
+
+QChar userDecimalPoint()
+{
+    const QString point = QLocale().decimalPoint();
+    return point.isEmpty() ? QLatin1Char('.') : point.at(0);
+}
+
+} // namespace
+
+std::optional<double> parse(QStringView text, QChar decimalPoint)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    if (begin == end)
+        return std::nullopt;
+    const qsizetype length = end - begin;
+    // Longer texts cannot be numbers a user typed; keep them off the stack buffer.
+    if (length > 4096)
+        return std::nullopt;
+
+    char buffer[4100];
+    // The separator may be any character (some locales use U+066B); it goes to fast_float as '.'.
+    const char16_t point = decimalPoint.unicode();
+    int separators = 0;
+    int digits = 0;
+    bool exponent = false;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t ch = text[begin + i].unicode();
+        if (ch == point) {
+            if (exponent || ++separators > 1)
+                return std::nullopt;
+            buffer[i] = '.';
+            continue;
+        }
+        if (ch >= 128)
+            return std::nullopt;
+        const char c = static_cast<char>(ch);
+        if (c >= '0' && c <= '9') {
+            if (!exponent)
+                ++digits;
+        } else if (c == 'e' || c == 'E') {
+            if (exponent || digits == 0)
+                return std::nullopt;
+            exponent = true;
+        } else if (c == '+' || c == '-') {
+            // A sign only at the start or right after the exponent letter.
+            const bool atStart = i == 0;
+            const bool afterExponent = i > 0 && (buffer[i - 1] == 'e' || buffer[i - 1] == 'E');
+            if (!atStart && !afterExponent)
+                return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+        buffer[i] = c;
+    }
+    if (digits == 0)
+        return std::nullopt;
+
+    const char *first = buffer;
+    const char *last = buffer + length;
+    // fast_float takes no leading plus sign.
+    bool negative = false;
+    if (*first == '+' || *first == '-') {
+        negative = *first == '-';
+        ++first;
+        if (first == last || *first == '+' || *first == '-')
+            return std::nullopt;
+    }
+    double value = 0.0;
+    const auto result = fast_float::from_chars(first, last, value, fast_float::chars_format::general);
+    if (result.ec != std::errc() && result.ec != std::errc::result_out_of_range)
+        return std::nullopt;
+    if (result.ptr != last)
+        return std::nullopt;
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+std::optional<double> parse(QStringView text) { return parse(text, userDecimalPoint()); }
+
+namespace {
+
+// Most cell lines of a data base are plain decimals: a sign, digits, at most one separator
+// between digits. parse() accepts every such text, and with at most 300 digits it is finite,
+// so these need no conversion. Anything else is left to parse().
+bool isPlainDecimal(QStringView text)
+{
+    qsizetype i = 0;
+    qsizetype end = text.size();
+    while (i < end && isBlank(text[i]))
+        ++i;
+    while (end > i && isBlank(text[end - 1]))
+        --end;
+    if (i < end && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        ++i;
+    qsizetype digits = 0;
+    bool separator = false;
+    for (; i < end; ++i) {
+        const char16_t ch = text[i].unicode();
+        if (ch >= u'0' && ch <= u'9') {
+            ++digits;
+        } else if ((ch == u'.' || ch == u',') && !separator && digits > 0 && i + 1 < end) {
+            separator = true;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0 && digits <= 300;
+}
+
+} // namespace
+
+bool isValue(QStringView text)
+{
+    return isPlainDecimal(text) || parse(text, QLatin1Char('.')).has_value()
+           || parse(text, QLatin1Char(',')).has_value();
+}
+
+double toReal(const QString &text)
+{
+    if (const auto value = parse(text))
+        return *value;
+    throw AppError(QStringLiteral("'%1' is not a valid floating point value").arg(quotedInMessage(text)));
+}
+
+long long toInteger(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    long long value = trimmed.toLongLong(&ok, 10);
+    // Delphi's StrToInt also takes a leading plus sign and a $ hex prefix; decimal is enough here.
+    if (!ok || trimmed.isEmpty())
+        throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(quotedInMessage(text)));
+    return value;
+}
+
+QString quotedInMessage(const QString &text)
+{
+    constexpr qsizetype Longest = 64;
+    if (text.size() <= Longest)
+        return text;
+    return text.left(Longest - 4) + QChar(0x2026);
+}
+
+namespace {
+
+// A value's significant digits, the first not zero, and the power of ten of the first.
+struct Digits
+{
+    char digit[20];
+    int count = 0;
+    int exponent = 0;
+    bool negative = false;
+};
+
+// Rounded to 15 significant digits: to_chars' [-]d.dddddddddddddde[+-]xx. to_chars, unlike
+// printf, is quick and ignores the C locale, which the application sets from the environment.
+Digits fifteenDigitsOf(double value)
+{
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    Digits d;
+    const char *p = buffer;
+    d.negative = *p == '-';
+    if (d.negative)
+        ++p;
+    for (; p < written.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            d.digit[d.count++] = *p;
+    if (p < written.ptr)
+        std::from_chars(p + 1 + (p[1] == '+'), written.ptr, d.exponent);
+    return d;
+}
+
+// Up to 17 significant digits of a decimal text "[sign]digits[.digits][e[sign]digits]".
+bool digitsOfText(std::string_view text, Digits &d)
+{
+    const char *p = text.data();
+    const char *end = p + text.size();
+    if (p < end && (*p == '-' || *p == '+'))
+        ++p;
+    bool point = false, started = false;
+    int integerDigits = 0, zerosAfterPoint = 0;
+    for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+        const char c = *p;
+        if (c == '.') {
+            if (point)
+                return false;
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return false;
+        if (!started && c == '0') {
+            zerosAfterPoint += point;
+            continue;
+        }
+        started = true;
+        integerDigits += !point;
+        if (d.count < 17)
+            d.digit[d.count++] = c;
+    }
+    if (!started)
+        return false;
+    int exponent = 0;
+    if (p < end) {
+        ++p;
+        if (p < end && *p == '+')
+            ++p;
+        const auto result = std::from_chars(p, end, exponent);
+        if (result.ec != std::errc() || result.ptr != end || std::abs(exponent) > 400)
+            return false;
+    }
+    d.exponent = (integerDigits > 0 ? integerDigits - 1 : -(zerosAfterPoint + 1)) + exponent;
+    return true;
+}
+
+// Digits of a text that reads as the value, rounded to 15. The value lies within half a unit
+// of its last bit of the text, less than 0.12 of a unit in the 15th digit, so rounding the text
+// rounds the value alike, unless the dropped part is that near a half: false then.
+bool roundTextDigits(Digits &d)
+{
+    if (d.count <= 15)
+        return true;
+    const int dropped = (d.digit[15] - '0') * 10 + (d.count > 16 ? d.digit[16] - '0' : 0);
+    if (dropped >= 38 && dropped <= 62)
+        return false;
+    d.count = 15;
+    if (dropped > 50) {
+        int i = 14;
+        for (; i >= 0 && d.digit[i] == '9'; --i)
+            d.digit[i] = '0';
+        if (i >= 0) {
+            ++d.digit[i];
+        } else {
+            d.digit[0] = '1';
+            ++d.exponent;
+        }
+    }
+    return true;
+}
+
+// Trailing zeros dropped, fixed notation from 0.00001 up to 15 integer digits, otherwise "1E20".
+QString generalText(const Digits &d, QChar decimalPoint)
+{
+    int count = d.count;
+    while (count > 1 && d.digit[count - 1] == '0')
+        --count;
+    const int exponent = d.exponent;
+    char16_t out[48];
+    int n = 0;
+    if (d.negative)
+        out[n++] = u'-';
+    if (exponent >= -5 && exponent < 15) {
+        if (exponent < 0) {
+            out[n++] = u'0';
+            out[n++] = decimalPoint.unicode();
+            for (int i = 0; i < -exponent - 1; ++i)
+                out[n++] = u'0';
+            for (int i = 0; i < count; ++i)
+                out[n++] = char16_t(d.digit[i]);
+        } else {
+            const int integerDigits = exponent + 1;
+            for (int i = 0; i < std::max(count, integerDigits); ++i) {
+                if (i == integerDigits)
+                    out[n++] = decimalPoint.unicode();
+                out[n++] = i < count ? char16_t(d.digit[i]) : u'0';
+            }
+        }
+    } else {
+        out[n++] = char16_t(d.digit[0]);
+        if (count > 1) {
+            out[n++] = decimalPoint.unicode();
+            for (int i = 1; i < count; ++i)
+                out[n++] = char16_t(d.digit[i]);
+        }
+        out[n++] = u'E';
+        if (exponent < 0)
+            out[n++] = u'-';
+        char exp[8];
+        const auto end = std::to_chars(exp, exp + sizeof exp, std::abs(exponent)).ptr;
+        for (const char *e = exp; e < end; ++e)
+            out[n++] = char16_t(*e);
+    }
+    return QString(reinterpret_cast<const QChar *>(out), n);
+}
+
+} // namespace
+
+QString formatGeneral(double value, QChar decimalPoint)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0.0)
+        return QStringLiteral("0");
+    return generalText(fifteenDigitsOf(value), decimalPoint);
+}
+
+QString formatGeneral(double value, QChar decimalPoint, std::string_view written)
+{
+    // Subnormals carry fewer bits than the rounding above counts on.
+    Digits d;
+    if (!std::isfinite(value) || std::abs(value) < 1e-300 || !digitsOfText(written, d) || !roundTextDigits(d))
+        return formatGeneral(value, decimalPoint);
+    d.negative = value < 0;
+    return generalText(d, decimalPoint);
+}
+
+QString formatGeneral(double value) { return formatGeneral(value, userDecimalPoint()); }
+
+} // namespace NumberText

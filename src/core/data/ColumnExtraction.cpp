@@ -1,0 +1,58 @@
+#include "core/data/ColumnExtraction.h"
+
+#include "core/base/AppError.h"
+#include "core/base/NumberText.h"
+
+#include <QLocale>
+
+namespace {
+
+// Most cells are plain numbers in the user's form; they need neither blank removal nor a
+// separator change, so skip building the two intermediate texts for them.
+bool needsCleaning(const QString &text, QChar decimalPoint)
+{
+    for (const QChar ch : text) {
+        if (isBlankChar(ch))
+            return true;
+        if ((ch == QLatin1Char('.') || ch == QLatin1Char(',')) && ch != decimalPoint)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ColumnValues readColumnValues(const CellStore &cells, std::int64_t column)
+{
+    ColumnValues result;
+    if (column < 0) {
+        if (cells.anyCellInRow(1))
+            throw AppError(QStringLiteral("List index out of bounds (%1)").arg(column));
+        return result;
+    }
+    const QString point = QLocale().decimalPoint();
+    const QChar decimalPoint = point.isEmpty() ? QLatin1Char('.') : point.at(0);
+    const std::int64_t stored = cells.storedRows(column);
+    result.values.reserve(static_cast<std::size_t>(stored > 0 ? stored : 0));
+    for (std::int64_t row = 1; row < stored; ++row) {
+        QString text = cells.cell(column, row);
+        if (needsCleaning(text, decimalPoint)) {
+            text = ProbelDel(text);
+            if (text.isEmpty())
+                break;
+            text = TchkVZpt(text);
+        } else if (text.isEmpty()) {
+            break;
+        }
+        const auto value = NumberText::parse(text, decimalPoint);
+        if (!value) {
+            result.lastText = text;
+            throw AppError(QStringLiteral("'%1' is not a valid floating point value")
+                               .arg(NumberText::quotedInMessage(text)));
+        }
+        result.values.push_back(*value);
+        if (row + 1 == stored)
+            result.lastText = text;
+    }
+    return result;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Reads the first worksheet of an Excel workbook, .xlsx or .xls, told apart by the file's content.
+// Every value comes as the text the user would see under the given locale.
+
+#include "core/data/WorkbookSheet.h"
+
+#include <QLocale>
+#include <QString>
+
+struct WorkbookLimits
+{
+    // Unpacked bytes of all parts read from an .xlsx together; beyond it the file is refused.
+    std::int64_t maxUnpackedBytes = std::int64_t(512) << 20;
+};
+
+// Throws AppError "Cannot open file "<path>". <reason>" when the file cannot be read as a workbook.
+WorkbookSheet readFirstWorksheet(const QString &path, const QLocale &locale, const WorkbookLimits &limits = {});

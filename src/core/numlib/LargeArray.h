@@ -1,0 +1,27 @@
+#pragma once
+// Room for long series without paying a page fault per 4 KiB.
+
+#include "core/numlib/Numlib.h"
+
+#include <cstddef>
+
+// Sizes the array to n zeros. Arrays of many megabytes ask the kernel for huge pages first:
+// first-touch faults on small pages cost more than the arithmetic that fills the array.
+void resizeLarge(TArray &array, std::size_t n);
+
+// The array becomes a copy of source, on huge pages when it must grow to many megabytes.
+void assignLarge(TArray &array, const TArray &source);
+
+// Asks for huge pages over a freshly reserved, still untouched block of many megabytes.
+// The advice is a hint; small blocks and other systems ignore it.
+void adviseHugePages(const void *block, std::size_t bytes);
+
+// An empty vector (QVector or std::vector) with room for n elements, on huge pages when large.
+template <class Vector>
+Vector reservedLarge(std::size_t n)
+{
+    Vector vector;
+    vector.reserve(static_cast<typename Vector::size_type>(n));
+    adviseHugePages(vector.data(), n * sizeof(typename Vector::value_type));
+    return vector;
+}

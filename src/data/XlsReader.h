@@ -1,7 +1,0 @@
-#pragma once
-// The first worksheet of a BIFF workbook (.xls), read through FreeXL.
-
-#include "data/WorkbookReader.h"
-
-// Throws WorkbookFault.
-WorkbookSheet readXlsFirstWorksheet(const QString &path, const QLocale &locale);
