@@ -296,13 +296,13 @@ void GraphTab::runEnded()
 void GraphTab::abort()
 {
     runEnded();
+    // Only this tab's labels and chart: the portraits' axis names stay.
     w_.Label4->clear();
     w_.Label5->clear();
     if (FastGraph *series = w_.graphSeries(doc_.curveCount())) {
         series->data()->clear();
         series->setName(QStringLiteral(" "));
     }
-    // Only this tab's chart: the portraits' axis names stay.
     doc_.abandonGraph();
     animation()->abort();
     if (doc_.curveCount() == 0) {
