@@ -111,7 +111,7 @@ QFileDialog *fileDialog(QWidget *parent, const char *name, const QString &title,
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent), State(document_.state())
 {
     Form1 = this;
     MessageBoxes::install();
@@ -147,6 +147,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     Timer3->setObjectName(QStringLiteral("Timer3"));
     Timer3->setInterval(1);
 
+    createTabs();
     connectHandlers();
 
     // Client area 934 x 657 below the menu bar.
@@ -381,7 +382,7 @@ void TForm1::createDataBaseTab()
     PageControl1->addTab(TabSheet1, QStringLiteral("Data Base"));
     auto *layout = new QVBoxLayout(TabSheet1);
     layout->setContentsMargins(0, 0, 0, 0);
-    StringGrid1 = new StringGrid(TabSheet1);
+    StringGrid1 = new StringGrid(document_.cells(), TabSheet1);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     layout->addWidget(StringGrid1);
 }
@@ -627,27 +628,19 @@ void TForm1::FormCreate()
     if (!info.exists() || !info.isFile())
         return;
 
-    State.DbLoaded = true;
-    State.History.clear();
-
     // The extension from the last full stop, compared case-sensitively with these four forms only.
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot >= 0 ? path.mid(dot) : QString();
     static const QStringList workbookExtensions = {QStringLiteral(".XLS"), QStringLiteral(".xls"),
                                                    QStringLiteral(".xlsx"), QStringLiteral(".XLSx")};
     if (workbookExtensions.contains(extension)) {
-        ImportExcelWorkbook(StringGrid1, info.absoluteFilePath());
-        ZapolnenieComboboxov();
+        showAdopted(Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Workbook));
         consGraph->setEnabled(true);
     } else {
-        State.DbLines = TextFile::readLines(info.absoluteFilePath());
-        // The lines are dropped also when the replay fails.
-        const auto dropLines = qScopeGuard([this] { State.DbLines.clear(); });
-        OpenProjPostr();
-        State.ProjectFileName = info.absoluteFilePath();
+        replayProject(Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Project));
         consGraph->setEnabled(State.SeriesCount < 6);
     }
-    setWindowTitle(startCaption() + QStringLiteral(" - ") + info.fileName());
+    showFileCaption(info.absoluteFilePath());
     Button5->setEnabled(true);
     Button6->setEnabled(true);
     SaveProjectasAction->setEnabled(true);

@@ -1,8 +1,9 @@
 #pragma once
-// The main window. One class, as the handlers hand work to each other through its state; each
-// handler is defined in the folder of the area it belongs to (data/, graph/, portraits/, ...).
+// The main window. It owns the document and shows it: its handlers read the controls into a
+// choice, the document computes, the Graph tab and the two portrait tabs draw.
 
-#include "app/AnalysisState.h"
+#include "core/AnalysisState.h"
+#include "core/Document.h"
 #include "app/VespralChart.h"
 
 #include <QAction>
@@ -30,10 +31,15 @@ class UpDown;
 class TForm4;
 class TAboutBox;
 class AnimationRun;
+class GraphTab;
+class PortraitTab;
 
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
+    // First member: State refers into it.
+    Document document_;
+
 public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
@@ -44,7 +50,12 @@ public:
     // Executes an action from code: runs its handler only while it is enabled.
     void executeAction(QAction *action);
 
-    AnalysisState State;
+    Document &document() { return document_; }
+    // The document's state record.
+    AnalysisState &State;
+    GraphTab *graphTab() const { return graphTab_; }
+    PortraitTab *phaseTab() const { return phaseTab_; }
+    PortraitTab *pseudoPhaseTab() const { return pseudoPhaseTab_; }
 
     // ---- Window, actions, menus, tool bar ----
     QTabWidget *PageControl1 = nullptr;
@@ -208,16 +219,15 @@ public:
     void AboutActionExecute();
     void OptionsActionExecute();
 
-    // ---- Data base (data/OpenDataBase.cpp, data/WorkbookImport.cpp, data/ColumnExtraction.cpp) ----
+    // ---- Data base ----
     void OpenActionExecute();
     void LoadDataBaseText();
     bool ImportExcelWorkbook(StringGrid *grid, const QString &path);
     void ZapolnenieComboboxov();
     void CM(std::int64_t Combo);
 
-    // ---- Graph (graph/GraphConstruction.cpp, graph/Animation.cpp, graph/Smoothing.cpp) ----
+    // ---- Graph ----
     void consGraphClick();
-    void graph();
     void postroenie(const TArray &mass, double obmax, std::int64_t i, std::int64_t n);
     void RadioButton1Click();
     void RadioButton2Click();
@@ -235,7 +245,7 @@ public:
     void mnk(int m);
     void spline();
 
-    // ---- Graph animation helpers (graph/Animation.cpp) ----
+    // ---- Graph animation helpers ----
     // The Graph tab's animated drawing; created on first use.
     AnimationRun *graphAnimation();
     // A Graph curve is being animated (running or paused).
@@ -244,7 +254,7 @@ public:
     // data base or project calls it first.
     void abortAllAnimations();
 
-    // ---- Portrait animation helpers (portraits/PhasePortrait.cpp, portraits/PseudoPhasePortrait.cpp) ----
+    // ---- Portrait animation helpers ----
     // Each portrait tab's animated drawing; created on first use.
     AnimationRun *phaseAnimation();
     AnimationRun *pseudoPhaseAnimation();
@@ -252,7 +262,7 @@ public:
     bool phaseAnimationActive() const;
     bool pseudoPhaseAnimationActive() const;
 
-    // ---- Phase portrait (portraits/PhasePortrait.cpp) ----
+    // ---- Phase portrait ----
     void Button5Click();
     void Timer2Timer();
     void Button3Click();
@@ -266,7 +276,7 @@ public:
     void Chart2UndoZoom();
     void ClearC2C3();
 
-    // ---- Pseudo-phase portrait (portraits/PseudoPhasePortrait.cpp) ----
+    // ---- Pseudo-phase portrait ----
     void Button6Click();
     void Timer3Timer();
     void timerend2();
@@ -280,11 +290,11 @@ public:
     void Chart3Zoom();
     void Chart3UndoZoom();
 
-    // ---- History, Undo, Redo (project/History.cpp) ----
+    // ---- History, Undo, Redo ----
     void UndoActionExecute();
     void RedoActionExecute();
 
-    // ---- Project file (project/ProjectFile.cpp) ----
+    // ---- Project file ----
     void SaveProjectActionExecute();
     void SaveProjectasActionExecute();
     void OpenProjectActionExecute();
@@ -310,17 +320,24 @@ private:
     void createPhaseTab();
     void createPseudoPhaseTab();
     void setUpCharts();
+    void createTabs();
     void connectHandlers();
+    // The caption naming the opened or saved file.
+    void showFileCaption(const QString &path);
+    // Adopts a table read aside and shows it: grid, choosers.
+    void showAdopted(OpenedTable &&table);
+    // Adopts a project's table and replays it into the controls and charts; throws the message
+    // the replay stopped on.
+    ReplayReport replayProject(OpenedTable &&table);
     void bindAction(QAction *action, std::function<void()> handler);
 
     QHash<QAction *, std::function<void()>> actionHandlers_;
     bool shown_ = false;
     bool ownsForm4_ = false;
     bool ownsAboutBox_ = false;
-    AnimationRun *graphAnimation_ = nullptr; // graph/Animation.cpp
-    // portraits/PhasePortrait.cpp, portraits/PseudoPhasePortrait.cpp
-    AnimationRun *phaseAnimation_ = nullptr;
-    AnimationRun *pseudoPhaseAnimation_ = nullptr;
+    GraphTab *graphTab_ = nullptr;
+    PortraitTab *phaseTab_ = nullptr;
+    PortraitTab *pseudoPhaseTab_ = nullptr;
 };
 
 extern TForm1 *Form1;

@@ -3,7 +3,7 @@
 // on Windows, an INI file in the user's config folder elsewhere). Value names are compared without
 // regard to case, as registry names are, so "PPLegend" and "PPlegend" are one value everywhere.
 
-#include "app/AnalysisState.h"
+#include "core/AnalysisState.h"
 
 #include <QSettings>
 #include <QString>

@@ -51,7 +51,9 @@ void CellStoreModel::refresh()
     endResetModel();
 }
 
-StringGrid::StringGrid(QWidget *parent) : QTableView(parent), model_(store_)
+StringGrid::StringGrid(QWidget *parent) : StringGrid(ownStore_, parent) {}
+
+StringGrid::StringGrid(CellStore &store, QWidget *parent) : QTableView(parent), store_(store), model_(store_)
 {
     setModel(&model_);
     // No fixed rows or columns, as the data base grid has none.

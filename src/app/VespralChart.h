@@ -56,7 +56,7 @@ public:
     void setHomeRange(const QCPRange &x, const QCPRange &y);
     QCPRange homeRangeX() const { return homeX_; }
     QCPRange homeRangeY() const { return homeY_; }
-    // Steps of the animated zoom (TeeChart's AnimatedZoomSteps); the animation lasts
+    // Steps of the animated zoom; the animation lasts
     // kZoomAnimationMs whatever the steps, 1 or less zooms at once.
     void setZoomSteps(int steps);
     int zoomSteps() const { return zoomSteps_; }
