@@ -35,6 +35,8 @@ const std::vector<Row> rows = {
     {{{M, "Open1"}}, "Open data base", "Открыть базу данных"},
     {{{M, "Save1"}}, "Save as a picture", "Сохранить как картинку"},
     {{{M, "Print1"}}, "Print", "Печать"},
+    {{{M, "ExportChartsAction"}}, "Export charts…", "Экспорт графиков…"},
+    {{{M, "CopyPictureAction"}}, "Copy picture", "Копировать картинку"},
     {{{M, "Exit1"}}, "Exit", "Выход"},
     {{{M, "Options1"}}, "Options", "Опции"},
     {{{M, "Help1"}}, "About", "О прграмме"},

@@ -4,6 +4,7 @@
 #include "app/ActionBinding.h"
 #include "core/base/AppError.h"
 #include "app/ChartSetup.h"
+#include "app/CommandLine.h"
 #include "app/HandlerWiring.h"
 #include "app/MessageBoxes.h"
 #include "app/Options.h"
@@ -135,6 +136,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), State(document_.state())
     createPhaseTab();
     createPseudoPhaseTab();
     setUpCharts();
+    createChartExport();
     PageControl1->setCurrentWidget(TabSheet2);
 
     Timer1 = new QTimer(this);
@@ -530,8 +532,10 @@ void TForm1::setUpCharts()
         *slot.series = series;
     }
     Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Chart1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu1->popup(Chart1->mapToGlobal(pos)); });
+    connect(Chart1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        contextChart_ = Chart1;
+        PopupMenu1->popup(Chart1->mapToGlobal(pos));
+    });
 
     ChartSetup::setUpPortrait(Chart2);
     ChartSetup::setUpPortrait(Chart3);
@@ -620,20 +624,21 @@ void TForm1::connectHandlers()
 void TForm1::FormCreate()
 {
     // Portrait series keep their points in insertion order: QCPCurve does by construction.
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() < 2)
-        return;
-    const QString path = arguments.at(1);
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
-        return;
+    // Only a plain file argument opens here; the exports of the command line open their file
+    // themselves.
+    const CommandLineRequest request = CommandLine::parse(QCoreApplication::arguments());
+    if (request.error.isEmpty() && request.mode == CommandLineRequest::Mode::Window && !request.file.isEmpty()) {
+        const QFileInfo info(request.file);
+        if (info.exists() && info.isFile())
+            openStartFile(request.file);
+    }
+}
 
-    // The extension from the last full stop, compared case-sensitively with these four forms only.
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot >= 0 ? path.mid(dot) : QString();
-    static const QStringList workbookExtensions = {QStringLiteral(".XLS"), QStringLiteral(".xls"),
-                                                   QStringLiteral(".xlsx"), QStringLiteral(".XLSx")};
-    if (workbookExtensions.contains(extension)) {
+void TForm1::openStartFile(const QString &path)
+{
+    const QFileInfo info(path);
+
+    if (isWorkbookName(path)) {
         showAdopted(Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Workbook));
         consGraph->setEnabled(true);
     } else {
@@ -645,6 +650,16 @@ void TForm1::FormCreate()
     Button6->setEnabled(true);
     SaveProjectasAction->setEnabled(true);
     SaveProjectAction->setEnabled(false);
+}
+
+bool TForm1::isWorkbookName(const QString &path)
+{
+    // The extension from the last full stop, compared case-sensitively with these four forms only.
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot >= 0 ? path.mid(dot) : QString();
+    static const QStringList workbookExtensions = {QStringLiteral(".XLS"), QStringLiteral(".xls"),
+                                                   QStringLiteral(".xlsx"), QStringLiteral(".XLSx")};
+    return workbookExtensions.contains(extension);
 }
 
 void TForm1::FormResize()

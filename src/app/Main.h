@@ -91,6 +91,10 @@ public:
     QAction *Saveproject1 = nullptr;
     QAction *Save1 = nullptr;
     QAction *Print1 = nullptr;
+    // File → Export charts…; the charts' context menus: Copy picture.
+    QAction *ExportChartsAction = nullptr;
+    QAction *CopyPictureAction = nullptr;
+    QMenu *ChartMenu1 = nullptr;
     QAction *N1 = nullptr;
     QAction *Exit1 = nullptr;
     QAction *Undo1 = nullptr;
@@ -207,6 +211,13 @@ public:
 
     // ---- Start-up, layout, exit (app/Main.cpp) ----
     void FormCreate();
+    // Opens a file named at start: a workbook by its extension, anything else as a project.
+    // Throws AppError when it cannot be read or its replay fails.
+    void openStartFile(const QString &path);
+    static bool isWorkbookName(const QString &path);
+    // The charts that pictures are made of, in order, and their file stems ("", "-pp", "-ppp").
+    QList<VespralChart *> exportedCharts() const;
+    QStringList chartStems() const;
     void FormResize();
     void ExitActionExecute();
 
@@ -304,6 +315,9 @@ public:
     // ---- Output (output/ChartOutput.cpp) ----
     void SaveToBitmapActionExecute();
     void PrintActionExecute();
+    void ExportChartsActionExecute();
+    // Puts the chart's picture on the clipboard as an image.
+    void copyChartPicture(VespralChart *chart);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -320,6 +334,7 @@ private:
     void createPhaseTab();
     void createPseudoPhaseTab();
     void setUpCharts();
+    void createChartExport();
     void createTabs();
     void connectHandlers();
     // The caption naming the opened or saved file.
@@ -335,6 +350,8 @@ private:
     bool shown_ = false;
     bool ownsForm4_ = false;
     bool ownsAboutBox_ = false;
+    VespralChart *contextChart_ = nullptr; // the chart whose context menu is open
+    QString exportBase_;                   // the last Export charts file name
     GraphTab *graphTab_ = nullptr;
     PortraitTab *phaseTab_ = nullptr;
     PortraitTab *pseudoPhaseTab_ = nullptr;

@@ -42,43 +42,50 @@ QByteArray number(double value)
 QByteArray write(const std::vector<ExportedCurve> &curves)
 {
     QByteArray all;
-    write(curves, [&all](const QByteArray &piece) { all.append(piece); });
+    const Piece append = [&all](const QByteArray &piece) { all.append(piece); };
+    writeHeader(append);
+    for (const ExportedCurve &curve : curves)
+        writeCurve(curve, append);
     return all;
 }
 
-void write(const std::vector<ExportedCurve> &curves, const std::function<void(const QByteArray &)> &piece)
+void writeHeader(const Piece &piece)
 {
-    constexpr qsizetype PieceSize = 1 << 20;
     QByteArray out;
-    out.reserve(PieceSize + 4096);
     for (std::size_t i = 0; i < columns().size(); ++i) {
         if (i)
             out.append(',');
         out.append(field(columns()[i]));
     }
     out.append("\r\n");
-    for (const ExportedCurve &curve : curves) {
-        const QByteArray prefix = field(curve.chart) + ',' + field(curve.series) + ',' + field(curve.smoothing) + ','
-                                  + QByteArray::number(curve.degree) + ',' + (curve.derivative ? "1" : "0") + ',';
-        const std::size_t n = std::min(curve.x.size(), curve.y.size());
-        for (std::size_t k = 0; k < n; ++k) {
-            out.append(prefix);
-            out.append(QByteArray::number(static_cast<qulonglong>(k)));
-            out.append(',');
-            out.append(number(curve.x[k]));
-            out.append(',');
-            out.append(number(curve.y[k]));
-            out.append(',');
-            if (k < curve.xValue.size())
-                out.append(number(curve.xValue[k]));
-            out.append(',');
-            if (k < curve.yValue.size())
-                out.append(number(curve.yValue[k]));
-            out.append("\r\n");
-            if (out.size() >= PieceSize) {
-                piece(out);
-                out.clear();
-            }
+    piece(out);
+}
+
+void writeCurve(const ExportedCurve &curve, const Piece &piece)
+{
+    constexpr qsizetype PieceSize = 1 << 20;
+    QByteArray out;
+    out.reserve(PieceSize + 4096);
+    const QByteArray prefix = field(curve.chart) + ',' + field(curve.series) + ',' + field(curve.smoothing) + ','
+                              + QByteArray::number(curve.degree) + ',' + (curve.derivative ? "1" : "0") + ',';
+    const std::size_t n = std::min(curve.x.size(), curve.y.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        out.append(prefix);
+        out.append(QByteArray::number(static_cast<qulonglong>(k)));
+        out.append(',');
+        out.append(number(curve.x[k]));
+        out.append(',');
+        out.append(number(curve.y[k]));
+        out.append(',');
+        if (k < curve.xValue.size())
+            out.append(number(curve.xValue[k]));
+        out.append(',');
+        if (k < curve.yValue.size())
+            out.append(number(curve.yValue[k]));
+        out.append("\r\n");
+        if (out.size() >= PieceSize) {
+            piece(out);
+            out.clear();
         }
     }
     if (!out.isEmpty())

@@ -29,8 +29,11 @@ const std::vector<QString> &columns();
 // Writes the header and every point of every curve; a field holding the separator, a quote or a
 // line break is quoted with its quotes doubled.
 QByteArray write(const std::vector<ExportedCurve> &curves);
-// The same in pieces of about a megabyte, for curves of millions of points.
-void write(const std::vector<ExportedCurve> &curves, const std::function<void(const QByteArray &)> &piece);
+// The same in pieces of about a megabyte, for curves of millions of points: the header line,
+// then each curve's rows.
+using Piece = std::function<void(const QByteArray &)>;
+void writeHeader(const Piece &piece);
+void writeCurve(const ExportedCurve &curve, const Piece &piece);
 
 // Full precision, '.' as decimal point, whatever the user's locale.
 QByteArray number(double value);
