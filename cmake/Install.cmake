@@ -87,8 +87,8 @@ set(CPACK_PACKAGE_NAME vespral)
 set(CPACK_PACKAGE_VENDOR "VESPRAL system developers")
 set(CPACK_PACKAGE_CONTACT "VESPRAL system developers <support@vespral-system.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "look at measured time series by their shape")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-VESPRAL system opens a table of measurements (its own text data base or an
+# The summary is the description's first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "VESPRAL system opens a table of measurements (its own text data base or an
 Excel workbook), shows it in a grid and draws chosen columns, normalised to
 -1..1, on three charts: the time graph, the phase portrait and the
 pseudo-phase portrait. Curves are smoothed by least-squares polynomials or
