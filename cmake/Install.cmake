@@ -51,8 +51,8 @@ function(vespral_icon picture small_picture context name)
   set(VESPRAL_ICON_FILES ${VESPRAL_ICON_FILES} PARENT_SCOPE)
 endfunction()
 vespral_icon(app-icon.svg app-icon-16.svg apps ${VESPRAL_APP_ID})
-vespral_icon(database-icon.svg "" mimetypes application-x-vespral-database)
-vespral_icon(project-icon.svg "" mimetypes application-x-vespral-project)
+vespral_icon(database-icon.svg database-icon-16.svg mimetypes application-x-vespral-database)
+vespral_icon(project-icon.svg project-icon-16.svg mimetypes application-x-vespral-project)
 
 # The manual page and the AppStream data carry the version and the installed folders.
 configure_file(${PROJECT_SOURCE_DIR}/desktop/vespral.1.in ${PROJECT_BINARY_DIR}/desktop/vespral.1 @ONLY)
