@@ -27,9 +27,9 @@ enum class Command {
 struct Request
 {
     Command command = Command::Window;
-    QString file;       // the first plain argument
-    bool russian = false; // HelpPage: the page's language
-    QString error;      // Wrong: what is wrong
+    QString file;               // the first plain argument
+    bool russian = false;       // HelpPage: the page's language
+    QString error;              // Wrong: what is wrong
     bool unknownOption = false; // Wrong: an option the parser does not know, perhaps one of Qt's
 };
 
