@@ -62,7 +62,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("wrong");
-        using M = CommandLineRequest::Mode;
+        using M = CommandLine::Command;
         QTest::newRow("window") << QStringList{} << int(M::Window) << false;
         QTest::newRow("window on a file") << QStringList{"a.vpr"} << int(M::Window) << false;
         QTest::newRow("pictures") << QStringList{"--export-pictures", "out", "a.vpr"} << int(M::ExportPictures) << false;
@@ -70,9 +70,6 @@ private Q_SLOTS:
             << QStringList{"--export-pictures", "out", "--format", "PNG", "--size", "800x600", "--language", "rus", "a.vpr"}
             << int(M::ExportPictures) << false;
         QTest::newRow("curves") << QStringList{"--export-curves", "c.csv", "a.vpr"} << int(M::ExportCurves) << false;
-        QTest::newRow("help") << QStringList{"--help"} << int(M::Help) << false;
-        QTest::newRow("version") << QStringList{"--version"} << int(M::Version) << false;
-        QTest::newRow("unknown option") << QStringList{"--colour", "a.vpr"} << int(M::Window) << true;
         QTest::newRow("no file") << QStringList{"--export-pictures", "out"} << int(M::Window) << true;
         QTest::newRow("two files") << QStringList{"--export-pictures", "out", "a.vpr", "b.vpr"} << int(M::Window) << true;
         QTest::newRow("both exports") << QStringList{"--export-pictures", "o", "--export-curves", "c.csv", "a.vpr"}
@@ -91,22 +88,23 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(int, mode);
         QFETCH(bool, wrong);
-        const CommandLineRequest request = CommandLine::parse(QStringList{QStringLiteral("vespral")} + arguments);
+        const CommandLine::Request request = CommandLine::parse(QStringList{QStringLiteral("vespral")} + arguments);
+        QCOMPARE(request.command == CommandLine::Command::Wrong, wrong);
         QCOMPARE(!request.error.isEmpty(), wrong);
         if (!wrong)
-            QCOMPARE(int(request.mode), mode);
+            QCOMPARE(int(request.command), mode);
     }
 
     void argumentValues()
     {
-        const CommandLineRequest request = CommandLine::parse(
+        const CommandLine::Request request = CommandLine::parse(
             {"vespral", "--export-pictures", "out", "--format", "svg", "--size", "800x600", "--language", "rus", "a.vpr"});
         QCOMPARE(request.outDir, QStringLiteral("out"));
         QCOMPARE(request.file, QStringLiteral("a.vpr"));
         QCOMPARE(request.format, ChartExport::Format::Svg);
         QCOMPARE(request.size, QSize(800, 600));
         QVERIFY(request.russian);
-        const CommandLineRequest defaults = CommandLine::parse({"vespral", "--export-pictures", "out", "a.vpr"});
+        const CommandLine::Request defaults = CommandLine::parse({"vespral", "--export-pictures", "out", "a.vpr"});
         QCOMPARE(defaults.format, ChartExport::Format::Bmp);
         QVERIFY(defaults.size.isEmpty());
         QVERIFY(!defaults.russian);

@@ -38,7 +38,7 @@ private:
     bool failed_ = false;
 };
 
-void exportCurves(const CommandLineRequest &request, StandardErrorMessages &messages)
+void exportCurves(const CommandLine::Request &request, StandardErrorMessages &messages)
 {
     Document document;
     const QString path = QFileInfo(request.file).absoluteFilePath();
@@ -56,7 +56,7 @@ void exportCurves(const CommandLineRequest &request, StandardErrorMessages &mess
     CurveExport::writeCsv(document, out);
 }
 
-void exportPictures(const CommandLineRequest &request, StandardErrorMessages &messages)
+void exportPictures(const CommandLine::Request &request, StandardErrorMessages &messages)
 {
     TForm1 window;
     // Laid out as on the screen, so that the charts have the window's sizes, but never shown.
@@ -93,11 +93,11 @@ void exportPictures(const CommandLineRequest &request, StandardErrorMessages &me
 
 } // namespace
 
-int run(const CommandLineRequest &request)
+int run(const CommandLine::Request &request)
 {
     StandardErrorMessages messages;
     try {
-        if (request.mode == CommandLineRequest::Mode::ExportCurves)
+        if (request.command == CommandLine::Command::ExportCurves)
             exportCurves(request, messages);
         else
             exportPictures(request, messages);

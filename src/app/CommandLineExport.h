@@ -2,7 +2,9 @@
 // The exports of the command line: the file is rebuilt without showing a window, then its charts
 // or its curves are written. Messages go to standard error.
 
-struct CommandLineRequest;
+namespace CommandLine {
+struct Request;
+}
 
 namespace CommandLineExport {
 
@@ -11,6 +13,6 @@ inline constexpr const char *PictureStem = "B";
 
 // Runs an export request; returns the exit status (0 written, 1 a failure was reported).
 // Needs the application object.
-int run(const CommandLineRequest &request);
+int run(const CommandLine::Request &request);
 
 } // namespace CommandLineExport

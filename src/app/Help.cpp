@@ -4,15 +4,13 @@
 #include "app/HelpPage.h"
 #include "app/Options.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QPushButton>
 
 void TForm1::HelpActionExecute()
 {
     // The language of the page is that of the Construct caption.
     const bool russian = consGraph->text() == QStringLiteral("Построить");
-    const QString path = HelpPage::find(russian, QDir::currentPath(), QCoreApplication::applicationDirPath());
+    const QString path = HelpPage::find(russian);
     if (!path.isEmpty())
         HelpPage::open(path);
 }

@@ -5,6 +5,7 @@
 #include "app/Main.h"
 #include "app/Options.h"
 #include "app/SettingsStore.h"
+#include "core/base/Version.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -83,7 +84,7 @@ const std::vector<Row> rows = {
     {{{A, ""}}, "About", "О программе"},
     {{{A, "Lab10"}}, "VESPRAL system developers", "Разработчики VESPRAL system"},
     {{{A, "Label2"}}, "Time series shape analysis", "Анализ формы временных рядов"},
-    {{{A, "Label1"}}, "Version 1.0", "Версия 1.0"},
+    {{{A, "Label1"}}, "Version " VESPRAL_VERSION, "Версия " VESPRAL_VERSION},
     {{{A, "Label5"}}, "Copyright \u00A9 all rights reserved", "\u00A9 Все права защищены"},
     {{{A, "Label3"}}, "Web: vespral-system.org", "Сайт: vespral-system.org"},
     {{{A, "Label4"}}, "E-mail: support@vespral-system.org", "Почта: support@vespral-system.org"},

@@ -626,8 +626,8 @@ void TForm1::FormCreate()
     // Portrait series keep their points in insertion order: QCPCurve does by construction.
     // Only a plain file argument opens here; the exports of the command line open their file
     // themselves.
-    const CommandLineRequest request = CommandLine::parse(QCoreApplication::arguments());
-    if (request.error.isEmpty() && request.mode == CommandLineRequest::Mode::Window && !request.file.isEmpty()) {
+    const CommandLine::Request request = CommandLine::parse(QCoreApplication::arguments());
+    if (request.command == CommandLine::Command::Window && !request.file.isEmpty()) {
         const QFileInfo info(request.file);
         if (info.exists() && info.isFile())
             openStartFile(request.file);

@@ -3,31 +3,35 @@
 #include "app/Main.h"
 #include "app/Unit2.h"
 #include "app/WidgetFactory.h"
+#include "core/base/Version.h"
 
 #include <QApplication>
 #include <QTimer>
-#include <cstdio>
 
 namespace {
 
-QStringList argumentList(int argc, char *argv[])
+QStringList argumentsOf(int argc, char *argv[])
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;
 }
 
-int showWindow()
+int runWindow()
 {
+    QApplication::setFont(WidgetFactory::formFont());
+    // The desktop matches the window with its entry (and its icon) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.vespral_system.Vespral"));
+
     // The splash is on the screen before the slow work begins.
     Form2 = new TForm2;
     Form2->show();
     Form2->repaint();
     QApplication::processEvents();
 
-    // The main window's creation step may open the file named on the command line; it also
-    // creates the About box and the options dialog.
+    // The main window's creation step may open the file named on the command line (it reads
+    // QCoreApplication::arguments() itself); it also creates the About box and the options dialog.
     auto *mainWindow = new TForm1;
 
     // At least five seconds of splash; its timers fire while we wait.
@@ -46,33 +50,32 @@ int showWindow()
 
 int main(int argc, char *argv[])
 {
-    // The platform is chosen before the application starts: an export needs no display.
-    const CommandLineRequest request = CommandLine::parse(argumentList(argc, argv));
-    CommandLine::choosePlatform(request);
+    QCoreApplication::setOrganizationName(QStringLiteral("SoftWare"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vespral System"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VESPRAL_VERSION));
+
+    // A request without the window is answered before any window system is reached, so it works
+    // without a display. Qt's own options (-style, -platform ...) are known only to QApplication:
+    // a line with an unknown option is read again once QApplication has taken them out.
+    // The exports draw charts, which need QApplication, but no display: without one they get the
+    // offscreen platform, chosen before QApplication starts.
+    const CommandLine::Request early = CommandLine::parse(argumentsOf(argc, argv));
+    // Without any display an unknown option cannot be one of Qt's that opens a window.
+    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                           && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    if (early.command != CommandLine::Command::Window && !early.isExport() && (!early.unknownOption || noDisplay)) {
+        QCoreApplication app(argc, argv);
+        return CommandLine::answer(early);
+    }
+    CommandLine::choosePlatform(early);
 
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("SoftWare"));
-    QApplication::setApplicationName(QStringLiteral("Vespral System"));
-    QApplication::setApplicationVersion(QStringLiteral(VESPRAL_VERSION));
-    QApplication::setFont(WidgetFactory::formFont());
-
-    if (!request.error.isEmpty()) {
-        std::fprintf(stderr, "%s\n\n%s", request.error.toLocal8Bit().constData(),
-                     CommandLine::usage().toLocal8Bit().constData());
-        return CommandLine::WrongArguments;
-    }
-    switch (request.mode) {
-    case CommandLineRequest::Mode::Help:
-        std::printf("%s", CommandLine::usage().toLocal8Bit().constData());
-        return CommandLine::Success;
-    case CommandLineRequest::Mode::Version:
-        std::printf("%s %s\n", "vespral", VESPRAL_VERSION);
-        return CommandLine::Success;
-    case CommandLineRequest::Mode::ExportPictures:
-    case CommandLineRequest::Mode::ExportCurves:
+    const CommandLine::Request request = CommandLine::parse(QCoreApplication::arguments());
+    if (request.isExport()) {
+        QApplication::setFont(WidgetFactory::formFont());
         return CommandLineExport::run(request);
-    case CommandLineRequest::Mode::Window:
-        break;
     }
-    return showWindow();
+    if (request.command != CommandLine::Command::Window)
+        return CommandLine::answer(request);
+    return runWindow();
 }
