@@ -207,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(chart->readoutText(),
                  QStringLiteral("Upper — LSM 3\nSample 40, t = 20 s\nValue 0.5 (before normalisation 1)"));
         chart->showReadoutAt(toPixel(chart.get(), 0.698, -0.2).toPoint());
-        QCOMPARE(chart->readoutText(), QStringLiteral("Lower\nSample 70, t = 35 s\nValue -0.5"));
+        QCOMPARE(chart->readoutText(), QStringLiteral("Lower\nPoint 70\nValue -0.5"));
         // Off the plot, nothing.
         chart->showReadoutAt(QPoint(2, 2));
         QCOMPARE(chart->readoutText(), QString());

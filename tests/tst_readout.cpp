@@ -188,7 +188,7 @@ private Q_SLOTS:
         ChartReadout::GraphCurve curve;
         curve.name = QStringLiteral("Voltage");
         QCOMPARE(ChartReadout::graphText(curve, 3, 0.123456789, Language::English),
-                 QStringLiteral("Voltage\nSample 3, t = 1.5 s\nValue 0.123457"));
+                 QStringLiteral("Voltage\nPoint 3\nValue 0.123457"));
     }
 };
 

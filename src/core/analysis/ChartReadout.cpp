@@ -31,6 +31,9 @@ QString titleLine(const QString &name, const QString &smoothing)
 
 QString sampleLine(Smoothing smoothing, std::int64_t point, Language language)
 {
+    // Without knowing how the curve was made, its points cannot be told in samples.
+    if (smoothing == Smoothing::Unknown)
+        return (russian(language) ? QStringLiteral("Точка %1") : QStringLiteral("Point %1")).arg(point);
     const double position = samplePosition(smoothing, point);
     return (russian(language) ? QStringLiteral("Отсчёт %1, t = %2 с") : QStringLiteral("Sample %1, t = %2 s"))
         .arg(number(position), number(position * kSecondsPerSample));

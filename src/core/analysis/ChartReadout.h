@@ -48,8 +48,8 @@ double samplePosition(Smoothing smoothing, std::int64_t point);
 // "LSM 7, derivative", "spline", "no smoothing"; empty when not known.
 QString smoothingText(Smoothing smoothing, int degree, bool derivative, Language language);
 
-// Name and smoothing, the sample and its time, the normalised value and the value before
-// normalisation, one per line.
+// Name and smoothing, the sample and its time (the point's index for a curve not described),
+// the normalised value and the value before normalisation, one per line.
 QString graphText(const GraphCurve &curve, std::int64_t point, double value, Language language);
 // Name and smoothing, the sample and its time, then each coordinate with its value before
 // normalisation.
