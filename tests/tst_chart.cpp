@@ -241,13 +241,20 @@ private Q_SLOTS:
         QVERIFY2(chart->readoutText().contains(QStringLiteral("Sample 20,")), qPrintable(chart->readoutText()));
     }
 
-    void readoutOnAnEmptyChartShowsOnlyTheCrosshair()
+    void readoutOnAnEmptyChartOrASinglePoint()
     {
         auto chart = makeChart(1);
         chart->addFastGraph();
         chart->addFastCurve();
         chart->showReadoutAt(QPoint(300, 300));
         QCOMPARE(chart->readoutText(), QString());
+
+        // A curve of a single point is found from anywhere on the plot.
+        FastGraph *single = chart->addFastGraph();
+        single->setName(QStringLiteral("One"));
+        single->addData(0.0, 0.25);
+        chart->showReadoutAt(QPoint(600, 100));
+        QCOMPARE(chart->readoutText(), QStringLiteral("One\nPoint 0\nValue 0.25"));
     }
 
     // Hovering shows the read-out; pressing any button puts it away, and zooming, panning and
