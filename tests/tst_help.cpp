@@ -45,6 +45,7 @@ private:
     QTemporaryDir configHome_;
     QString startDir_;
     QStringList opened_;
+    bool viewerFound_ = true;
 
 private Q_SLOTS:
     void initTestCase()
@@ -53,9 +54,16 @@ private Q_SLOTS:
         QVERIFY(configHome_.isValid());
         qputenv("XDG_CONFIG_HOME", configHome_.path().toLocal8Bit());
         startDir_ = QDir::currentPath();
-        HelpPage::setOpener([this](const QString &path) { opened_ << path; });
+        HelpPage::setOpener([this](const QString &path) {
+            opened_ << path;
+            return viewerFound_;
+        });
     }
-    void init() { opened_.clear(); }
+    void init()
+    {
+        opened_.clear();
+        viewerFound_ = true;
+    }
     void cleanup() { QDir::setCurrent(startDir_); }
     void cleanupTestCase() { HelpPage::resetOpener(); }
 
@@ -127,6 +135,26 @@ private Q_SLOTS:
         w->consGraph->setText(QStringLiteral("Построить"));
         w->executeAction(w->HelpAction);
         QVERIFY(opened_.isEmpty());
+    }
+
+    // No program takes HTML pages: F1 says so and names the page, so it can be opened by hand.
+    void helpWithoutAViewerNamesThePage()
+    {
+        QTemporaryDir current;
+        writePage(current.path(), HelpPage::relativePath(false));
+        QDir::setCurrent(current.path());
+        auto w = std::make_unique<TForm1>();
+        viewerFound_ = false;
+        MessageRecorder messages;
+        w->executeAction(w->HelpAction);
+        QCOMPARE(opened_.size(), 1);
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.last(), QStringLiteral("No program to show the help page was found: ")
+                                      + QDir::toNativeSeparators(page(current.path(), HelpPage::relativePath(false))));
+
+        viewerFound_ = true;
+        w->executeAction(w->HelpAction);
+        QCOMPARE(messages.shown.size(), 1);
     }
 
     void aboutAndOptionsAreModal_data()

@@ -57,14 +57,16 @@ QString find(bool russian)
 void setOpener(Opener opener) { currentOpener() = std::move(opener); }
 void resetOpener() { currentOpener() = nullptr; }
 
-void open(const QString &path)
+bool open(const QString &path)
 {
-    if (currentOpener()) {
-        currentOpener()(path);
-        return;
-    }
-    // A failure to open (no program for HTML pages) is not reported.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (currentOpener())
+        return currentOpener()(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QString noViewerMessage(const QString &path)
+{
+    return QStringLiteral("No program to show the help page was found: %1").arg(QDir::toNativeSeparators(path));
 }
 
 } // namespace HelpPage

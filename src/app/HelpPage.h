@@ -23,10 +23,14 @@ QString find(bool russian, const QStringList &folders);
 // The page F1 opens in this process.
 QString find(bool russian);
 
-// Opens a page with the user's program for HTML pages. Tests replace the opener.
-using Opener = std::function<void(const QString &path)>;
+// Opens a page with the user's program for HTML pages; false when no program took it. Tests
+// replace the opener.
+using Opener = std::function<bool(const QString &path)>;
 void setOpener(Opener opener);
 void resetOpener();
-void open(const QString &path);
+bool open(const QString &path);
+
+// What F1 says when no program took the page: its path, so that it can be opened by hand.
+QString noViewerMessage(const QString &path);
 
 } // namespace HelpPage

@@ -64,6 +64,9 @@ const std::vector<Row> rows = {
     {{{M, "GroupBox5"}, {M, "GroupBox6"}, {M, "GroupBox7"}}, "Smoothing", "Сглаживание"},
     {{{M, "GroupBox3"}}, "Graph info", "Информация о графике"},
     {{{M, "Label3"}, {M, "Label8"}}, "LSM degree =", "Степень МНК ="},
+    {{{M, "Label11", hint}, {M, "UpDown2", hint}},
+     "Degree of the least-squares polynomial",
+     "Степень полинома метода наименьших квадратов"},
     {{{M, "OpenDialog1"}}, "Open", "Открыть"},
     {{{M, "SaveDialog1"}}, "Save", "Сохранить"},
     {{{M, "OpenDialog2"}}, "Open project", "Открыть проект"},
@@ -99,6 +102,9 @@ void setText(QObject *object, Part part, const QString &text)
         } else {
             action->setText(text);
         }
+    } else if (part == Part::Hint) {
+        if (auto *widget = qobject_cast<QWidget *>(object))
+            widget->setToolTip(text);
     } else if (auto *menu = qobject_cast<QMenu *>(object)) {
         menu->setTitle(text);
     } else if (auto *box = qobject_cast<QGroupBox *>(object)) {
@@ -164,6 +170,19 @@ void applyTo(Window window, QWidget *root, Language language)
     }
 }
 
+void applyHints(Language language)
+{
+    for (const Row &row : rows) {
+        for (const Target &target : row.targets) {
+            if (target.part != Part::Hint)
+                continue;
+            auto *widget = qobject_cast<QWidget *>(find(windowOf(target.window), target.name));
+            if (widget)
+                setText(widget, Part::Hint, text(row, language));
+        }
+    }
+}
+
 void fitCaptions()
 {
     for (const Row &row : rows) {
@@ -179,6 +198,12 @@ void applyLanguage(Language language)
     for (Window window : {Window::Main, Window::Options, Window::About}) {
         if (QWidget *root = windowOf(window))
             applyTo(window, root, language);
+    }
+    if (Form1) {
+        const auto readout = language == Language::Russian ? ChartReadout::Language::Russian
+                                                           : ChartReadout::Language::English;
+        for (VespralChart *chart : {Form1->Chart1, Form1->Chart2, Form1->Chart3})
+            chart->setReadoutLanguage(readout);
     }
     if (language == Language::Russian && Form4)
         Form4->RadioButton4->setChecked(true);

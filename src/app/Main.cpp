@@ -5,12 +5,16 @@
 #include "core/base/AppError.h"
 #include "app/ChartSetup.h"
 #include "app/CommandLine.h"
+#include "app/FileDialogs.h"
 #include "app/HandlerWiring.h"
+#include "app/LabelColumn.h"
 #include "app/MessageBoxes.h"
 #include "app/Options.h"
 #include "app/Pictures.h"
+#include "app/ShortcutPriority.h"
 #include "app/UpDown.h"
 #include "app/WidgetFactory.h"
+#include "app/WindowPlacement.h"
 #include "app/StringGrid.h"
 #include "core/base/TextFileDecoding.h"
 
@@ -22,12 +26,12 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
@@ -81,6 +85,11 @@ QComboBox *chooser(QWidget *parent, const char *name, int left, int top, int wid
     auto *combo = place<QComboBox>(parent, name, left, top, width, height);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    // A chosen name longer than the box shows its beginning, not its end.
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] {
+        if (QLineEdit *edit = combo->lineEdit())
+            edit->setCursorPosition(0);
+    });
     return combo;
 }
 
@@ -107,6 +116,8 @@ QFileDialog *fileDialog(QWidget *parent, const char *name, const QString &title,
         // A typed name that does not exist is accepted: the opening itself reports it.
         dialog->setFileMode(QFileDialog::AnyFile);
     }
+    FileDialogs::keepFolder(dialog);
+    FileDialogs::closeCompletionOnFinish(dialog);
     return dialog;
 }
 
@@ -250,6 +261,7 @@ void TForm1::createActions()
         addAction(action);
         *spec.target = action;
     }
+    ShortcutPriority::install(this);
 }
 
 void TForm1::createMenus()
@@ -258,7 +270,8 @@ void TForm1::createMenus()
     bar->setObjectName(QStringLiteral("MainMenu1"));
     bar->setNativeMenuBar(false);
 
-    File1 = bar->addMenu(QStringLiteral("File"));
+    File1 = new ActionBinding::ActionMenu(QStringLiteral("File"), bar);
+    bar->addMenu(File1);
     File1->setObjectName(QStringLiteral("File1"));
     Open1 = ActionBinding::makeMenuItem(OpenAction, QStringLiteral("Open1"), File1, true);
     Open1->setText(QStringLiteral("&Open data base"));
@@ -276,26 +289,29 @@ void TForm1::createMenus()
     N1->setObjectName(QStringLiteral("N1"));
     File1->addAction(Exit1);
 
-    Edit7 = bar->addMenu(QStringLiteral("Edit"));
+    Edit7 = new ActionBinding::ActionMenu(QStringLiteral("Edit"), bar);
+    bar->addMenu(Edit7);
     Edit7->setObjectName(QStringLiteral("Edit7"));
     Undo1 = ActionBinding::makeMenuItem(UndoAction, QStringLiteral("Undo1"), Edit7);
     re1 = ActionBinding::makeMenuItem(RedoAction, QStringLiteral("re1"), Edit7);
     Edit7->addActions({Undo1, re1});
 
-    Servise1 = bar->addMenu(QStringLiteral("Service"));
+    Servise1 = new ActionBinding::ActionMenu(QStringLiteral("Service"), bar);
+    bar->addMenu(Servise1);
     Servise1->setObjectName(QStringLiteral("Servise1"));
     Options1 = ActionBinding::makeMenuItem(OptionsAction, QStringLiteral("Options1"), Servise1, true);
     Options1->setText(QStringLiteral("Options"));
     Servise1->addAction(Options1);
 
-    Help2 = bar->addMenu(QStringLiteral("Help"));
+    Help2 = new ActionBinding::ActionMenu(QStringLiteral("Help"), bar);
+    bar->addMenu(Help2);
     Help2->setObjectName(QStringLiteral("Help2"));
     VESPRALsystemhelp1 = ActionBinding::makeMenuItem(HelpAction, QStringLiteral("VESPRALsystemhelp1"), Help2);
     Help1 = ActionBinding::makeMenuItem(AboutAction, QStringLiteral("Help1"), Help2, true);
     Help1->setText(QStringLiteral("&About"));
     Help2->addActions({VESPRALsystemhelp1, Help1});
 
-    PopupMenu1 = new QMenu(this);
+    PopupMenu1 = new ActionBinding::ActionMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Undo2 = ActionBinding::makeMenuItem(UndoAction, QStringLiteral("Undo2"), PopupMenu1);
     re2 = ActionBinding::makeMenuItem(RedoAction, QStringLiteral("re2"), PopupMenu1);
@@ -363,16 +379,21 @@ void TForm1::createToolBar()
 
 void TForm1::createDialogs()
 {
+    // Qt shows a filter's text whole and takes its patterns from its last brackets: a pattern
+    // written once is shown once.
+    const QString allFiles = QStringLiteral("All files (*)");
+    const QString project = QStringLiteral("VESPRAL system project(*.vpr)");
     OpenDialog1 = fileDialog(this, "OpenDialog1", QStringLiteral("Open"),
                              {QStringLiteral("Excel files (*.xls *.xlsx)"),
-                              QStringLiteral("VESPRAL system data base (*.vdb)")},
+                              QStringLiteral("VESPRAL system data base (*.vdb)"), allFiles},
                              QFileDialog::AcceptOpen);
-    SaveDialog1 = fileDialog(this, "SaveDialog1", QStringLiteral("Save"), {QStringLiteral("bitmap file(*.bmp) (*.bmp)")},
+    FileDialogs::readAllFilesBySuffix(OpenDialog1, QStringLiteral("vdb"), 1);
+    SaveDialog1 = fileDialog(this, "SaveDialog1", QStringLiteral("Save"), {QStringLiteral("bitmap file(*.bmp)")},
                              QFileDialog::AcceptSave);
-    OpenDialog2 = fileDialog(this, "OpenDialog2", QStringLiteral("Open project"),
-                             {QStringLiteral("VESPRAL system project(*.vpr) (*.vpr)")}, QFileDialog::AcceptOpen);
-    SaveDialog2 = fileDialog(this, "SaveDialog2", QStringLiteral("Save project as"),
-                             {QStringLiteral("VESPRAL system project(*.vpr) (*.vpr)")}, QFileDialog::AcceptSave);
+    OpenDialog2 = fileDialog(this, "OpenDialog2", QStringLiteral("Open project"), {project, allFiles},
+                             QFileDialog::AcceptOpen);
+    SaveDialog2 = fileDialog(this, "SaveDialog2", QStringLiteral("Save project as"), {project},
+                             QFileDialog::AcceptSave);
     SaveDialog2->setDefaultSuffix(QStringLiteral("vpr"));
 }
 
@@ -433,6 +454,7 @@ void TForm1::createGraphTab()
     WidgetFactory::makeWhite(GroupBox3);
     Label4 = label(GroupBox3, "Label4", 3, 14, QString(), 132);
     Label5 = label(GroupBox3, "Label5", 3, 33, QString(), 132);
+    LabelColumn::install(GroupBox3, {Label4, Label5});
 
     Chart1 = place<VespralChart>(tab, "Chart1", 143, 0, 723, 554);
 }
@@ -539,6 +561,8 @@ void TForm1::setUpCharts()
 
     ChartSetup::setUpPortrait(Chart2);
     ChartSetup::setUpPortrait(Chart3);
+    ChartSetup::keepAxisNamesClear(Chart2, Label1, Label2);
+    ChartSetup::keepAxisNamesClear(Chart3, Label6, Label7);
     const QColor darkRed(0x40, 0x00, 0x00);
     Series6 = new FastCurve(Chart2->xAxis, Chart2->yAxis);
     Series6->setObjectName(QStringLiteral("Series6"));
@@ -694,10 +718,7 @@ void TForm1::showEvent(QShowEvent *event)
     if (shown_)
         return;
     shown_ = true;
-    if (QScreen *screen = this->screen()) {
-        const QRect available = screen->availableGeometry();
-        move(available.center() - rect().center());
-    }
+    WindowPlacement::fitOnScreen(this);
     runGuarded([this] { FormResize(); });
     executeAction(Showaction);
 }

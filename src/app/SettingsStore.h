@@ -53,6 +53,9 @@ bool createWithDefaults(QSettings &settings);
 // A missing value, or one of another type, reads as the given default.
 QString readText(const QSettings &settings, const QString &name, const QString &fallback = {});
 bool readBool(const QSettings &settings, const QString &name, bool fallback);
+// "Languages": "Rus" or "Eng". A missing value, or any other, reads as English like the form
+// default it stands for, so that the language buttons switch from the first start on.
+QString readLanguage(const QSettings &settings);
 
 // Booleans are stored as the integers 1 and 0. A value spelled with other letter cases is
 // replaced, so that the key holds one value per name.
