@@ -155,6 +155,15 @@ void GraphTab::draw(const GraphDrawing &drawing, int slot, const GraphChoice &ch
 
     FastGraph *series = w_.graphSeries(slot);
     series->setName(chosen.name);
+    ChartReadout::GraphCurve readout;
+    readout.name = chosen.name;
+    readout.smoothing = chosen.smoothing == Smoothing::LeastSquares ? ChartReadout::Smoothing::LeastSquares
+                        : chosen.smoothing == Smoothing::Spline    ? ChartReadout::Smoothing::Spline
+                                                                   : ChartReadout::Smoothing::None;
+    readout.degree = chosen.smoothing == Smoothing::LeastSquares ? chosen.degree : 0;
+    readout.derivative = chosen.derivative;
+    readout.maximum = drawing.source.obmax;
+    series->setReadout(readout);
     const bool animated = w_.CheckBox1->isChecked() && slot == doc_.curveCount();
     if (animated) {
         QVector<double> keys;

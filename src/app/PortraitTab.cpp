@@ -172,6 +172,7 @@ void PortraitTab::draw(bool lsm)
         c_.horizontalAxis->setText(c_.curve->name());
 
     const PortraitPoints points = doc_.portraitPoints(p_.kind);
+    describeForReadout(lsm, points);
     if (c_.animate->isChecked()) {
         state.PointIndex = 0;
         if (p_.kind == PortraitKind::Phase) {
@@ -203,6 +204,27 @@ void PortraitTab::draw(bool lsm)
         }
     }
     w_.SaveProjectAction->setEnabled(true);
+}
+
+void PortraitTab::describeForReadout(bool lsm, const PortraitPoints &points)
+{
+    auto *curve = dynamic_cast<FastCurve *>(c_.curve);
+    if (!curve)
+        return;
+    ChartReadout::PortraitCurve readout;
+    readout.name = c_.curve->name();
+    readout.smoothing = lsm ? ChartReadout::Smoothing::LeastSquares : ChartReadout::Smoothing::Spline;
+    readout.degree = lsm ? c_.degree->position() : 0;
+    if (c_.columnY) {
+        readout.xName = chosenItemText(c_.column);
+        readout.yName = chosenItemText(c_.columnY);
+    } else {
+        readout.xName = readout.name;
+        readout.yName = QStringLiteral("d(") + readout.name + QStringLiteral(")");
+    }
+    readout.xMaximum = points.xMaximum();
+    readout.yMaximum = points.yMaximum();
+    curve->setReadout(readout);
 }
 
 void PortraitTab::fill(QCPCurve *curve, const PortraitPoints &points)

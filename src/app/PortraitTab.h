@@ -96,6 +96,8 @@ public:
     static QString chosenItemText(const QComboBox *combo);
     // Replaces the curve's points by all points at once (the window and an offscreen picture share it).
     static void fill(QCPCurve *curve, const PortraitPoints &points);
+    // Tells the chart's read-out what the curve is.
+    void describeForReadout(bool lsm, const PortraitPoints &points);
 
 private:
     QString seriesName() const;
