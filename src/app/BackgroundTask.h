@@ -23,10 +23,11 @@ bool run(QWidget *parent, const QString &label, const std::function<void(LoadPro
 
 // Typed form: the value the work made, or nothing when cancelled.
 template <class T>
-std::optional<T> compute(QWidget *parent, const QString &label, const std::function<T(LoadProgress &)> &work)
+std::optional<T> compute(QWidget *parent, const QString &label, const std::function<T(LoadProgress &)> &work,
+                         const QString &cancelText = QStringLiteral("Cancel"))
 {
     std::optional<T> result;
-    if (!run(parent, label, [&](LoadProgress &progress) { result.emplace(work(progress)); }))
+    if (!run(parent, label, [&](LoadProgress &progress) { result.emplace(work(progress)); }, cancelText))
         return std::nullopt;
     return result;
 }

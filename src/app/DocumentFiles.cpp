@@ -2,9 +2,11 @@
 // failed open leaves the window as it was; the window then shows what the document holds.
 #include "app/Main.h"
 
+#include "app/BackgroundTask.h"
 #include "app/GraphTab.h"
 #include "app/Options.h"
 #include "app/PortraitTab.h"
+#include "app/SettingsStore.h"
 #include "app/StringGrid.h"
 #include "core/base/AppError.h"
 #include "core/data/DataBaseText.h"
@@ -16,6 +18,18 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
+
+std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::Kind kind)
+{
+    // Off the window's thread: the window repaints while a big table is read, and Cancel (or a
+    // failure) leaves everything as it was.
+    const bool russian = State.LanguageCode == QLatin1String(SettingsStore::russian);
+    const QString name = QFileInfo(path).fileName();
+    const QString label = russian ? QStringLiteral("Открывается %1…").arg(name) : QStringLiteral("Opening %1…").arg(name);
+    return BackgroundTask::compute<OpenedTable>(
+        this, label, [path, kind](LoadProgress &) { return Document::readTable(path, kind); },
+        russian ? QStringLiteral("Отмена") : QStringLiteral("Cancel"));
+}
 
 void TForm1::showFileCaption(const QString &path)
 {
@@ -63,13 +77,18 @@ ReplayReport TForm1::replayProject(OpenedTable &&table)
 
 void TForm1::OpenActionExecute()
 {
+    if (!mayDropUnsavedWork())
+        return;
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
         return;
     const QString path = QFileInfo(OpenDialog1->selectedFiles().constFirst()).absoluteFilePath();
     const bool dataBaseFilter = OpenDialog1->nameFilters().indexOf(OpenDialog1->selectedNameFilter()) == 1;
     // Read aside: a file that cannot be read leaves everything as it was.
-    OpenedTable table =
-        Document::readTable(path, dataBaseFilter ? OpenedTable::Kind::DataBase : OpenedTable::Kind::Workbook);
+    std::optional<OpenedTable> read =
+        readAside(path, dataBaseFilter ? OpenedTable::Kind::DataBase : OpenedTable::Kind::Workbook);
+    if (!read)
+        return;
+    OpenedTable table = std::move(*read);
 
     // A running animation must not go on drawing into the charts that the opening empties.
     abortAllAnimations();
@@ -130,11 +149,16 @@ void TForm1::SaveProjectasActionExecute()
 
 void TForm1::OpenProjectActionExecute()
 {
+    if (!mayDropUnsavedWork())
+        return;
     if (OpenDialog2->exec() != QDialog::Accepted || OpenDialog2->selectedFiles().isEmpty())
         return;
     const QString path = QFileInfo(OpenDialog2->selectedFiles().constFirst()).absoluteFilePath();
     // Read aside: a file that cannot be read leaves everything as it was.
-    OpenedTable table = Document::readTable(path, OpenedTable::Kind::Project);
+    std::optional<OpenedTable> read = readAside(path, OpenedTable::Kind::Project);
+    if (!read)
+        return;
+    OpenedTable table = std::move(*read);
 
     // A running animation must not go on drawing into the charts that the opening empties.
     abortAllAnimations();

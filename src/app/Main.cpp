@@ -11,7 +11,9 @@
 #include "app/MessageBoxes.h"
 #include "app/Options.h"
 #include "app/Pictures.h"
+#include "app/SettingsStore.h"
 #include "app/ShortcutPriority.h"
+#include "app/UnsavedChanges.h"
 #include "app/UpDown.h"
 #include "app/WidgetFactory.h"
 #include "app/WindowPlacement.h"
@@ -725,6 +727,30 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    if (!mayDropUnsavedWork()) {
+        event->ignore();
+        return;
+    }
     runGuarded([this] { FormClose(); });
     event->accept();
+}
+
+bool TForm1::mayDropUnsavedWork()
+{
+    const UnsavedChanges::Asker &ask = UnsavedChanges::asker();
+    if (!document_.isModified() || !ask)
+        return true;
+    switch (ask(this, State.LanguageCode == QLatin1String(SettingsStore::russian))) {
+    case UnsavedChanges::Answer::Discard: return true;
+    case UnsavedChanges::Answer::Cancel: return false;
+    case UnsavedChanges::Answer::Save: break;
+    }
+    // A save that fails or whose dialog is cancelled keeps the work, and the window.
+    runGuarded([this] {
+        if (State.ProjectFileName.isEmpty())
+            SaveProjectasActionExecute();
+        else
+            SaveProjectActionExecute();
+    });
+    return !document_.isModified();
 }

@@ -220,6 +220,9 @@ public:
     QStringList chartStems() const;
     void FormResize();
     void ExitActionExecute();
+    // Asks to save constructions made since the last save or open; false when the user keeps
+    // them (Cancel, or a save that did not happen).
+    bool mayDropUnsavedWork();
 
     // ---- Settings and language (app/Settings.cpp, app/Localisation.cpp) ----
     void ShowactionExecute();
@@ -339,6 +342,8 @@ private:
     void connectHandlers();
     // The caption naming the opened or saved file.
     void showFileCaption(const QString &path);
+    // Reads a table on another thread with progress; nothing when the user cancelled.
+    std::optional<OpenedTable> readAside(const QString &path, OpenedTable::Kind kind);
     // Adopts a table read aside and shows it: grid, choosers.
     void showAdopted(OpenedTable &&table);
     // Adopts a project's table and replays it into the controls and charts; throws the message

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/CommandLineExport.h"
 #include "app/Main.h"
+#include "app/UnsavedChanges.h"
 #include "app/Unit2.h"
 #include "app/WidgetFactory.h"
 #include "core/base/Version.h"
@@ -23,6 +24,8 @@ int runWindow()
     QApplication::setFont(WidgetFactory::formFont());
     // The desktop matches the window with its entry (and its icon) by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vespral_system.Vespral"));
+
+    UnsavedChanges::setAsker(UnsavedChanges::askWithMessageBox);
 
     // The splash is on the screen before the slow work begins.
     Form2 = new TForm2;
