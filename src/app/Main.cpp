@@ -11,7 +11,8 @@
 #include "app/UpDown.h"
 #include "app/WidgetFactory.h"
 #include "app/StringGrid.h"
-#include "core/base/TextFileDecoding.h"
+#include "core/base/RegularFile.h"
+#include "core/data/DataBaseText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -624,8 +625,10 @@ void TForm1::FormCreate()
         return;
     const QString path = arguments.at(1);
     const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
+    if (!info.exists() || info.isDir())
         return;
+    // A FIFO or device is refused before anything changes, not waited on.
+    RegularFile::require(info.absoluteFilePath());
 
     State.DbLoaded = true;
     State.History.clear();
@@ -640,7 +643,7 @@ void TForm1::FormCreate()
         ZapolnenieComboboxov();
         consGraph->setEnabled(true);
     } else {
-        State.DbLines = TextFile::readLines(info.absoluteFilePath());
+        ReadDataBaseFile(info.absoluteFilePath());
         // The lines are dropped also when the replay fails.
         const auto dropLines = qScopeGuard([this] { State.DbLines.clear(); });
         OpenProjPostr();

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -30,6 +31,7 @@ class UpDown;
 class TForm4;
 class TAboutBox;
 class AnimationRun;
+struct DataBaseTable;
 
 class TForm1 : public QMainWindow
 {
@@ -211,6 +213,9 @@ public:
     // ---- Data base (data/OpenDataBase.cpp, data/WorkbookImport.cpp, data/ColumnExtraction.cpp) ----
     void OpenActionExecute();
     void LoadDataBaseText();
+    // Reads a data base or project file: its lines 0 to 32 into DbLines, its cells aside
+    // until the next LoadDataBaseText shows them.
+    void ReadDataBaseFile(const QString &path);
     bool ImportExcelWorkbook(StringGrid *grid, const QString &path);
     void ZapolnenieComboboxov();
     void CM(std::int64_t Combo);
@@ -321,6 +326,7 @@ private:
     // portraits/PhasePortrait.cpp, portraits/PseudoPhasePortrait.cpp
     AnimationRun *phaseAnimation_ = nullptr;
     AnimationRun *pseudoPhaseAnimation_ = nullptr;
+    std::unique_ptr<DataBaseTable> readTable_; // data/OpenDataBase.cpp
 };
 
 extern TForm1 *Form1;

@@ -33,7 +33,7 @@ void TForm1::OpenActionExecute()
     }
 
     if (dataBaseFilter) {
-        State.DbLines = TextFile::readLines(path);
+        ReadDataBaseFile(path);
         LoadDataBaseText();
         State.DbLines.clear();
     } else {
@@ -55,9 +55,22 @@ void TForm1::OpenActionExecute()
     State.PseudoPhaseBuilt = false;
 }
 
+void TForm1::ReadDataBaseFile(const QString &path)
+{
+    readTable_.reset();
+    auto table = std::make_unique<DataBaseTable>(readDataBase(path));
+    State.DbLines = std::move(table->leadingLines);
+    readTable_ = std::move(table);
+}
+
 void TForm1::LoadDataBaseText()
 {
-    const DataBaseCounts counts = loadDataBaseText(State.DbLines, StringGrid1->cells());
+    // The table ReadDataBaseFile read, else the lines a caller put into DbLines itself.
+    std::unique_ptr<DataBaseTable> table = std::move(readTable_);
+    if (!table)
+        table = std::make_unique<DataBaseTable>(readDataBase(TextFile::encodeLines(State.DbLines)));
+    const DataBaseCounts counts = table->counts;
+    StringGrid1->cells().overlay(std::move(table->cells));
     State.DbColCount = counts.cols;
     State.DbRowCount = counts.rows;
     StringGrid1->setColCount(counts.cols);

@@ -104,7 +104,7 @@ void TForm1::OpenProjectActionExecute()
 
     {
         LinesScope scope(State.DbLines);
-        State.DbLines = TextFile::readLines(path);
+        ReadDataBaseFile(path);
         OpenProjPostr();
         State.ProjectFileName = path;
     }
