@@ -212,6 +212,8 @@ public:
 
     // ---- Data base (data/OpenDataBase.cpp, data/WorkbookImport.cpp, data/ColumnExtraction.cpp) ----
     void OpenActionExecute();
+    // Open data base after its dialog: the file read by the data base reader or as a workbook.
+    void OpenDataBaseFile(const QString &path, bool dataBaseFilter);
     void LoadDataBaseText();
     // Reads a data base or project file: its lines 0 to 32 into DbLines, its cells aside
     // until the next LoadDataBaseText shows them.

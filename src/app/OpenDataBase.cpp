@@ -15,11 +15,15 @@ void TForm1::OpenActionExecute()
 {
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
         return;
-    // A running animation must not go on drawing into the charts that the opening empties.
-    abortAllAnimations();
     const QString path = QFileInfo(OpenDialog1->selectedFiles().constFirst()).absoluteFilePath();
     const bool dataBaseFilter = OpenDialog1->nameFilters().indexOf(OpenDialog1->selectedNameFilter()) == 1;
+    OpenDataBaseFile(path, dataBaseFilter);
+}
 
+void TForm1::OpenDataBaseFile(const QString &path, bool dataBaseFilter)
+{
+    // A running animation must not go on drawing into the charts that the opening empties.
+    abortAllAnimations();
     if (State.DbLoaded) {
         executeAction(ClearAction);
         // Every stored cell goes, not only the visible ones: a stale cell below a shorter new

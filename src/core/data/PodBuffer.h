@@ -62,10 +62,14 @@ public:
         capacity_ = capacity;
         if (fresh) {
             // The advice reads no byte of the block, which GCC cannot see.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
             adviseHugePages(data_, capacity * sizeof(T));
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
         }
     }
     // New elements are left as they are: the caller writes them.
