@@ -146,14 +146,17 @@ CellColumn CellColumn::withRows(std::int64_t rows)
     return column;
 }
 
-void CellColumn::adoptTexts(const TextBuffer &texts, std::int64_t firstRow, std::int64_t rows)
+void CellColumn::adoptTexts(TextBuffer &&texts, std::int64_t firstRow, std::int64_t rows)
 {
     if (texts.empty())
         return;
+    if (texts_.empty()) {
+        texts_ = std::move(texts);
+        return;
+    }
     const Code base = texts_.size();
     texts_.append(texts.data(), texts.size());
-    if (base == 0)
-        return;
+    texts.clear();
     Code *codes = runs_.front().codes.data() + firstRow;
     for (std::int64_t i = 0; i < rows; ++i)
         if ((codes[i] & TextTag) && !isDecimal(codes[i]))

@@ -32,8 +32,9 @@ public:
     // disjoint rows), then hands over the texts those codes name with adoptTexts.
     static CellColumn withRows(std::int64_t rows);
     Code *codes() { return runs_.empty() ? nullptr : runs_.front().codes.data(); }
-    // Texts encoded for rows firstRow .. firstRow + rows - 1 into their own buffer.
-    void adoptTexts(const TextBuffer &texts, std::int64_t firstRow, std::int64_t rows);
+    // Texts encoded for rows firstRow .. firstRow + rows - 1 into their own buffer, which is
+    // taken over when the column holds no texts yet (no copy of a text of megabytes).
+    void adoptTexts(TextBuffer &&texts, std::int64_t firstRow, std::int64_t rows);
 
     // One past the last stored row; rows between runs read as empty.
     std::int64_t storedRows() const;

@@ -94,7 +94,7 @@ public:
         // Each column takes the texts of its tasks in row order.
         parallelFor(columns.size(), control_.threads, [&](std::size_t c) {
             for (std::size_t t = firstTask_[c]; t < firstTask_[c + 1]; ++t)
-                columns[c].adoptTexts(tasks_[t].texts, tasks_[t].firstRow, tasks_[t].rows);
+                columns[c].adoptTexts(std::move(tasks_[t].texts), tasks_[t].firstRow, tasks_[t].rows);
         });
         return columns;
     }
