@@ -133,8 +133,24 @@ void BM_DropTable(benchmark::State &state)
     }
 }
 
+// A workbook import writes its cells one by one, in ascending rows: 1,000,000 of them.
+void BM_AppendCells(benchmark::State &state)
+{
+    QStringList texts;
+    for (int r = 0; r < 1000; ++r)
+        texts.append(QString::number(std::sin(r) * 1000.0, 'f', 3));
+    for (auto _ : state) {
+        CellStore cells;
+        for (int r = 0; r < 1000000; ++r)
+            cells.setCell(0, r, texts[r % 1000]);
+        benchmark::DoNotOptimize(cells.storedRows(0));
+    }
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+
 } // namespace
 
+BENCHMARK(BM_AppendCells)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDataBase)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadDataBase)->Args({1000000, 1})->Args({1000000, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DropTable)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -65,7 +65,7 @@ struct ProjectBench
         w.State.DbLoaded = true;
         w.ClearC2C3();
         w.executeAction(w.ClearAction);
-        w.State.DbLines = TextFile::readLines(path);
+        w.ReadDataBaseFile(path);
         w.OpenProjPostr();
         w.State.DbLines.clear();
     }
