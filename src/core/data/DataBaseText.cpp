@@ -202,11 +202,14 @@ private:
         CellColumn::Code *codes = columns[task.column].codes() + task.firstRow;
         TextFile::LineSplitter lines(text_.substr(0, task.end), task.begin);
         std::string_view line;
-        for (std::int64_t i = 0; i < task.rows && lines.next(line); ++i) {
+        std::int64_t i = 0;
+        for (; i < task.rows && lines.next(line); ++i) {
             codes[i] = CellColumn::encode(line, task.texts);
             if ((i & 0xFFFF) == 0xFFFF)
                 control_.throwIfCancelled();
         }
+        // The first pass counted these lines, so none is missing; should one be, it reads empty.
+        std::fill(codes + i, codes + task.rows, CellColumn::Code(0));
         done_.fetch_add(static_cast<std::int64_t>(lines.position() - task.begin), std::memory_order_relaxed);
     }
 
