@@ -125,8 +125,9 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         const qint64 took = timer.elapsed();
         const double added = peakMegabytes() - peakBefore;
-        // Generous bounds: a whole text laid out or completed took minutes and gigabytes.
-        QVERIFY2(took < 20000, qPrintable(QString::number(took)));
+        // Generous bounds, for sanitizer builds too: a whole text laid out or completed took
+        // minutes and gigabytes.
+        QVERIFY2(took < 60000, qPrintable(QString::number(took)));
         QVERIFY2(added < 1000, qPrintable(QString::number(added)));
 
         if (!asName) {

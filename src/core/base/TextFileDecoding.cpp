@@ -63,10 +63,13 @@ Utf8Check checkUtf8(const char *text, qsizetype size)
     while (p < end) {
         // Runs of ASCII a block at a time; a block with other bytes goes sequence by sequence.
         if (end - p >= Block) {
-            unsigned char bits = 0;
-            for (int j = 0; j < Block; ++j)
-                bits |= p[j];
-            if (bits < 0x80) {
+            std::uint64_t bits = 0;
+            for (int j = 0; j < Block; j += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p + j, 8);
+                bits |= word;
+            }
+            if ((bits & 0x8080808080808080ULL) == 0) {
                 p += Block;
                 continue;
             }
@@ -209,15 +212,26 @@ bool LineSplitter::next(std::string_view &line)
 
 std::size_t nextLineStart(std::string_view text, std::size_t at)
 {
+    const char *data = text.data();
     const std::size_t size = text.size();
-    std::size_t i = at;
-    while (i < size && text[i] != '\r' && text[i] != '\n')
-        ++i;
-    if (i >= size)
-        return size;
-    if (text[i] == '\r' && i + 1 < size && text[i + 1] == '\n')
-        ++i;
-    return i + 1;
+    // Block by block, so that a line of megabytes is searched at the speed of memchr and a
+    // break far away is not searched for beyond the first one.
+    constexpr std::size_t Block = 4096;
+    for (std::size_t from = at; from < size; from += Block) {
+        const std::size_t n = std::min(Block, size - from);
+        const void *lf = std::memchr(data + from, '\n', n);
+        const void *cr = std::memchr(data + from, '\r', n);
+        if (!lf && !cr)
+            continue;
+        const auto offset = [data, size](const void *hit) {
+            return hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - data) : size;
+        };
+        std::size_t i = std::min(offset(lf), offset(cr));
+        if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n')
+            ++i;
+        return i + 1;
+    }
+    return size;
 }
 
 QStringList decodeLines(const QByteArray &bytes)
