@@ -1,5 +1,7 @@
 #include "core/base/NumberText.h"
+#include "core/base/AppError.h"
 #include "core/data/CellStore.h"
+#include "core/data/ColumnExtraction.h"
 #include "core/data/ShownText.h"
 #include "core/numlib/Numlib.h"
 
@@ -206,6 +208,51 @@ private Q_SLOTS:
         QCOMPARE(ShownText::cell(store, 2, 3), shown);
         QCOMPARE(store.cell(2, 3), text);
         QCOMPARE(ShownText::cell(store, 9, 9), QString());
+    }
+
+    // Column extraction reads plain decimals from their codes and every other cell from its
+    // text; both give what the conversion of the cleaned text gives.
+    void columnExtractionReadsEveryKindOfCell_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<QString>("lastText");
+        QTest::newRow("point locale, both separators") << "C" << QStringList{"A", "1,5", "-2.25", " 3 ", "1e2", "+4"}
+                                                       << QList<double>{1.5, -2.25, 3, 100, 4} << "+4";
+        QTest::newRow("comma locale") << "de" << QStringList{"A", "0.5", "-0,25"} << QList<double>{0.5, -0.25}
+                                      << "-0,25";
+        QTest::newRow("plain decimal last, cleaned") << "C" << QStringList{"A", "7", "0,125"}
+                                                     << QList<double>{7, 0.125} << "0.125";
+        QTest::newRow("first empty cell ends the column") << "C" << QStringList{"A", "1", "", "3"}
+                                                          << QList<double>{1} << "";
+    }
+    void columnExtractionReadsEveryKindOfCell()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, cells);
+        QFETCH(QList<double>, values);
+        QFETCH(QString, lastText);
+        QLocale::setDefault(QLocale(locale));
+        CellStore store;
+        for (qsizetype r = 0; r < cells.size(); ++r)
+            store.setCell(1, r, cells[r]);
+        const ColumnValues column = readColumnValues(store, 1);
+        QCOMPARE(QList<double>(column.values.begin(), column.values.end()), values);
+        QCOMPARE(column.lastText, lastText);
+    }
+
+    void columnExtractionStopsAtATextThatIsNoNumber()
+    {
+        CellStore store;
+        for (const QString &text : {QStringLiteral("A"), QStringLiteral("1.5"), QStringLiteral("x1")})
+            store.setCell(0, store.storedRows(0), text);
+        try {
+            readColumnValues(store, 0);
+            QFAIL("no failure");
+        } catch (const AppError &error) {
+            QCOMPARE(error.message(), QStringLiteral("'x1' is not a valid floating point value"));
+        }
     }
 
     void hugeVisibleCountsAllocateNothing()
