@@ -152,5 +152,5 @@ void BM_AppendCells(benchmark::State &state)
 
 BENCHMARK(BM_AppendCells)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDataBase)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadDataBase)->Args({1000000, 1})->Args({1000000, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadDataBase)->Args({100000, 0})->Args({1000000, 1})->Args({1000000, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DropTable)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -114,8 +114,10 @@ private:
         const std::size_t size = text_.size();
         const std::size_t span = size - begin_;
         const int threads = control_.threads > 0 ? control_.threads : defaultThreadCount();
-        std::size_t pieceBytes = control_.pieceBytes > 0 ? static_cast<std::size_t>(control_.pieceBytes)
-                                                         : std::max<std::size_t>(std::size_t(1) << 20, span / (8 * std::size_t(threads)));
+        // Many more pieces than threads, so that a thread the system holds back delays little.
+        const std::size_t pieceBytes = control_.pieceBytes > 0
+                                           ? static_cast<std::size_t>(control_.pieceBytes)
+                                           : std::max<std::size_t>(std::size_t(256) << 10, span / (16 * std::size_t(threads)));
         for (std::size_t at = begin_; at < size;) {
             Piece piece;
             piece.begin = at;
