@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes = Fuzz::bytesOf(data, size);
     const Read whole = read(bytes, 1, 1 << 30);
-    const Read pieces = read(bytes, 4, 3);
+    const Read pieces = read(bytes, 2, 3);
     Fuzz::require(whole.failure == pieces.failure, "same failure");
     if (!whole.failure.isEmpty())
         return 0;

@@ -234,18 +234,24 @@ DataBaseTable readText(QByteArray bytes, const LoadControl &control, std::int64_
     const TextFile::Utf8Text text(std::move(bytes));
     const std::string_view all = text.view();
     DataBaseTable table;
-    TextFile::LineSplitter lines(all);
-    std::string_view line;
-    while (table.leadingLines.size() < FirstCellLine && lines.next(line))
+    // Line by line up to each break only: a splitter would search the whole text for the
+    // kind of break it does not hold.
+    std::size_t cellsBegin = 0;
+    while (table.leadingLines.size() < FirstCellLine && cellsBegin < all.size()) {
+        const std::size_t next = TextFile::nextLineStart(all, cellsBegin);
+        std::string_view line;
+        TextFile::LineSplitter(all.substr(0, next), cellsBegin).next(line);
         table.leadingLines.append(leadingLine(line));
+        cellsBegin = next;
+    }
     table.counts.cols = countOf(table.leadingLines, 0, QStringLiteral("column"), MaxColumnCount);
     table.counts.rows = countOf(table.leadingLines, 1, QStringLiteral("row"), MaxCount);
     table.cells.setColCount(table.counts.cols);
     table.cells.setRowCount(table.counts.rows);
-    if (lines.position() >= all.size())
+    if (cellsBegin >= all.size())
         return table;
 
-    std::vector<CellColumn> columns = CellParser(all, lines.position(), control, doneBefore, total).parse();
+    std::vector<CellColumn> columns = CellParser(all, cellsBegin, control, doneBefore, total).parse();
     for (std::size_t c = 0; c < columns.size(); ++c)
         table.cells.setColumn(static_cast<std::int64_t>(c), std::move(columns[c]));
     control.report(total, total);
