@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // The rule, line by line, for the columns a chooser can list.
     const QStringList lines = TextFile::decodeLines(bytes);
+    Fuzz::require(whole.table.leadingLines == lines.mid(0, FirstCellLine), "leading lines as decoded");
     std::int64_t col = -1;
     std::int64_t row = 0;
     for (qsizetype i = FirstCellLine; i < lines.size(); ++i) {
