@@ -14,6 +14,10 @@
 #include <cstring>
 #include <iconv.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace TextFile {
 namespace {
 
@@ -120,6 +124,27 @@ bool startsWith(const QByteArray &bytes, const char *mark)
     return bytes.startsWith(QByteArrayView(mark));
 }
 
+// The first CR or LF at or after from, or size: sixteen bytes at a time where SSE2 is there,
+// so a short line costs one comparison and a line of megabytes a pass at memory speed.
+std::size_t findBreak(const char *data, std::size_t from, std::size_t size)
+{
+    std::size_t i = from;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+        if (hits != 0)
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
+#endif
+    for (; i < size; ++i)
+        if (data[i] == '\r' || data[i] == '\n')
+            return i;
+    return size;
+}
+
 } // namespace
 
 QByteArray readBytes(const QString &path) { return readBytes(path, LoadControl{}); }
@@ -186,26 +211,16 @@ Utf8Text::Utf8Text(QByteArray bytes)
     }
 }
 
-// The next CR and LF are each searched once per occurrence, so CR-only and LF-only texts stay
-// linear and every search runs vectorised.
 bool LineSplitter::next(std::string_view &line)
 {
     const std::size_t size = text_.size();
     if (pos_ >= size)
         return false;
-    const auto find = [this, size](char ch) {
-        const void *hit = std::memchr(text_.data() + pos_, ch, size - pos_);
-        return hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - text_.data()) : size;
-    };
-    if (!searched_ || nextCr_ < pos_)
-        nextCr_ = find('\r');
-    if (!searched_ || nextLf_ < pos_)
-        nextLf_ = find('\n');
-    searched_ = true;
-    const std::size_t end = std::min(nextCr_, nextLf_);
+    const char *data = text_.data();
+    const std::size_t end = findBreak(data, pos_, size);
     line = text_.substr(pos_, end - pos_);
     pos_ = end + 1;
-    if (end == nextCr_ && nextLf_ == pos_)
+    if (end < size && data[end] == '\r' && pos_ < size && data[pos_] == '\n')
         ++pos_;
     return true;
 }
@@ -214,24 +229,10 @@ std::size_t nextLineStart(std::string_view text, std::size_t at)
 {
     const char *data = text.data();
     const std::size_t size = text.size();
-    // Block by block, so that a line of megabytes is searched at the speed of memchr and a
-    // break far away is not searched for beyond the first one.
-    constexpr std::size_t Block = 4096;
-    for (std::size_t from = at; from < size; from += Block) {
-        const std::size_t n = std::min(Block, size - from);
-        const void *lf = std::memchr(data + from, '\n', n);
-        const void *cr = std::memchr(data + from, '\r', n);
-        if (!lf && !cr)
-            continue;
-        const auto offset = [data, size](const void *hit) {
-            return hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - data) : size;
-        };
-        std::size_t i = std::min(offset(lf), offset(cr));
-        if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n')
-            ++i;
-        return i + 1;
-    }
-    return size;
+    const std::size_t i = findBreak(data, at, size);
+    if (i >= size)
+        return size;
+    return data[i] == '\r' && i + 1 < size && data[i + 1] == '\n' ? i + 2 : i + 1;
 }
 
 QStringList decodeLines(const QByteArray &bytes)

@@ -50,9 +50,6 @@ public:
 private:
     std::string_view text_;
     std::size_t pos_ = 0;
-    std::size_t nextCr_ = 0;
-    std::size_t nextLf_ = 0;
-    bool searched_ = false;
 };
 
 // Where the line after the one holding byte at starts (the text's size when none does):

@@ -82,17 +82,18 @@ public:
 
     std::vector<CellColumn> parse()
     {
+        chooseThreads();
         cutPieces();
-        parallelFor(pieces_.size(), control_.threads, [this](std::size_t i) { findNames(pieces_[i]); }, reporter());
+        parallelFor(pieces_.size(), threads_, [this](std::size_t i) { findNames(pieces_[i]); }, reporter());
         placeColumns();
         std::vector<CellColumn> columns;
         columns.reserve(spans_.size());
         for (const ColumnSpan &span : spans_)
             columns.push_back(CellColumn::withRows(span.lines));
         makeTasks();
-        parallelFor(tasks_.size(), control_.threads, [&](std::size_t i) { fill(tasks_[i], columns); }, reporter());
+        parallelFor(tasks_.size(), threads_, [&](std::size_t i) { fill(tasks_[i], columns); }, reporter());
         // Each column takes the texts of its tasks in row order.
-        parallelFor(columns.size(), control_.threads, [&](std::size_t c) {
+        parallelFor(columns.size(), threads_, [&](std::size_t c) {
             for (std::size_t t = firstTask_[c]; t < firstTask_[c + 1]; ++t)
                 columns[c].adoptTexts(std::move(tasks_[t].texts), tasks_[t].firstRow, tasks_[t].rows);
         });
@@ -109,15 +110,26 @@ private:
         };
     }
 
+    // As asked, else one thread per 4 MiB of text up to one per core: on a busy machine every
+    // thread more is one more that may start late.
+    void chooseThreads()
+    {
+        if (control_.threads > 0) {
+            threads_ = control_.threads;
+            return;
+        }
+        const std::size_t wanted = (text_.size() - begin_) / (std::size_t(4) << 20) + 1;
+        threads_ = static_cast<int>(std::min<std::size_t>(wanted, std::size_t(defaultThreadCount())));
+    }
+
     void cutPieces()
     {
         const std::size_t size = text_.size();
         const std::size_t span = size - begin_;
-        const int threads = control_.threads > 0 ? control_.threads : defaultThreadCount();
         // Many more pieces than threads, so that a thread the system holds back delays little.
         const std::size_t pieceBytes = control_.pieceBytes > 0
                                            ? static_cast<std::size_t>(control_.pieceBytes)
-                                           : std::max<std::size_t>(std::size_t(256) << 10, span / (16 * std::size_t(threads)));
+                                           : std::max<std::size_t>(std::size_t(256) << 10, span / (16 * std::size_t(threads_)));
         for (std::size_t at = begin_; at < size;) {
             Piece piece;
             piece.begin = at;
@@ -220,6 +232,7 @@ private:
     const LoadControl &control_;
     std::int64_t doneBefore_;
     std::int64_t total_;
+    int threads_ = 1;
     std::atomic<std::int64_t> done_{0};
     std::vector<Piece> pieces_;
     std::vector<std::int64_t> pieceFirstLine_;
