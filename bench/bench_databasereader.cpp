@@ -1,109 +1,156 @@
-// Reading a data base of 20 columns x 100,000 rows (2,000,033 lines, about 20 MB).
+// Opening data bases of 20 columns x 100,000 and x 1,000,000 values (about 17 and 170 MB), the
+// way Open data base does once its dialog is accepted, until the grid is painted; the memory
+// the table then holds; and dropping it when the next file is opened.
+#include "app/Main.h"
+#include "app/StringGrid.h"
 #include "core/data/CellStore.h"
 #include "core/data/DataBaseText.h"
-#include "core/base/TextFileDecoding.h"
 
 #include <QFile>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <charconv>
 #include <cmath>
+#include <map>
+#include <memory>
 
 namespace {
 
 constexpr int BenchColumns = 20;
-constexpr int BenchRows = 100000; // the name row included
 
-QByteArray makeDataBase()
+QByteArray makeDataBase(int values)
 {
     QByteArray bytes;
-    bytes.reserve(22 * 1024 * 1024);
-    bytes += QByteArray::number(BenchColumns) + "\r\n" + QByteArray::number(BenchRows) + "\r\n";
+    bytes.reserve(qsizetype(BenchColumns) * (values + 1) * 11 + 200);
+    bytes += QByteArray::number(BenchColumns) + "\r\n" + QByteArray::number(values + 1) + "\r\n";
     for (int i = 0; i < 31; ++i)
         bytes += "-1\r\n";
+    char number[32];
     for (int c = 0; c < BenchColumns; ++c) {
         bytes += "Signal " + QByteArray::number(c + 1) + ", mV\r\n";
-        for (int r = 1; r < BenchRows; ++r) {
+        for (int r = 1; r <= values; ++r) {
             const double t = r * 0.001;
-            bytes += QByteArray::number(std::exp(-0.3 * t) * std::sin((c + 1) * t), 'f', 6);
-            bytes += "\r\n";
+            const double value = std::exp(-0.3 * t / (values / 100000.0)) * std::sin((c + 1) * t);
+            char *end = std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 6).ptr;
+            *end++ = '\r';
+            *end++ = '\n';
+            bytes.append(number, end - number);
         }
     }
     return bytes;
 }
 
-// Made once for all benchmarks of this file.
-const QString &dataBasePath()
+// Made once per size for all benchmarks of this file.
+const QString &dataBasePath(int values)
 {
     static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString name = dir.filePath(QStringLiteral("bench.vdb"));
+    static std::map<int, QString> paths;
+    auto found = paths.find(values);
+    if (found == paths.end()) {
+        const QString name = dir.filePath(QStringLiteral("bench-%1.vdb").arg(values));
         QFile file(name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(makeDataBase()) < 0)
+        if (!file.open(QIODevice::WriteOnly) || file.write(makeDataBase(values)) < 0)
             qFatal("cannot write the benchmark data base");
-        return name;
-    }();
-    return path;
-}
-
-void BM_ReadDataBaseBytes(benchmark::State &state)
-{
-    const QString path = dataBasePath();
-    qsizetype size = 0;
-    for (auto _ : state) {
-        const QByteArray bytes = TextFile::readBytes(path);
-        size = bytes.size();
-        benchmark::DoNotOptimize(bytes.constData());
+        found = paths.emplace(values, name).first;
     }
-    state.SetBytesProcessed(state.iterations() * size);
+    return found->second;
 }
 
-void BM_DecodeDataBaseLines(benchmark::State &state)
+double statusMegabytes(const char *field)
 {
-    const QByteArray bytes = TextFile::readBytes(dataBasePath());
-    for (auto _ : state) {
-        const QStringList lines = TextFile::decodeLines(bytes);
-        benchmark::DoNotOptimize(lines.constData());
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+struct Window
+{
+    QTemporaryDir config;
+    std::unique_ptr<TForm1> w;
+
+    Window()
+    {
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        w = std::make_unique<TForm1>();
+        w->resize(934, 657);
+        w->show();
+        w->PageControl1->setCurrentWidget(w->TabSheet1);
+        QCoreApplication::processEvents();
     }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-}
+};
 
-// File bytes -> lines -> cells; the store is emptied outside the timing, as the previous
-// data base is emptied before a read.
-void BM_ReadDataBaseFile(benchmark::State &state)
+// The whole opening: emptying the previous table, reading, choosers, and painting the grid.
+void BM_OpenDataBase(benchmark::State &state)
 {
-    const QString path = dataBasePath();
-    DataBaseCounts counts;
+    const int values = int(state.range(0));
+    const QString path = dataBasePath(values);
+    Window window;
+    TForm1 &w = *window.w;
     for (auto _ : state) {
-        CellStore cells;
-        counts = readDataBaseFile(path, cells);
+        w.openDataBaseFile(path, OpenedTable::Kind::DataBase);
+        w.StringGrid1->viewport()->repaint();
         state.PauseTiming();
-        if (cells.storedRows(BenchColumns - 1) != BenchRows)
+        if (w.StringGrid1->cells().storedRows(BenchColumns - 1) != values + 1)
             state.SkipWithError("cells misplaced");
-        cells.clearCells();
         state.ResumeTiming();
     }
-    state.counters["lines"] = double(33 + counts.cols * counts.rows);
+    state.counters["rss_MB"] = statusMegabytes("VmRSS:");
+    state.counters["peak_rss_MB"] = statusMegabytes("VmHWM:");
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+}
+
+// The reader alone, on one thread and on all: the cells are the same, the time is not.
+void BM_ReadDataBase(benchmark::State &state)
+{
+    const QString path = dataBasePath(int(state.range(0)));
+    LoadControl control;
+    control.threads = int(state.range(1));
+    for (auto _ : state) {
+        DataBaseTable table = readDataBase(path, control);
+        benchmark::DoNotOptimize(table.cells.storedColumns());
+        state.PauseTiming();
+        table = DataBaseTable();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+}
+
+// Opening the next file first drops the loaded table: 20 million cells.
+void BM_DropTable(benchmark::State &state)
+{
+    const QString path = dataBasePath(1000000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        CellStore cells = readDataBase(path).cells;
+        state.ResumeTiming();
+        cells.clearCells();
+        benchmark::DoNotOptimize(cells.storedColumns());
+    }
+}
+
+// A workbook import writes its cells one by one, in ascending rows: 1,000,000 of them.
+void BM_AppendCells(benchmark::State &state)
+{
+    QStringList texts;
+    for (int r = 0; r < 1000; ++r)
+        texts.append(QString::number(std::sin(r) * 1000.0, 'f', 3));
+    for (auto _ : state) {
+        CellStore cells;
+        for (int r = 0; r < 1000000; ++r)
+            cells.setCell(0, r, texts[r % 1000]);
+        benchmark::DoNotOptimize(cells.storedRows(0));
+    }
+    state.SetItemsProcessed(state.iterations() * 1000000);
 }
 
 } // namespace
 
-BENCHMARK(BM_ReadDataBaseBytes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeDataBaseLines)->Unit(benchmark::kMillisecond);
-// The same through a list of all lines, as a caller holding them in a QStringList does.
-void BM_LoadDataBaseFromLineList(benchmark::State &state)
-{
-    const QString path = dataBasePath();
-    for (auto _ : state) {
-        CellStore cells;
-        {
-            const QStringList lines = TextFile::readLines(path);
-            loadDataBaseText(lines, cells);
-        }
-        state.PauseTiming();
-        cells.clearCells();
-        state.ResumeTiming();
-    }
-}
-
-BENCHMARK(BM_ReadDataBaseFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadDataBaseFromLineList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendCells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDataBase)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadDataBase)->Args({100000, 0})->Args({1000000, 1})->Args({1000000, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DropTable)->Unit(benchmark::kMillisecond)->Iterations(5);

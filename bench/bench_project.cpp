@@ -58,16 +58,10 @@ struct ProjectBench
         window->State.ProjectFileName = path;
     }
 
-    // The opening without its dialog: empty the charts, read the lines, replay.
+    // The opening without its dialog, as Open project does it.
     void open()
     {
-        TForm1 &w = *window;
-        w.State.DbLoaded = true;
-        w.ClearC2C3();
-        w.executeAction(w.ClearAction);
-        w.State.DbLines = TextFile::readLines(path);
-        w.OpenProjPostr();
-        w.State.DbLines.clear();
+        window->openProjectFile(path);
     }
 
     void save()

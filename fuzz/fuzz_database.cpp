@@ -1,7 +1,9 @@
 // Data base text: bytes through the decoding into lines and the placement of counts and cells.
-// Both loaders, from a list of lines and line by line, must give the same cells.
+// The text cut into pieces of a few bytes and parsed on several threads must give the same
+// cells as one piece on one thread, and both the cells the rule gives line by line.
 #include "FuzzSupport.h"
 
+#include "core/base/NumberText.h"
 #include "core/data/CellStore.h"
 #include "core/data/DataBaseText.h"
 #include "core/base/TextFileDecoding.h"
@@ -19,37 +21,54 @@ void compare(const CellStore &a, const CellStore &b)
     }
 }
 
+struct Read
+{
+    QString failure;
+    DataBaseTable table;
+};
+
+Read read(const QByteArray &bytes, int threads, std::int64_t pieceBytes)
+{
+    Read result;
+    LoadControl control;
+    control.threads = threads;
+    control.pieceBytes = pieceBytes;
+    try {
+        result.table = readDataBase(bytes, control);
+    } catch (const AppError &failure) {
+        result.failure = failure.message();
+    }
+    return result;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes = Fuzz::bytesOf(data, size);
-    CellStore fromList;
-    QString listFailure;
-    DataBaseCounts listCounts;
-    try {
-        const QStringList lines = TextFile::decodeLines(bytes);
-        listCounts = loadDataBaseText(lines, fromList);
-    } catch (const AppError &failure) {
-        listFailure = failure.message();
-    }
+    const Read whole = read(bytes, 1, 1 << 30);
+    const Read pieces = read(bytes, 2, 3);
+    Fuzz::require(whole.failure == pieces.failure, "same failure");
+    if (!whole.failure.isEmpty())
+        return 0;
+    Fuzz::require(whole.table.leadingLines == pieces.table.leadingLines, "same leading lines");
+    Fuzz::require(whole.table.leadingLines.size() <= FirstCellLine, "at most the leading lines");
+    compare(whole.table.cells, pieces.table.cells);
 
-    CellStore fromReader;
-    QString readerFailure;
-    DataBaseCounts readerCounts;
-    QStringList leading;
-    try {
-        TextFile::LineReader reader(bytes);
-        readerCounts = loadDataBaseText(reader, fromReader, &leading);
-    } catch (const AppError &failure) {
-        readerFailure = failure.message();
-    }
-
-    Fuzz::require(listFailure == readerFailure, "same failure");
-    if (listFailure.isEmpty()) {
-        Fuzz::require(listCounts.cols == readerCounts.cols && listCounts.rows == readerCounts.rows, "same counts");
-        Fuzz::require(leading.size() <= FirstCellLine, "at most the leading lines");
-        compare(fromList, fromReader);
+    // The rule, line by line, for the columns a chooser can list.
+    const QStringList lines = TextFile::decodeLines(bytes);
+    Fuzz::require(whole.table.leadingLines == lines.mid(0, FirstCellLine), "leading lines as decoded");
+    std::int64_t col = -1;
+    std::int64_t row = 0;
+    for (qsizetype i = FirstCellLine; i < lines.size(); ++i) {
+        if (col < 0 || !NumberText::isValue(lines[i])) {
+            ++col;
+            row = 0;
+        }
+        if (col >= 100000)
+            break;
+        Fuzz::require(whole.table.cells.cell(col, row) == lines[i], "cell as its line");
+        ++row;
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -77,6 +78,25 @@ private Q_SLOTS:
         QCOMPARE(shown.value("portraits"), QStringLiteral("1"));
         QCOMPARE(shown.value("loaded"), QStringLiteral("1"));
         QCOMPARE(shown.value("project"), path);
+    }
+
+    // A FIFO would block the start in open(): refused at once, before anything is loaded.
+    void fifoIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("as a project") << "x.vpr";
+        QTest::newRow("as a workbook") << "x.xls";
+    }
+    void fifoIsRefused()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        const auto shown = start(path);
+        QCOMPARE(shown.value("message"), QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(path));
+        QCOMPARE(shown.value("loaded"), QStringLiteral("0"));
+        QCOMPARE(shown.value("caption"), QStringLiteral("\"VESPRAL\" system"));
     }
 
     void upperCaseWorkbookExtensionIsAProject()

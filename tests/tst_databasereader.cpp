@@ -1,13 +1,17 @@
 #include "core/base/AppError.h"
 #include "core/data/CellStore.h"
 #include "core/data/DataBaseText.h"
+#include "core/base/NumberText.h"
 #include "core/base/TextFileDecoding.h"
+#include "core/data/WorkbookReader.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
+#include <sys/stat.h>
 #include <cstring>
 #include <functional>
 
@@ -22,19 +26,37 @@ QStringList dataBaseLines(qint64 cols, qint64 rows, const QStringList &cellLines
     return lines + cellLines;
 }
 
-// The two ways in: a list of all lines, and lines streamed from the file's bytes.
+// The ways in: a list of all lines, and the file's bytes cut into pieces of a few bytes that
+// several threads parse, so that columns and lines straddle pieces.
 using Loader = std::function<DataBaseCounts(const QStringList &, CellStore &)>;
 
 QList<QPair<const char *, Loader>> loaders()
 {
     return {
         {"from list", [](const QStringList &lines, CellStore &cells) { return loadDataBaseText(lines, cells); }},
-        {"streamed",
+        {"in pieces",
          [](const QStringList &lines, CellStore &cells) {
-             TextFile::LineReader reader(TextFile::encodeLines(lines));
-             return loadDataBaseText(reader, cells);
+             LoadControl control;
+             control.threads = 3;
+             control.pieceBytes = 5;
+             DataBaseTable table = readDataBase(TextFile::encodeLines(lines), control);
+             cells = std::move(table.cells);
+             return table.counts;
          }},
     };
+}
+
+// Everything a reader stored, for comparing two reads.
+QList<QStringList> storedCells(const CellStore &cells)
+{
+    QList<QStringList> columns;
+    for (std::int64_t c = 0; c < cells.storedColumns(); ++c) {
+        QStringList column;
+        for (std::int64_t r = 0; r < cells.storedRows(c); ++r)
+            column.append(cells.cell(c, r));
+        columns.append(column);
+    }
+    return columns;
 }
 
 QString errorOf(const std::function<void()> &body)
@@ -154,12 +176,9 @@ private Q_SLOTS:
     {
         QStringList lines = dataBaseLines(1, 2, {"A", "1"});
         lines[2] = QStringLiteral("0");
-        TextFile::LineReader reader(TextFile::encodeLines(lines));
-        CellStore cells;
-        QStringList leading;
-        loadDataBaseText(reader, cells, &leading);
-        QCOMPARE(leading, lines.mid(0, FirstCellLine));
-        QCOMPARE(cells.cell(0, 1), QStringLiteral("1"));
+        const DataBaseTable table = readDataBase(TextFile::encodeLines(lines));
+        QCOMPARE(table.leadingLines, lines.mid(0, FirstCellLine));
+        QCOMPARE(table.cells.cell(0, 1), QStringLiteral("1"));
     }
 
     void rejectsBadCounts_data()
@@ -240,6 +259,114 @@ private Q_SLOTS:
         QCOMPARE(TextFile::decodeLines(bytes), lines);
     }
 
+    // Pieces and threads only share the work: every way of cutting the text gives the cells that
+    // the rule of the file gives line by line.
+    void resultDoesNotDependOnPiecesOrThreads()
+    {
+        QByteArray bytes = "4\r\n9\n";
+        for (int i = 0; i < 31; ++i)
+            bytes += (i % 3 == 0) ? "-1\r" : "-1\r\n";
+        const char *breaks[] = {"\r\n", "\n", "\r"};
+        const char *cells[] = {"Time, s", "0", "1.50", "+3", "1e5", " 7 ", "", "-0,25", "Время", "12345678901234567890",
+                               "1e400", "nan", "007", "2", "Температура, °C", "5.", "3"};
+        for (int i = 0; i < 300; ++i) {
+            bytes += cells[(i * 7) % std::size(cells)];
+            bytes += breaks[(i * 5) % 3];
+        }
+        bytes += "last without break";
+
+        // The rule, line by line.
+        const QStringList lines = TextFile::decodeLines(bytes);
+        QList<QStringList> expected;
+        for (qsizetype i = FirstCellLine; i < lines.size(); ++i) {
+            if (expected.isEmpty() || !NumberText::isValue(lines[i]))
+                expected.append(QStringList());
+            expected.last().append(lines[i]);
+        }
+
+        for (const std::int64_t piece : {1, 2, 3, 7, 64, 100000})
+            for (const int threads : {1, 2, 5}) {
+                LoadControl control;
+                control.pieceBytes = piece;
+                control.threads = threads;
+                const DataBaseTable table = readDataBase(bytes, control);
+                QCOMPARE(table.counts.cols, 4);
+                QCOMPARE(table.counts.rows, 9);
+                QCOMPARE(table.leadingLines, lines.mid(0, FirstCellLine));
+                QCOMPARE(storedCells(table.cells), expected);
+            }
+    }
+
+    void reportsProgressAndCancels()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("base.vdb"));
+        QStringList column{"A"};
+        for (int i = 0; i < 20000; ++i)
+            column.append(QString::number(i));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(TextFile::encodeLines(dataBaseLines(1, 20001, column)));
+        file.close();
+
+        LoadControl control;
+        control.pieceBytes = 4096;
+        std::int64_t last = -1;
+        std::int64_t lastTotal = 0;
+        bool ordered = true;
+        control.progress = [&](std::int64_t done, std::int64_t total) {
+            ordered = ordered && done >= last && done <= total;
+            last = done;
+            lastTotal = total;
+        };
+        const DataBaseTable table = readDataBase(path, control);
+        QVERIFY(ordered);
+        QVERIFY(lastTotal > 0);
+        QCOMPARE(last, lastTotal);
+        QCOMPARE(table.cells.cell(0, 20000), QStringLiteral("19999"));
+
+        std::atomic<bool> cancel{false};
+        control.cancel = &cancel;
+        int reports = 0;
+        control.progress = [&](std::int64_t done, std::int64_t total) {
+            if (++reports == 2)
+                cancel = true;
+            QVERIFY(done < total);
+        };
+        bool cancelled = false;
+        try {
+            readDataBase(path, control);
+        } catch (const LoadCancelled &) {
+            cancelled = true;
+        }
+        QVERIFY(cancelled);
+    }
+
+    // A FIFO or device would block in open() or read without end: refused at once.
+    void refusesWhatIsNotARegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("device") << "/dev/zero";
+        QTest::newRow("folder") << "folder";
+    }
+    void refusesWhatIsNotARegularFile()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QString path = kind;
+        if (kind == QLatin1String("fifo")) {
+            path = dir.filePath(QStringLiteral("x.vdb"));
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            path = dir.path();
+        }
+        const QString expected = QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(path);
+        QCOMPARE(errorOf([&] { readDataBase(path); }), expected);
+        QCOMPARE(errorOf([&] { TextFile::readLines(path); }), expected);
+        QCOMPARE(errorOf([&] { readFirstWorksheet(path, QLocale::c()); }), expected);
+    }
+
     void readsWindows1251DataBase()
     {
         CellStore cells;
@@ -260,8 +387,6 @@ private Q_SLOTS:
                                      .arg(path, QString::fromLocal8Bit(std::strerror(ENOENT)));
         CellStore cells;
         QCOMPARE(errorOf([&] { readDataBaseFile(path, cells); }), expected);
-        QVERIFY(errorOf([&] { TextFile::readLines(dir.path()); }).startsWith(
-            QStringLiteral("Cannot open file \"%1\". ").arg(dir.path())));
     }
 
     void encodesForProjects_data()

@@ -3,6 +3,9 @@
 
 #include "app/Options.h"
 #include "app/StringGrid.h"
+#include "core/base/AppError.h"
+#include "core/data/ColumnExtraction.h"
+#include "core/data/ShownText.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -12,7 +15,7 @@ void TForm1::ZapolnenieComboboxov()
     QStringList names;
     names.reserve(static_cast<qsizetype>(std::min<std::int64_t>(State.DbColCount, 1 << 20)));
     for (std::int64_t c = 0; c < State.DbColCount; ++c)
-        names.append(StringGrid1->cell(c, 0));
+        names.append(ShownText::cell(StringGrid1->cells(), c, 0));
     for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4}) {
         combo->addItems(names);
         combo->setCurrentIndex(names.size() > 1 ? 1 : -1);

@@ -83,9 +83,13 @@ void TForm1::OpenActionExecute()
         return;
     const QString path = QFileInfo(OpenDialog1->selectedFiles().constFirst()).absoluteFilePath();
     const bool dataBaseFilter = OpenDialog1->nameFilters().indexOf(OpenDialog1->selectedNameFilter()) == 1;
+    openDataBaseFile(path, dataBaseFilter ? OpenedTable::Kind::DataBase : OpenedTable::Kind::Workbook);
+}
+
+void TForm1::openDataBaseFile(const QString &path, OpenedTable::Kind kind)
+{
     // Read aside: a file that cannot be read leaves everything as it was.
-    std::optional<OpenedTable> read =
-        readAside(path, dataBaseFilter ? OpenedTable::Kind::DataBase : OpenedTable::Kind::Workbook);
+    std::optional<OpenedTable> read = readAside(path, kind);
     if (!read)
         return;
     OpenedTable table = std::move(*read);
@@ -153,7 +157,11 @@ void TForm1::OpenProjectActionExecute()
         return;
     if (OpenDialog2->exec() != QDialog::Accepted || OpenDialog2->selectedFiles().isEmpty())
         return;
-    const QString path = QFileInfo(OpenDialog2->selectedFiles().constFirst()).absoluteFilePath();
+    openProjectFile(QFileInfo(OpenDialog2->selectedFiles().constFirst()).absoluteFilePath());
+}
+
+void TForm1::openProjectFile(const QString &path)
+{
     // Read aside: a file that cannot be read leaves everything as it was.
     std::optional<OpenedTable> read = readAside(path, OpenedTable::Kind::Project);
     if (!read)

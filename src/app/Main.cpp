@@ -18,7 +18,8 @@
 #include "app/WidgetFactory.h"
 #include "app/WindowPlacement.h"
 #include "app/StringGrid.h"
-#include "core/base/TextFileDecoding.h"
+#include "core/base/RegularFile.h"
+#include "core/data/DataBaseText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -654,8 +655,9 @@ void TForm1::FormCreate()
     // themselves.
     const CommandLine::Request request = CommandLine::parse(QCoreApplication::arguments());
     if (request.command == CommandLine::Command::Window && !request.file.isEmpty()) {
+        // A missing name or a folder opens nothing; anything else is read (and a FIFO refused).
         const QFileInfo info(request.file);
-        if (info.exists() && info.isFile())
+        if (info.exists() && !info.isDir())
             openStartFile(request.file);
     }
 }
@@ -663,6 +665,8 @@ void TForm1::FormCreate()
 void TForm1::openStartFile(const QString &path)
 {
     const QFileInfo info(path);
+    // A FIFO or device is refused before anything changes, not waited on.
+    RegularFile::require(info.absoluteFilePath());
 
     if (isWorkbookName(path)) {
         showAdopted(Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Workbook));

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -215,6 +216,10 @@ public:
     // Throws AppError when it cannot be read or its replay fails.
     void openStartFile(const QString &path);
     static bool isWorkbookName(const QString &path);
+    // Open data base and Open project after their dialogs: the file is read on another thread
+    // and replaces the document only when the read succeeds.
+    void openDataBaseFile(const QString &path, OpenedTable::Kind kind);
+    void openProjectFile(const QString &path);
     // The charts that pictures are made of, in order, and their file stems ("", "-pp", "-ppp").
     QList<VespralChart *> exportedCharts() const;
     QStringList chartStems() const;

@@ -1,5 +1,7 @@
 #include "app/StringGrid.h"
 
+#include "core/data/ShownText.h"
+
 #include <QHeaderView>
 #include <algorithm>
 #include <limits>
@@ -35,7 +37,7 @@ QVariant CellStoreModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return store_.cell(index.column(), index.row());
+    return ShownText::cell(store_, index.column(), index.row());
 }
 
 QVariant CellStoreModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -3,6 +3,8 @@
 #include "app/Pictures.h"
 #include "app/WindowPlacement.h"
 
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTimer>
 
@@ -40,6 +42,8 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::Framele
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(5000);
+    // A coarse timer may fire up to 5 % early; the splash stays at least its five seconds.
+    Timer2->setTimerType(Qt::PreciseTimer);
     connect(Timer2, &QTimer::timeout, this, &TForm2::Timer2Timer);
     Timer2->start();
 }
@@ -56,4 +60,14 @@ void TForm2::Timer2Timer()
 {
     Timer1->stop();
     Timer2->stop();
+}
+
+void TForm2::waitUntilDone()
+{
+    if (!Timer1->isActive())
+        return;
+    QEventLoop loop;
+    // Connected after Timer2Timer, so it runs once Timer1 is stopped.
+    connect(Timer2, &QTimer::timeout, &loop, &QEventLoop::quit);
+    loop.exec();
 }

@@ -19,6 +19,10 @@ public:
 
     void Timer1Timer();
     void Timer2Timer();
+
+    // Start-up's wait: processes messages, asleep between them, until Timer2 has ended the
+    // splash's run; at once when it already has.
+    void waitUntilDone();
 };
 
 extern TForm2 *Form2;

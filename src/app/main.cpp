@@ -38,8 +38,7 @@ int runWindow()
     auto *mainWindow = new TForm1;
 
     // At least five seconds of splash; its timers fire while we wait.
-    while (Form2->Timer1->isActive())
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    Form2->waitUntilDone();
     delete Form2;
     Form2 = nullptr;
 

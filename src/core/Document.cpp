@@ -97,11 +97,13 @@ OpenedTable Document::readTable(const QString &path, OpenedTable::Kind kind)
         table.rows = result.rows;
         return table;
     }
+    // The one streaming reader, whose lines 0 to 32 are all a replay reads.
+    DataBaseTable read = readDataBase(path);
+    table.cells = std::move(read.cells);
+    table.cols = read.counts.cols;
+    table.rows = read.counts.rows;
     if (kind == OpenedTable::Kind::Project)
-        return projectTable(TextFile::readLines(path), path);
-    const DataBaseCounts counts = loadDataBaseText(TextFile::readLines(path), table.cells);
-    table.cols = counts.cols;
-    table.rows = counts.rows;
+        table.lines = std::move(read.leadingLines);
     return table;
 }
 

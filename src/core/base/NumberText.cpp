@@ -136,6 +136,56 @@ bool isValue(QStringView text)
            || parse(text, QLatin1Char(',')).has_value();
 }
 
+namespace {
+
+bool isAsciiBlank(unsigned char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
+
+// isPlainDecimal for a text of ASCII bytes; false as well for any other byte.
+bool isPlainDecimalAscii(std::string_view text)
+{
+    std::size_t i = 0;
+    std::size_t end = text.size();
+    while (i < end && isAsciiBlank(static_cast<unsigned char>(text[i])))
+        ++i;
+    while (end > i && isAsciiBlank(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    if (i < end && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    std::size_t digits = 0;
+    bool separator = false;
+    for (; i < end; ++i) {
+        const char ch = text[i];
+        if (ch >= '0' && ch <= '9')
+            ++digits;
+        else if ((ch == '.' || ch == ',') && !separator && digits > 0 && i + 1 < end)
+            separator = true;
+        else
+            return false;
+    }
+    return digits > 0 && digits <= 300;
+}
+
+} // namespace
+
+bool isValueUtf8(std::string_view line)
+{
+    if (isPlainDecimalAscii(line))
+        return true;
+    // A value keeps at most 4096 characters besides its blanks: a line with more ASCII
+    // characters that are not blanks needs no conversion to tell, which keeps a line of
+    // megabytes cheap.
+    constexpr std::size_t Longest = 4096;
+    if (line.size() > 4 * Longest) {
+        std::size_t solid = 0;
+        for (const char ch : line) {
+            const auto byte = static_cast<unsigned char>(ch);
+            if (byte < 0x80 && !isAsciiBlank(byte) && ++solid > Longest)
+                return false;
+        }
+    }
+    return isValue(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+}
+
 double toReal(const QString &text)
 {
     if (const auto value = parse(text))

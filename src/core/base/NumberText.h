@@ -19,6 +19,8 @@ std::optional<double> parse(QStringView text);
 // A data base line counts as a value when it converts with '.' or with ',' as separator,
 // so files written under either kind of locale read right.
 bool isValue(QStringView text);
+// The same for a line in UTF-8, without making a QString for the usual plain decimal.
+bool isValueUtf8(std::string_view line);
 
 // The user's conversion: throws AppError "'%s' is not a valid floating point value".
 double toReal(const QString &text);

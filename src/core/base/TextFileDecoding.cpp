@@ -1,56 +1,25 @@
 #include "core/base/TextFileDecoding.h"
 
 #include "core/base/AppError.h"
+#include "core/base/LoadControl.h"
+#include "core/base/RegularFile.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QSysInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <iconv.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace TextFile {
 namespace {
-
-qsizetype findChar(const char *data, qsizetype from, qsizetype size, char ch)
-{
-    const void *hit = std::memchr(data + from, ch, static_cast<std::size_t>(size - from));
-    return hit ? static_cast<const char *>(hit) - data : size;
-}
-
-qsizetype findChar(const QChar *data, qsizetype from, qsizetype size, char ch)
-{
-    const qsizetype hit = QStringView(data + from, size - from).indexOf(QLatin1Char(ch));
-    return hit < 0 ? size : from + hit;
-}
-
-// Lines in a text: every break but one at the very end (CR LF counted once) ends a line,
-// and the text after the last break, or up to it, is one more.
-template <typename Ch>
-qsizetype countLines(const Ch *data, qsizetype size)
-{
-    if (size == 0)
-        return 0;
-    const auto breakAt = [data](qsizetype i) {
-        return unsigned(data[i] == Ch('\n')) + (unsigned(data[i] == Ch('\r')) & unsigned(data[i + 1] != Ch('\n')));
-    };
-    qsizetype breaks = 0;
-    qsizetype i = 0;
-    // Blocks of a fixed length, which the compiler vectorises.
-    constexpr int Block = 64;
-    for (; i + Block < size; i += Block) {
-        unsigned inBlock = 0;
-        for (int j = 0; j < Block; ++j)
-            inBlock += breakAt(i + j);
-        breaks += inBlock;
-    }
-    for (; i + 1 < size; ++i)
-        breaks += breakAt(i);
-    return breaks + 1;
-}
 
 enum class Utf8Check { Ascii, Valid, Invalid };
 
@@ -98,10 +67,13 @@ Utf8Check checkUtf8(const char *text, qsizetype size)
     while (p < end) {
         // Runs of ASCII a block at a time; a block with other bytes goes sequence by sequence.
         if (end - p >= Block) {
-            unsigned char bits = 0;
-            for (int j = 0; j < Block; ++j)
-                bits |= p[j];
-            if (bits < 0x80) {
+            std::uint64_t bits = 0;
+            for (int j = 0; j < Block; j += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p + j, 8);
+                bits |= word;
+            }
+            if ((bits & 0x8080808080808080ULL) == 0) {
                 p += Block;
                 continue;
             }
@@ -118,34 +90,32 @@ Utf8Check checkUtf8(const char *text, qsizetype size)
     return ascii ? Utf8Check::Ascii : Utf8Check::Valid;
 }
 
-QString decodeWindows1251(const char *data, qsizetype size)
+QByteArray windows1251ToUtf8(const char *data, qsizetype size)
 {
-    const char *target = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
-    const iconv_t converter = iconv_open(target, "WINDOWS-1251");
+    const iconv_t converter = iconv_open("UTF-8", "WINDOWS-1251");
     if (converter == reinterpret_cast<iconv_t>(-1))
         throw AppError(QStringLiteral("Cannot read text in the Windows-1251 code page. %1")
                            .arg(QString::fromLocal8Bit(std::strerror(errno))));
-    // Every byte of the code page is one UTF-16 unit.
-    QString text(size, Qt::Uninitialized);
+    // Every byte of the code page is at most three bytes of UTF-8.
+    QByteArray text(size * 3, Qt::Uninitialized);
     char *in = const_cast<char *>(data);
     std::size_t inLeft = static_cast<std::size_t>(size);
-    char *out = reinterpret_cast<char *>(text.data());
-    std::size_t outLeft = static_cast<std::size_t>(size) * sizeof(char16_t);
+    char *out = text.data();
+    std::size_t outLeft = static_cast<std::size_t>(text.size());
     while (inLeft > 0) {
         if (iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1))
             break;
         if (errno != EILSEQ && errno != EINVAL)
             break;
-        // 0x98 has no character in this code page.
-        const char16_t replacement = QChar::ReplacementCharacter;
-        std::memcpy(out, &replacement, sizeof replacement);
-        out += sizeof replacement;
-        outLeft -= sizeof replacement;
+        // 0x98 has no character in this code page: U+FFFD.
+        std::memcpy(out, "\xEF\xBF\xBD", 3);
+        out += 3;
+        outLeft -= 3;
         ++in;
         --inLeft;
     }
     iconv_close(converter);
-    text.truncate((out - reinterpret_cast<char *>(text.data())) / qsizetype(sizeof(char16_t)));
+    text.truncate(out - text.constData());
     return text;
 }
 
@@ -154,97 +124,126 @@ bool startsWith(const QByteArray &bytes, const char *mark)
     return bytes.startsWith(QByteArrayView(mark));
 }
 
+// The first CR or LF at or after from, or size: sixteen bytes at a time where SSE2 is there,
+// so a short line costs one comparison and a line of megabytes a pass at memory speed.
+std::size_t findBreak(const char *data, std::size_t from, std::size_t size)
+{
+    std::size_t i = from;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+        if (hits != 0)
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
+#endif
+    for (; i < size; ++i)
+        if (data[i] == '\r' || data[i] == '\n')
+            return i;
+    return size;
+}
+
 } // namespace
 
-QByteArray readBytes(const QString &path)
+QByteArray readBytes(const QString &path) { return readBytes(path, LoadControl{}); }
+
+QByteArray readBytes(const QString &path, const LoadControl &control)
 {
+    RegularFile::require(path);
     QFile file(path);
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError)
+    const auto fail = [&] {
         throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        fail();
+    // In blocks, so that a long read reports and can be cancelled; the size is a first guess
+    // only, as a file may grow while it is read.
+    constexpr qint64 Block = qint64(16) << 20;
+    const qint64 expected = file.size();
+    bytes.reserve(expected + 1);
+    for (;;) {
+        control.throwIfCancelled();
+        const qsizetype at = bytes.size();
+        bytes.resize(at + Block);
+        const qint64 got = file.read(bytes.data() + at, Block);
+        if (got < 0)
+            fail();
+        bytes.resize(at + got);
+        control.report(bytes.size(), std::max(expected, qint64(bytes.size())));
+        if (got == 0)
+            break;
+    }
+    if (file.error() != QFileDevice::NoError)
+        fail();
+    bytes.squeeze();
     return bytes;
 }
 
-LineReader::LineReader(QByteArray bytes) : bytes_(std::move(bytes))
+Utf8Text::Utf8Text(QByteArray bytes)
 {
-    if (startsWith(bytes_, "\xFF\xFE") || startsWith(bytes_, "\xFE\xFF")) {
-        const auto encoding = bytes_.at(0) == '\xFF' ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE;
+    if (startsWith(bytes, "\xFF\xFE") || startsWith(bytes, "\xFE\xFF")) {
+        const auto encoding = bytes.at(0) == '\xFF' ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE;
         QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
-        wide_ = decoder.decode(QByteArrayView(bytes_).sliced(2));
-        if (const qsizetype nul = wide_.indexOf(QChar(u'\0')); nul >= 0)
-            wide_.truncate(nul);
-    } else {
-        const bool utf8Mark = startsWith(bytes_, "\xEF\xBB\xBF");
-        const char *data = bytes_.constData() + (utf8Mark ? 3 : 0);
-        qsizetype size = bytes_.size() - (utf8Mark ? 3 : 0);
-        if (const void *nul = std::memchr(data, 0, static_cast<std::size_t>(size)))
-            size = static_cast<const char *>(nul) - data;
-        // With a mark the text is UTF-8 whatever it holds; faulty bytes read as U+FFFD.
-        const Utf8Check check = checkUtf8(data, size);
-        if (utf8Mark || check != Utf8Check::Invalid) {
-            narrow_ = data;
-            size_ = size;
-            ascii_ = check == Utf8Check::Ascii;
-        } else {
-            wide_ = decodeWindows1251(data, size);
-        }
+        QString wide = decoder.decode(QByteArrayView(bytes).sliced(2));
+        if (const qsizetype nul = wide.indexOf(QChar(u'\0')); nul >= 0)
+            wide.truncate(nul);
+        bytes_ = wide.toUtf8();
+        size_ = bytes_.size();
+        return;
     }
-    if (!narrow_) {
-        size_ = wide_.size();
-        lineCount_ = countLines(reinterpret_cast<const char16_t *>(wide_.constData()), size_);
+    const bool utf8Mark = startsWith(bytes, "\xEF\xBB\xBF");
+    const qsizetype begin = utf8Mark ? 3 : 0;
+    const char *data = bytes.constData() + begin;
+    qsizetype size = bytes.size() - begin;
+    if (const void *nul = std::memchr(data, 0, static_cast<std::size_t>(size)))
+        size = static_cast<const char *>(nul) - data;
+    // With a mark the text is UTF-8 whatever it holds; faulty bytes read as U+FFFD.
+    if (utf8Mark || checkUtf8(data, size) != Utf8Check::Invalid) {
+        bytes_ = std::move(bytes);
+        begin_ = begin;
+        size_ = size;
     } else {
-        lineCount_ = countLines(narrow_, size_);
+        bytes_ = windows1251ToUtf8(data, size);
+        size_ = bytes_.size();
     }
 }
 
-// The next CR and LF are each searched once per occurrence, so CR-only and LF-only files
-// stay linear and every search runs vectorised.
-bool LineReader::nextRange(qsizetype &begin, qsizetype &end)
+bool LineSplitter::next(std::string_view &line)
 {
-    if (linesRead_ == lineCount_)
+    const std::size_t size = text_.size();
+    if (pos_ >= size)
         return false;
-    const auto find = [this](char ch) {
-        return narrow_ ? findChar(narrow_, pos_, size_, ch) : findChar(wide_.constData(), pos_, size_, ch);
-    };
-    if (nextCr_ < pos_)
-        nextCr_ = find('\r');
-    if (nextLf_ < pos_)
-        nextLf_ = find('\n');
-    begin = pos_;
-    end = nextCr_ < nextLf_ ? nextCr_ : nextLf_;
+    const char *data = text_.data();
+    const std::size_t end = findBreak(data, pos_, size);
+    line = text_.substr(pos_, end - pos_);
     pos_ = end + 1;
-    if (end == nextCr_ && nextLf_ == pos_)
+    if (end < size && data[end] == '\r' && pos_ < size && data[pos_] == '\n')
         ++pos_;
-    ++linesRead_;
     return true;
 }
 
-bool LineReader::next(QString &line)
+std::size_t nextLineStart(std::string_view text, std::size_t at)
 {
-    qsizetype begin = 0;
-    qsizetype end = 0;
-    if (!nextRange(begin, end))
-        return false;
-    if (!narrow_)
-        line = QString(wide_.constData() + begin, end - begin);
-    else if (ascii_) // the usual data base, and Latin-1 widens faster
-        line = QString::fromLatin1(narrow_ + begin, end - begin);
-    else
-        line = QString::fromUtf8(narrow_ + begin, end - begin);
-    return true;
+    const char *data = text.data();
+    const std::size_t size = text.size();
+    const std::size_t i = findBreak(data, at, size);
+    if (i >= size)
+        return size;
+    return data[i] == '\r' && i + 1 < size && data[i + 1] == '\n' ? i + 2 : i + 1;
 }
 
 QStringList decodeLines(const QByteArray &bytes)
 {
-    LineReader reader(bytes);
-    QStringList lines;
-    lines.reserve(reader.remainingLines());
-    QString line;
-    while (reader.next(line))
-        lines.append(std::move(line));
-    return lines;
+    const Utf8Text text(bytes);
+    LineSplitter lines(text.view());
+    QStringList result;
+    std::string_view line;
+    while (lines.next(line))
+        result.append(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    return result;
 }
 
 QStringList readLines(const QString &path) { return decodeLines(readBytes(path)); }

@@ -11,37 +11,50 @@
 #include <QString>
 #include <QStringList>
 
+#include <string_view>
+
+struct LoadControl;
+
 namespace TextFile {
 
-// The whole file in one piece; throws AppError "Cannot open file "%1". %2".
+// The whole file in one piece; throws AppError "Cannot open file "%1". %2", also at once for
+// a FIFO or device. With a control: read in blocks, reporting the bytes read and cancellable.
 QByteArray readBytes(const QString &path);
+QByteArray readBytes(const QString &path, const LoadControl &control);
 
-// Hands out the lines of a file one at a time, each decoded once into the string the
-// caller keeps, so that millions of lines need no list in between.
-class LineReader
+// A file's text as UTF-8: the byte-order mark dropped, cut at the first NUL, UTF-16 and
+// Windows-1251 converted. Plain UTF-8, the usual case, is not copied.
+class Utf8Text
 {
 public:
-    explicit LineReader(QByteArray bytes);
-
-    // The next line; false after the last one.
-    bool next(QString &line);
-    // Lines not handed out yet.
-    qsizetype remainingLines() const { return lineCount_ - linesRead_; }
+    explicit Utf8Text(QByteArray bytes);
+    std::string_view view() const { return {bytes_.constData() + begin_, static_cast<std::size_t>(size_)}; }
 
 private:
-    bool nextRange(qsizetype &begin, qsizetype &end);
-
     QByteArray bytes_;
-    QString wide_;          // the text, when it was not UTF-8
-    const char *narrow_ = nullptr; // the UTF-8 text otherwise
-    bool ascii_ = false;
-    qsizetype size_ = 0;    // in units of the text
-    qsizetype pos_ = 0;
-    qsizetype nextCr_ = -1;
-    qsizetype nextLf_ = -1;
-    qsizetype lineCount_ = 0;
-    qsizetype linesRead_ = 0;
+    qsizetype begin_ = 0;
+    qsizetype size_ = 0;
 };
+
+// Lines of a piece of text that starts at the start of a line, one at a time. A line ends at
+// CR LF, LF or CR; the end of the piece ends the last line, and a break just before it adds
+// no empty line.
+class LineSplitter
+{
+public:
+    LineSplitter(std::string_view text, std::size_t from = 0) : text_(text), pos_(from) {}
+    bool next(std::string_view &line);
+    // Where the next line starts.
+    std::size_t position() const { return pos_; }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// Where the line after the one holding byte at starts (the text's size when none does):
+// a place to cut a text into pieces that each begin with a line.
+std::size_t nextLineStart(std::string_view text, std::size_t at);
 
 // Decodes and splits as described above.
 QStringList decodeLines(const QByteArray &bytes);

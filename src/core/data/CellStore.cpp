@@ -2,54 +2,56 @@
 
 #include <algorithm>
 
+const CellColumn *CellStore::columnAt(std::int64_t col) const
+{
+    if (col < 0 || col >= storedColumns())
+        return nullptr;
+    return &columns_[static_cast<std::size_t>(col)];
+}
+
 QString CellStore::cell(std::int64_t col, std::int64_t row) const
 {
-    if (col < 0 || row < 0 || col >= storedColumns())
-        return {};
-    const auto &cells = columns_[static_cast<std::size_t>(col)];
-    if (row >= static_cast<std::int64_t>(cells.size()))
-        return {};
-    return cells[static_cast<std::size_t>(row)];
+    const CellColumn *column = columnAt(col);
+    return column && row >= 0 ? column->text(row) : QString();
 }
 
-std::vector<QString> &CellStore::column(std::int64_t col)
+QString CellStore::cellHead(std::int64_t col, std::int64_t row, qsizetype maxChars, bool *cut) const
 {
-    if (col >= storedColumns())
-        columns_.resize(static_cast<std::size_t>(col) + 1);
-    return columns_[static_cast<std::size_t>(col)];
+    if (cut)
+        *cut = false;
+    const CellColumn *column = columnAt(col);
+    return column && row >= 0 ? column->head(row, maxChars, cut) : QString();
 }
 
-void CellStore::setCell(std::int64_t col, std::int64_t row, const QString &text)
+std::optional<double> CellStore::plainNumber(std::int64_t col, std::int64_t row) const
 {
-    setCell(col, row, QString(text));
+    const CellColumn *column = columnAt(col);
+    return column && row >= 0 ? column->plainNumber(row) : std::nullopt;
 }
 
-void CellStore::setCell(std::int64_t col, std::int64_t row, QString &&text)
+void CellStore::setCell(std::int64_t col, std::int64_t row, QStringView text)
 {
     if (col < 0 || row < 0)
         return;
-    // Writing an empty text into a cell that was never stored changes nothing.
-    if (text.isEmpty() && (col >= storedColumns() || row >= storedRows(col)))
-        return;
-    auto &cells = column(col);
-    if (row >= static_cast<std::int64_t>(cells.size()))
-        cells.resize(static_cast<std::size_t>(row) + 1);
-    cells[static_cast<std::size_t>(row)] = std::move(text);
+    if (col >= storedColumns()) {
+        // Writing an empty text into a cell that was never stored changes nothing.
+        if (text.isEmpty())
+            return;
+        columns_.resize(static_cast<std::size_t>(col) + 1);
+    }
+    columns_[static_cast<std::size_t>(col)].set(row, text);
 }
 
 std::int64_t CellStore::storedRows(std::int64_t col) const
 {
-    if (col < 0 || col >= storedColumns())
-        return 0;
-    return static_cast<std::int64_t>(columns_[static_cast<std::size_t>(col)].size());
+    const CellColumn *column = columnAt(col);
+    return column ? column->storedRows() : 0;
 }
 
 bool CellStore::anyCellInRow(std::int64_t row) const
 {
-    return std::any_of(columns_.begin(), columns_.end(), [row](const std::vector<QString> &cells) {
-        return row >= 0 && row < static_cast<std::int64_t>(cells.size())
-               && !cells[static_cast<std::size_t>(row)].isEmpty();
-    });
+    return row >= 0 && std::any_of(columns_.begin(), columns_.end(),
+                                   [row](const CellColumn &column) { return column.holds(row); });
 }
 
 void CellStore::clearCells() { columns_.clear(); }
@@ -57,10 +59,30 @@ void CellStore::clearCells() { columns_.clear(); }
 void CellStore::emptyVisibleCells()
 {
     const std::int64_t cols = std::min(colCount_, storedColumns());
-    for (std::int64_t c = 0; c < cols; ++c) {
-        auto &cells = columns_[static_cast<std::size_t>(c)];
-        const std::int64_t rows = std::min<std::int64_t>(rowCount_, cells.size());
-        for (std::int64_t r = 0; r < rows; ++r)
-            cells[static_cast<std::size_t>(r)] = QString();
+    for (std::int64_t c = 0; c < cols; ++c)
+        columns_[static_cast<std::size_t>(c)].emptyRows(rowCount_);
+}
+
+void CellStore::setColumn(std::int64_t col, CellColumn column)
+{
+    if (col < 0)
+        return;
+    if (col >= storedColumns())
+        columns_.resize(static_cast<std::size_t>(col) + 1);
+    columns_[static_cast<std::size_t>(col)] = std::move(column);
+}
+
+void CellStore::overlay(CellStore &&other)
+{
+    colCount_ = other.colCount_;
+    rowCount_ = other.rowCount_;
+    if (columns_.empty()) {
+        columns_ = std::move(other.columns_);
+        return;
     }
+    for (std::int64_t c = 0; c < other.storedColumns(); ++c) {
+        const CellColumn &source = other.columns_[static_cast<std::size_t>(c)];
+        source.forEachStored([this, c](std::int64_t row, const QString &text) { setCell(c, row, text); });
+    }
+    other.clearCells();
 }

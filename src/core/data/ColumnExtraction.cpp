@@ -34,7 +34,18 @@ ColumnValues readColumnValues(const CellStore &cells, std::int64_t column)
     const QChar decimalPoint = point.isEmpty() ? QLatin1Char('.') : point.at(0);
     const std::int64_t stored = cells.storedRows(column);
     result.values.reserve(static_cast<std::size_t>(stored > 0 ? stored : 0));
+    // The text handed to the conversion: without blanks and with the user's separator.
+    const auto cleaned = [decimalPoint](QString text) {
+        return needsCleaning(text, decimalPoint) ? TchkVZpt(ProbelDel(text)) : text;
+    };
     for (std::int64_t row = 1; row < stored; ++row) {
+        // A plain decimal's value is what its cleaned text converts to, without the text.
+        if (const auto value = cells.plainNumber(column, row)) {
+            result.values.push_back(*value);
+            if (row + 1 == stored)
+                result.lastText = cleaned(cells.cell(column, row));
+            continue;
+        }
         QString text = cells.cell(column, row);
         if (needsCleaning(text, decimalPoint)) {
             text = ProbelDel(text);

@@ -1,5 +1,7 @@
 #include "core/data/CompoundFile.h"
 
+#include "core/base/RegularFile.h"
+
 #include <QFile>
 #include <QtEndian>
 #include <vector>
@@ -44,6 +46,7 @@ quint32 word32(const QByteArray &data, qsizetype offset)
 QStringList entryNames(const QString &path)
 {
     QStringList names;
+    RegularFile::require(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return names;

@@ -9,15 +9,11 @@ WorkbookImportResult importWorkbookInto(CellStore &store, const QString &path, c
         std::vector<QString> source;
         if (c < static_cast<std::int64_t>(sheet.columns.size()))
             source = std::move(sheet.columns[static_cast<std::size_t>(c)]);
-        auto &target = store.column(c);
-        if (static_cast<std::int64_t>(target.size()) <= sheet.rows) {
-            // Nothing of the old column lies below the rectangle: take the sheet's column whole.
-            target = std::move(source);
-            continue;
+        // The rectangle's cells replace the old ones; old cells below it stay, as on a grid.
+        for (std::int64_t r = 0; r < sheet.rows; ++r) {
+            const bool inSource = r < static_cast<std::int64_t>(source.size());
+            store.setCell(c, r, inSource ? source[static_cast<std::size_t>(r)] : QString());
         }
-        for (std::int64_t r = 0; r < sheet.rows; ++r)
-            target[static_cast<std::size_t>(r)] =
-                r < static_cast<std::int64_t>(source.size()) ? std::move(source[static_cast<std::size_t>(r)]) : QString();
     }
     store.setColCount(sheet.cols);
     store.setRowCount(sheet.rows + 2);

@@ -1,6 +1,7 @@
 #include "core/data/WorkbookReader.h"
 
 #include "core/base/AppError.h"
+#include "core/base/RegularFile.h"
 #include "core/data/CompoundFile.h"
 #include "core/data/WorkbookFault.h"
 #include "core/data/XlsReader.h"
@@ -31,6 +32,7 @@ WorkbookSheet readFirstWorksheet(const QString &path, const QLocale &locale, con
 {
     QByteArray magic;
     {
+        RegularFile::require(path);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             fail(path, file.errorString());

@@ -1,5 +1,7 @@
 #include "core/data/ZipArchive.h"
 
+#include "core/base/RegularFile.h"
+
 #include "core/data/WorkbookFault.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,7 @@ QString zipErrorText(int code)
 
 ZipArchive::ZipArchive(const QString &path, std::int64_t budget) : budget_(budget), left_(budget)
 {
+    RegularFile::require(path);
     int code = 0;
     archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!archive_)

@@ -10,7 +10,7 @@ void adviseHugePages(const void *block, std::size_t bytes)
 {
 #ifdef __linux__
     constexpr std::size_t HugePage = std::size_t(2) << 20;
-    if (block == nullptr || bytes < 4 * HugePage)
+    if (block == nullptr || bytes < 2 * HugePage)
         return;
     // Only the interior whole huge pages.
     const auto begin = reinterpret_cast<std::uintptr_t>(block);

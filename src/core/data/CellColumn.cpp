@@ -1,0 +1,355 @@
+#include "core/data/CellColumn.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+using Code = CellColumn::Code;
+
+// Decimal codes: bit 63 set, bit 62 the minus, bit 61 a comma for the point, bits 56-60 the
+// number of decimals, bits 0-55 the mantissa. Text codes: bit 62 set, the rest the offset of
+// the text's entry (its length as a base-128 varint, then its bytes).
+constexpr Code DecimalTag = Code(1) << 63;
+constexpr Code TextTag = Code(1) << 62;
+constexpr Code MinusBit = Code(1) << 62;
+constexpr Code CommaBit = Code(1) << 61;
+constexpr int DecimalsShift = 56;
+constexpr Code MantissaMask = (Code(1) << 56) - 1;
+constexpr Code MaxMantissa = Code(1) << 53; // exact as a double
+constexpr int MaxDecimals = 15;             // 10^15 exact as a double
+
+constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+bool isDecimal(Code code) { return (code & DecimalTag) != 0; }
+
+// "-?(0|[1-9][0-9]*)([.,][0-9]+)?" within the limits above, else 0.
+Code decimalCode(std::string_view text)
+{
+    const char *p = text.data();
+    const char *end = p + text.size();
+    Code code = DecimalTag;
+    if (p < end && *p == '-') {
+        code |= MinusBit;
+        ++p;
+    }
+    if (p == end || *p < '0' || *p > '9')
+        return 0;
+    Code mantissa = 0;
+    if (*p == '0') {
+        ++p;
+        if (p < end && *p >= '0' && *p <= '9')
+            return 0; // "007" is not written back alike
+    } else {
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+            mantissa = mantissa * 10 + Code(*p - '0');
+            if (mantissa >= MaxMantissa)
+                return 0;
+        }
+    }
+    int decimals = 0;
+    if (p < end) {
+        if (*p == ',')
+            code |= CommaBit;
+        else if (*p != '.')
+            return 0;
+        ++p;
+        if (p == end)
+            return 0; // "5." is not written back alike
+        for (; p < end; ++p) {
+            if (*p < '0' || *p > '9' || ++decimals > MaxDecimals)
+                return 0;
+            mantissa = mantissa * 10 + Code(*p - '0');
+            if (mantissa >= MaxMantissa)
+                return 0;
+        }
+    }
+    return code | (Code(decimals) << DecimalsShift) | mantissa;
+}
+
+// The text a decimal code was made from; out holds at least 40 characters.
+int decimalText(Code code, char *out)
+{
+    char digits[24];
+    const int decimals = int((code >> DecimalsShift) & 0x1F);
+    int count = int(std::to_chars(digits, digits + sizeof digits, code & MantissaMask).ptr - digits);
+    int n = 0;
+    if (code & MinusBit)
+        out[n++] = '-';
+    const int written = n;
+    // Leading zeros up to one integer digit: mantissa 5 with 3 decimals is "0.005".
+    for (int pad = decimals + 1 - count; pad > 0; --pad)
+        out[n++] = '0';
+    const int totalDigits = std::max(count, decimals + 1);
+    std::memcpy(out + n, digits, std::size_t(count));
+    n += count;
+    if (decimals > 0) {
+        char *point = out + written + (totalDigits - decimals);
+        std::memmove(point + 1, point, std::size_t(decimals));
+        *point = (code & CommaBit) ? ',' : '.';
+        ++n;
+    }
+    return n;
+}
+
+void appendVarint(CellColumn::TextBuffer &texts, std::uint64_t value)
+{
+    while (value >= 0x80) {
+        texts.push_back(char((value & 0x7F) | 0x80));
+        value >>= 7;
+    }
+    texts.push_back(char(value));
+}
+
+std::uint64_t readVarint(const char *&p)
+{
+    std::uint64_t value = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*p++);
+        value |= std::uint64_t(byte & 0x7F) << shift;
+        if (byte < 0x80)
+            return value;
+    }
+}
+
+std::size_t entrySize(std::size_t length)
+{
+    std::size_t size = 1;
+    for (std::size_t rest = length; rest >= 0x80; rest >>= 7)
+        ++size;
+    return size + length;
+}
+
+} // namespace
+
+Code CellColumn::encode(std::string_view utf8, TextBuffer &texts)
+{
+    if (utf8.empty())
+        return 0;
+    if (const Code code = decimalCode(utf8))
+        return code;
+    const Code offset = texts.size();
+    appendVarint(texts, utf8.size());
+    texts.append(utf8.data(), utf8.size());
+    return TextTag | offset;
+}
+
+CellColumn CellColumn::withRows(std::int64_t rows)
+{
+    CellColumn column;
+    if (rows > 0) {
+        column.runs_.emplace_back();
+        column.runs_.front().codes.resizeUninitialised(static_cast<std::size_t>(rows));
+    }
+    return column;
+}
+
+void CellColumn::adoptTexts(TextBuffer &&texts, std::int64_t firstRow, std::int64_t rows)
+{
+    if (texts.empty())
+        return;
+    if (texts_.empty()) {
+        texts_ = std::move(texts);
+        return;
+    }
+    const Code base = texts_.size();
+    texts_.append(texts.data(), texts.size());
+    texts.clear();
+    Code *codes = runs_.front().codes.data() + firstRow;
+    for (std::int64_t i = 0; i < rows; ++i)
+        if ((codes[i] & TextTag) && !isDecimal(codes[i]))
+            codes[i] += base;
+}
+
+std::int64_t CellColumn::storedRows() const { return runs_.empty() ? 0 : runs_.back().end(); }
+
+std::ptrdiff_t CellColumn::runAtOrBefore(std::int64_t row) const
+{
+    // Nearly always one run from row 0.
+    if (!runs_.empty() && runs_.front().first <= row && (runs_.size() == 1 || runs_[1].first > row))
+        return 0;
+    const auto after = std::upper_bound(runs_.begin(), runs_.end(), row,
+                                        [](std::int64_t r, const Run &run) { return r < run.first; });
+    return (after - runs_.begin()) - 1;
+}
+
+Code CellColumn::code(std::int64_t row) const
+{
+    const std::ptrdiff_t i = runAtOrBefore(row);
+    if (i < 0)
+        return 0;
+    const Run &run = runs_[static_cast<std::size_t>(i)];
+    return row < run.end() ? run.codes[static_cast<std::size_t>(row - run.first)] : 0;
+}
+
+std::string_view CellColumn::textOf(Code code) const
+{
+    const char *p = texts_.data() + (code & ~TextTag);
+    const std::uint64_t length = readVarint(p);
+    return {p, static_cast<std::size_t>(length)};
+}
+
+QString CellColumn::textOfCode(Code code) const
+{
+    if (code == 0)
+        return {};
+    if (isDecimal(code)) {
+        char out[48];
+        return QString::fromLatin1(out, decimalText(code, out));
+    }
+    const std::string_view utf8 = textOf(code);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QString CellColumn::text(std::int64_t row) const { return textOfCode(code(row)); }
+
+QString CellColumn::head(std::int64_t row, qsizetype maxChars, bool *cut) const
+{
+    const Code c = code(row);
+    if (cut)
+        *cut = false;
+    if (c == 0 || isDecimal(c))
+        return textOfCode(c);
+    std::string_view utf8 = textOf(c);
+    // A character takes at most four bytes; the text is cut at the start of a character.
+    bool longer = false;
+    if (utf8.size() > std::size_t(maxChars) * 4) {
+        std::size_t size = std::size_t(maxChars) * 4;
+        while (size > 0 && (static_cast<unsigned char>(utf8[size]) & 0xC0) == 0x80)
+            --size;
+        utf8 = utf8.substr(0, size);
+        longer = true;
+    }
+    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    if (text.size() > maxChars) {
+        qsizetype size = maxChars;
+        if (text.at(size - 1).isHighSurrogate())
+            --size;
+        text.truncate(size);
+        longer = true;
+    }
+    if (cut)
+        *cut = longer;
+    return text;
+}
+
+std::optional<double> CellColumn::plainNumber(std::int64_t row) const
+{
+    const Code c = code(row);
+    if (!isDecimal(c))
+        return std::nullopt;
+    // Both operands are exact doubles, so the quotient is the correctly rounded value of the
+    // decimal, the same the text conversion gives.
+    const double magnitude = double(c & MantissaMask) / PowersOfTen[(c >> DecimalsShift) & 0x1F];
+    return (c & MinusBit) ? -magnitude : magnitude;
+}
+
+void CellColumn::forget(Code old)
+{
+    if (old != 0 && !isDecimal(old))
+        garbage_ += entrySize(textOf(old).size());
+}
+
+void CellColumn::set(std::int64_t row, QStringView text)
+{
+    if (row < 0)
+        return;
+    if (text.isEmpty()) {
+        store(row, 0);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    store(row, encode(std::string_view(utf8.constData(), std::size_t(utf8.size())), texts_));
+    if (garbage_ > (std::size_t(1) << 20) && garbage_ * 2 > texts_.size())
+        compactTexts();
+}
+
+void CellColumn::store(std::int64_t row, Code newCode)
+{
+    const std::ptrdiff_t i = runAtOrBefore(row);
+    if (i >= 0) {
+        Run &run = runs_[static_cast<std::size_t>(i)];
+        if (row < run.end()) {
+            Code &slot = run.codes[static_cast<std::size_t>(row - run.first)];
+            forget(slot);
+            slot = newCode;
+            return;
+        }
+    }
+    if (newCode == 0)
+        return; // an empty text between runs: nothing to store
+    // Close after a run: grow it over the gap, so appends in ascending order stay O(1)
+    // amortised. Far beyond it: a run of its own, so a far cell costs only itself.
+    const std::size_t next = static_cast<std::size_t>(i + 1);
+    if (i >= 0) {
+        Run &run = runs_[static_cast<std::size_t>(i)];
+        const std::int64_t gap = row - run.end();
+        const std::int64_t allowed = std::max<std::int64_t>(64, static_cast<std::int64_t>(run.codes.size()));
+        if (gap <= allowed) {
+            run.codes.resizeZeroed(static_cast<std::size_t>(row - run.first));
+            run.codes.push_back(newCode);
+            if (next < runs_.size() && runs_[next].first == run.end())
+                mergeWithNext(static_cast<std::size_t>(i));
+            return;
+        }
+    }
+    Run fresh;
+    fresh.first = row;
+    fresh.codes.push_back(newCode);
+    runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(next), std::move(fresh));
+    if (next + 1 < runs_.size() && runs_[next + 1].first == row + 1)
+        mergeWithNext(next);
+}
+
+void CellColumn::mergeWithNext(std::size_t run)
+{
+    Run &following = runs_[run + 1];
+    runs_[run].codes.append(following.codes.data(), following.codes.size());
+    runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(run + 1));
+}
+
+void CellColumn::emptyRows(std::int64_t rows)
+{
+    for (Run &run : runs_) {
+        const std::int64_t end = std::min(run.end(), rows);
+        for (std::int64_t r = run.first; r < end; ++r) {
+            Code &slot = run.codes[static_cast<std::size_t>(r - run.first)];
+            forget(slot);
+            slot = 0;
+        }
+    }
+    if (garbage_ > 0 && garbage_ == texts_.size()) {
+        texts_.clear();
+        garbage_ = 0;
+    } else if (garbage_ > (std::size_t(1) << 20) && garbage_ * 2 > texts_.size()) {
+        compactTexts();
+    }
+}
+
+void CellColumn::compactTexts()
+{
+    TextBuffer kept;
+    kept.reserve(texts_.size() - garbage_);
+    for (Run &run : runs_) {
+        for (std::size_t i = 0; i < run.codes.size(); ++i) {
+            Code &c = run.codes[i];
+            if (c == 0 || isDecimal(c))
+                continue;
+            const std::string_view utf8 = textOf(c);
+            c = TextTag | kept.size();
+            appendVarint(kept, utf8.size());
+            kept.append(utf8.data(), utf8.size());
+        }
+    }
+    texts_ = std::move(kept);
+    garbage_ = 0;
+}
+
+void CellColumn::forEachStored(const std::function<void(std::int64_t, const QString &)> &visit) const
+{
+    for (const Run &run : runs_)
+        for (std::size_t i = 0; i < run.codes.size(); ++i)
+            visit(run.first + static_cast<std::int64_t>(i), textOfCode(run.codes[i]));
+}

@@ -1,0 +1,78 @@
+#pragma once
+// One column of the data base: a 64-bit code per cell in runs of consecutive rows, and one
+// buffer for the texts the codes cannot hold.
+//
+// A plain decimal that its own digits give back exactly ("-12.50", "0,25", "7": an optional
+// minus, no superfluous leading zero, at most 15 decimals and a mantissa below 2^53) is held
+// in its code; every other text ("+3", "1e5", " 7 ", names) as UTF-8 bytes in the text
+// buffer, the code telling where. Code 0 is the empty cell. A QString is made only when a
+// cell is read, so a column of a million values costs 8 MB.
+
+#include "core/data/PodBuffer.h"
+
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+class CellColumn
+{
+public:
+    using Code = std::uint64_t;
+    using TextBuffer = PodBuffer<char>;
+
+    // The code of a cell text given as UTF-8; texts that are not plain decimals are appended
+    // to texts, the code naming their place there.
+    static Code encode(std::string_view utf8, TextBuffer &texts);
+
+    // A column of rows 0 .. rows - 1 whose codes the caller writes in place (any thread,
+    // disjoint rows), then hands over the texts those codes name with adoptTexts.
+    static CellColumn withRows(std::int64_t rows);
+    Code *codes() { return runs_.empty() ? nullptr : runs_.front().codes.data(); }
+    // Texts encoded for rows firstRow .. firstRow + rows - 1 into their own buffer, which is
+    // taken over when the column holds no texts yet (no copy of a text of megabytes).
+    void adoptTexts(TextBuffer &&texts, std::int64_t firstRow, std::int64_t rows);
+
+    // One past the last stored row; rows between runs read as empty.
+    std::int64_t storedRows() const;
+    bool holds(std::int64_t row) const { return code(row) != 0; }
+    QString text(std::int64_t row) const;
+    // At most maxChars characters of the cell; cut is set when the text is longer.
+    QString head(std::int64_t row, qsizetype maxChars, bool *cut) const;
+    // The value of a plain decimal cell; nullopt for every other cell.
+    std::optional<double> plainNumber(std::int64_t row) const;
+
+    // Writing the empty text where nothing is stored changes nothing.
+    void set(std::int64_t row, QStringView text);
+    // Empties rows 0 .. rows - 1.
+    void emptyRows(std::int64_t rows);
+
+    // Every row of the runs, the empty ones too, in row order; for copying cells over another
+    // column's.
+    void forEachStored(const std::function<void(std::int64_t row, const QString &text)> &visit) const;
+
+private:
+    struct Run
+    {
+        std::int64_t first = 0;
+        PodBuffer<Code> codes;
+        std::int64_t end() const { return first + static_cast<std::int64_t>(codes.size()); }
+    };
+
+    Code code(std::int64_t row) const;
+    // The run holding the row or, when none does, the last one before it; -1 when none.
+    std::ptrdiff_t runAtOrBefore(std::int64_t row) const;
+    void store(std::int64_t row, Code code);
+    void mergeWithNext(std::size_t run);
+    std::string_view textOf(Code code) const;
+    QString textOfCode(Code code) const;
+    void forget(Code old);
+    void compactTexts();
+
+    std::vector<Run> runs_;
+    TextBuffer texts_;
+    std::size_t garbage_ = 0; // bytes of texts no code names any more
+};
