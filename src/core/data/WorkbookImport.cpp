@@ -6,18 +6,22 @@ WorkbookImportResult importWorkbookInto(CellStore &store, const QString &path, c
 {
     WorkbookSheet sheet = readFirstWorksheet(path, locale);
     for (std::int64_t c = 0; c < sheet.cols; ++c) {
-        std::vector<QString> source;
-        if (c < static_cast<std::int64_t>(sheet.columns.size()))
-            source = std::move(sheet.columns[static_cast<std::size_t>(c)]);
-        auto &target = store.column(c);
-        if (static_cast<std::int64_t>(target.size()) <= sheet.rows) {
-            // Nothing of the old column lies below the rectangle: take the sheet's column whole.
-            target = std::move(source);
-            continue;
-        }
-        for (std::int64_t r = 0; r < sheet.rows; ++r)
-            target[static_cast<std::size_t>(r)] =
-                r < static_cast<std::int64_t>(source.size()) ? std::move(source[static_cast<std::size_t>(r)]) : QString();
+        // Old cells inside the rectangle that the sheet leaves empty are emptied, in the same
+        // ascending pass; the store's cells below it stay.
+        const std::int64_t oldRows = std::min(sheet.rows, store.storedRows(c));
+        std::int64_t next = 0;
+        const auto emptyUpTo = [&](std::int64_t end) {
+            for (; next < std::min(end, oldRows); ++next)
+                store.setCell(c, next, QString());
+            next = std::max(next, end);
+        };
+        sheet.forEachCell(c, [&](std::int64_t row, QStringView text) {
+            emptyUpTo(row);
+            store.setCell(c, row, text.toString());
+            next = row + 1;
+        });
+        emptyUpTo(oldRows);
+        sheet.dropColumn(c);
     }
     store.setColCount(sheet.cols);
     store.setRowCount(sheet.rows + 2);

@@ -2,6 +2,7 @@
 
 #include "core/data/CellText.h"
 #include "core/base/NumberText.h"
+#include "core/data/StringPool.h"
 #include "core/data/WorkbookFault.h"
 #include "core/data/XmlPart.h"
 #include "core/data/XmlScanner.h"
@@ -154,6 +155,9 @@ QString findByType(const QHash<QString, Relationship> &rels, QStringView typeEnd
     return {};
 }
 
+constexpr auto kMainNamespace = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr auto kStrictNamespace = u"http://purl.oclc.org/ooxml/spreadsheetml/main";
+
 struct WorkbookPart
 {
     bool date1904 = false;
@@ -168,7 +172,9 @@ WorkbookPart readWorkbook(ZipArchive &zip, const QString &name)
         if (token != QXmlStreamReader::StartElement)
             continue;
         const auto element = part.xml().name();
-        if (element == u"workbookPr") {
+        const auto ns = part.xml().namespaceUri();
+        // Only the workbook's own element: Excel's x14/x15 extensions carry a workbookPr too.
+        if (element == u"workbookPr" && (ns == kMainNamespace || ns == kStrictNamespace)) {
             const auto value = part.xml().attributes().value(QLatin1String("date1904"));
             workbook.date1904 = value == u"1" || value == u"true";
         } else if (element == u"sheet") {
@@ -208,9 +214,9 @@ std::vector<bool> readDateStyles(ZipArchive &zip, const QString &name)
     return dateStyles;
 }
 
-std::vector<QString> readSharedStrings(ZipArchive &zip, const QString &name)
+StringPool readSharedStrings(ZipArchive &zip, const QString &name, const WorkbookLimits &limits)
 {
-    std::vector<QString> strings;
+    StringPool strings(limits.maxStoredBytes);
     if (name.isEmpty() || !zip.contains(name))
         return strings;
     QString current;
@@ -235,7 +241,7 @@ std::vector<QString> readSharedStrings(ZipArchive &zip, const QString &name)
         case QXmlStreamReader::EndElement: {
             const auto element = part.xml().name();
             if (element == u"si") {
-                strings.push_back(Xlsx::decodeEscapes(current));
+                strings.append(Xlsx::decodeEscapes(current));
                 inItem = false;
             } else if (element == u"rPh") {
                 --phonetic;
@@ -255,12 +261,7 @@ std::vector<QString> readSharedStrings(ZipArchive &zip, const QString &name)
     return strings;
 }
 
-[[noreturn]] void beyondLimits()
-{
-    throw WorkbookFault{QStringLiteral("The worksheet's last used cell lies beyond Excel's limits of %1 rows and %2 columns.")
-                            .arg(kExcelMaxRows)
-                            .arg(kExcelMaxCols)};
-}
+[[noreturn]] void beyondLimits() { throw beyondExcelLimits(); }
 
 // A name against a literal of known length, compared inline.
 template <std::size_t N>
@@ -304,9 +305,10 @@ std::optional<double> numberOf(std::string_view text)
 class SheetParser
 {
 public:
-    SheetParser(const QLocale &locale, bool date1904, std::vector<bool> dateStyles, std::vector<QString> sharedStrings)
+    SheetParser(const QLocale &locale, bool date1904, std::vector<bool> dateStyles, StringPool sharedStrings,
+                const WorkbookLimits &limits)
         : locale_(locale), decimalPoint_(locale.decimalPoint().at(0)), date1904_(date1904),
-          dateStyles_(std::move(dateStyles)), sharedStrings_(std::move(sharedStrings))
+          dateStyles_(std::move(dateStyles)), sharedStrings_(std::move(sharedStrings)), sheet_(limits)
     {
     }
 
@@ -367,9 +369,6 @@ private:
                 startRow(xml);
         } else if (is(element, "sheetData")) {
             inSheetData_ = true;
-        } else if (is(element, "dimension")) {
-            if (const auto ref = xml.attribute("ref"))
-                reserveFor(*ref);
         }
     }
 
@@ -432,43 +431,30 @@ private:
         return Type::Number;
     }
 
-    // The dimension is only a hint for reserving: the cells themselves decide the rectangle.
-    void reserveFor(std::string_view ref)
-    {
-        const std::size_t colon = ref.find(':');
-        std::int64_t col = 0, row = 0;
-        if (!Xlsx::parseCellRef(colon == std::string_view::npos ? ref : ref.substr(colon + 1), col, row))
-            return;
-        if (col <= 0 || row <= 0 || col > 1024 || row > kExcelMaxRows || col * row > 8000000)
-            return;
-        sheet_.columns.resize(static_cast<std::size_t>(col));
-        for (auto &column : sheet_.columns)
-            column.reserve(static_cast<std::size_t>(row));
-    }
-
     void endCell()
     {
         inCell_ = false;
         inInline_ = false;
         collect_ = nullptr;
-        QString text = cellText();
-        if (!text.isEmpty())
-            sheet_.setCell(col_ - 1, row_ - 1, std::move(text));
-    }
-
-    QString cellText()
-    {
-        switch (type_) {
-        case Type::Shared: {
+        if (type_ == Type::Shared) {
             if (value_.empty())
-                return {};
+                return;
             std::uint64_t index = 0;
             if (!toInteger(value_, index) || index >= sharedStrings_.size())
                 throw WorkbookFault{QStringLiteral("The workbook is damaged (a cell refers to shared string %1 of %2).")
                                         .arg(utf8Text(value_))
                                         .arg(sharedStrings_.size())};
-            return sharedStrings_[static_cast<std::size_t>(index)];
+            sheet_.setCell(col_ - 1, row_ - 1, sharedStrings_.at(static_cast<std::size_t>(index)));
+            return;
         }
+        sheet_.setCell(col_ - 1, row_ - 1, cellText());
+    }
+
+    QString cellText()
+    {
+        switch (type_) {
+        case Type::Shared:
+            return {};
         case Type::Inline:
             return Xlsx::decodeEscapes(utf8Text(inline_));
         case Type::String:
@@ -506,8 +492,7 @@ private:
         // An empty sheet's last used cell is A1, as Excel has it.
         sheet_.rows = std::max<std::int64_t>(1, maxRow_);
         sheet_.cols = std::max<std::int64_t>(1, maxCol_);
-        if (static_cast<std::int64_t>(sheet_.columns.size()) > sheet_.cols)
-            sheet_.columns.resize(static_cast<std::size_t>(sheet_.cols));
+        sheet_.finish();
         return std::move(sheet_);
     }
 
@@ -515,7 +500,7 @@ private:
     const QChar decimalPoint_;
     const bool date1904_;
     const std::vector<bool> dateStyles_;
-    const std::vector<QString> sharedStrings_;
+    const StringPool sharedStrings_;
 
     WorkbookSheet sheet_;
     std::int64_t row_ = 0, col_ = 0, maxRow_ = 0, maxCol_ = 0;
@@ -552,7 +537,7 @@ WorkbookSheet readXlsxFirstWorksheet(const QString &path, const QLocale &locale,
         throw WorkbookFault{QStringLiteral("The workbook has no worksheets.")};
 
     SheetParser parser(locale, workbook.date1904, readDateStyles(zip, findByType(rels, kStyles)),
-                       readSharedStrings(zip, findByType(rels, kSharedStrings)));
+                       readSharedStrings(zip, findByType(rels, kSharedStrings), limits), limits);
     // The worksheet is the one big part: scanned on its bytes, not through QXmlStreamReader.
     const auto part = zip.open(sheetName);
     XmlScanner sheet([&part](char *into, std::int64_t max) { return part->read(into, max); }, sheetName);
