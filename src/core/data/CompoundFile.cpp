@@ -151,10 +151,14 @@ QByteArray CompoundFile::regularStream(std::uint32_t start, std::uint64_t size, 
         return data;
     const std::vector<std::uint32_t> sectors = chain(start, fat_, what);
     data.reserve(static_cast<qsizetype>(std::min<std::uint64_t>(size, sectors.size() << sectorShift_)));
+    const qsizetype bytes = qsizetype(1) << sectorShift_;
     for (const std::uint32_t sector : sectors) {
         if (sector >= sectorCount_)
             damaged(QStringLiteral("the sector chain of the %1 points outside the file").arg(what));
-        data.append(sectorBytes(sector));
+        const qsizetype offset = (qsizetype(sector) + 1) * bytes;
+        const qsizetype have = std::min(bytes, file_.size() - offset);
+        data.append(file_.constData() + offset, have);
+        data.append(bytes - have, '\0');
         if (static_cast<std::uint64_t>(data.size()) >= size)
             break;
     }
