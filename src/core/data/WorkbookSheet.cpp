@@ -23,6 +23,35 @@ void WorkbookSheet::setCell(std::int64_t col, std::int64_t row, QStringView text
     column.chars.append(reinterpret_cast<const char16_t *>(text.utf16()), static_cast<std::size_t>(text.size()));
 }
 
+void WorkbookSheet::absorb(WorkbookSheet &&other)
+{
+    cells_ += other.cells_;
+    bytes_ += other.bytes_;
+    if (cells_ > limits_.maxCells || bytes_ > limits_.maxStoredBytes)
+        overBudget();
+    if (other.columns_.size() > columns_.size())
+        columns_.resize(other.columns_.size());
+    for (std::size_t c = 0; c < other.columns_.size(); ++c) {
+        Column &into = columns_[c];
+        Column &from = other.columns_[c];
+        if (from.entries.empty())
+            continue;
+        if (into.entries.empty()) {
+            into = std::move(from);
+            continue;
+        }
+        into.ordered = into.ordered && from.ordered && from.entries.front().row > into.entries.back().row;
+        const std::uint64_t shift = into.chars.size();
+        into.chars += from.chars;
+        for (Entry entry : from.entries) {
+            entry.offset += shift;
+            into.entries.push_back(entry);
+        }
+        from = Column();
+    }
+    other = WorkbookSheet(other.limits_);
+}
+
 void WorkbookSheet::finish()
 {
     for (Column &column : columns_) {

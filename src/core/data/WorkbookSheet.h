@@ -31,6 +31,8 @@ public:
     // Throws WorkbookFault when the budget is spent.
     void setCell(std::int64_t col, std::int64_t row, QStringView text);
 
+    // Appends the cells of a sheet read beside this one, as if written after its own.
+    void absorb(WorkbookSheet &&other);
     // Orders what came out of order; readers call it once, before the sheet is read.
     void finish();
 

@@ -11,6 +11,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -110,6 +111,7 @@ public:
         pos_ += 4 + length;
         return true;
     }
+    qsizetype position() const { return pos_; }
     // The bodies of the CONTINUE records that follow.
     void continues(std::vector<QByteArrayView> &parts)
     {
@@ -292,12 +294,23 @@ double rkValue(quint32 rk)
     return (rk & 1) ? value / 100.0 : value;
 }
 
+// What one reading of cell records gathers: the sheet, its used range, a formula waiting for
+// the STRING record with its text.
+struct Cells
+{
+    explicit Cells(const WorkbookLimits &limits) : sheet(limits) {}
+    WorkbookSheet sheet;
+    std::int64_t maxRow = -1, maxCol = -1;
+    bool pending = false;
+    std::int64_t pendingRow = 0, pendingCol = 0;
+};
+
 class WorkbookReaderBiff
 {
 public:
     WorkbookReaderBiff(QByteArrayView stream, int defaultBiff, const QLocale &locale, const WorkbookLimits &limits)
         : stream_(stream), biff_(defaultBiff), locale_(locale), decimalPoint_(locale.decimalPoint().at(0)),
-          sheet_(limits), sst_(limits.maxStoredBytes)
+          limits_(limits), sst_(limits.maxStoredBytes)
     {
     }
 
@@ -308,18 +321,19 @@ public:
         if (!cursor.next(bof) || !isBof(bof.id))
             damaged(QStringLiteral("the workbook stream does not begin with a BOF record"));
         const quint16 type = startSubstream(bof);
+        Cells cells(limits_);
         if (type == kWorksheet) { // BIFF2-4: the file is the sheet
-            readSubstream(cursor);
+            readSubstream(cells, cursor);
         } else if (type == kGlobals || type == kWorkspace) {
-            readSubstream(cursor);
-            readSubstreamAt(firstWorksheet(cursor));
+            readSubstream(cells, cursor);
+            readWorksheetAt(cells, firstWorksheet(cursor));
         } else {
             throw WorkbookFault{QStringLiteral("The workbook has no worksheets.")};
         }
-        sheet_.rows = std::max<std::int64_t>(1, maxRow_ + 1);
-        sheet_.cols = std::max<std::int64_t>(1, maxCol_ + 1);
-        sheet_.finish();
-        return std::move(sheet_);
+        cells.sheet.rows = std::max<std::int64_t>(1, cells.maxRow + 1);
+        cells.sheet.cols = std::max<std::int64_t>(1, cells.maxCol + 1);
+        cells.sheet.finish();
+        return std::move(cells.sheet);
     }
 
 private:
@@ -371,18 +385,85 @@ private:
         throw WorkbookFault{QStringLiteral("The workbook has no worksheets.")};
     }
 
-    void readSubstreamAt(qsizetype offset)
+    // A big BIFF8 worksheet is read in pieces side by side: formatting numbers is most of the
+    // work. Pieces begin at depth 0 and never between a FORMULA and its STRING; the workbook's
+    // tables are read-only by then (code pages, used only before BIFF8, are not).
+    void readWorksheetAt(Cells &cells, qsizetype offset)
     {
         RecordCursor cursor(stream_, offset);
-        Record bof;
-        cursor.next(bof);
-        startSubstream(bof);
-        readSubstream(cursor);
+        Record record;
+        cursor.next(record);
+        startSubstream(record);
+        const qsizetype begin = record.offset + 4 + record.data.size();
+        const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+        if (biff_ < 8 || threads < 2 || stream_.size() - begin < (qsizetype(1) << 20)) {
+            readSubstream(cells, cursor);
+            return;
+        }
+        for (const int format : xfFormats_)
+            isDate(format); // fills the cache the pieces only read
+
+        std::vector<qsizetype> bounds{begin};
+        const qsizetype step = (stream_.size() - begin) / threads;
+        int depth = 0;
+        qsizetype end = stream_.size();
+        for (;;) {
+            const qsizetype at = cursor.position();
+            if (!cursor.next(record))
+                break;
+            if (isBof(record.id)) {
+                ++depth;
+            } else if (record.id == kEof) {
+                if (depth-- == 0) {
+                    end = at;
+                    break;
+                }
+            } else if (depth == 0 && at >= bounds.back() + step && bounds.size() < threads && startsCell(record.id)) {
+                bounds.push_back(at);
+            }
+        }
+        bounds.push_back(end);
+
+        std::vector<Cells> pieces;
+        for (std::size_t i = 0; i + 1 < bounds.size(); ++i)
+            pieces.emplace_back(limits_);
+        std::vector<std::exception_ptr> errors(pieces.size());
+        std::vector<std::thread> workers;
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            workers.emplace_back([this, &pieces, &errors, &bounds, i] {
+                try {
+                    RecordCursor piece(stream_.first(bounds[i + 1]), bounds[i]);
+                    readSubstream(pieces[i], piece);
+                } catch (...) {
+                    errors[i] = std::current_exception();
+                }
+            });
+        for (std::thread &worker : workers)
+            worker.join();
+        for (const std::exception_ptr &error : errors)
+            if (error)
+                std::rethrow_exception(error);
+        for (Cells &piece : pieces) {
+            cells.sheet.absorb(std::move(piece.sheet));
+            cells.maxRow = std::max(cells.maxRow, piece.maxRow);
+            cells.maxCol = std::max(cells.maxCol, piece.maxCol);
+        }
     }
 
-    // Up to the substream's EOF, or the end of the stream; embedded charts and other
+    static bool startsCell(quint16 id)
+    {
+        switch (id) {
+        case kNumber: case kRk: case kMulRk: case kLabelSst: case kLabel: case kBlank: case kMulBlank:
+        case kBoolErr: case kFormula: case 0x0208: // ROW
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Up to the substream's EOF, or the end of the stream (or piece); embedded charts and other
     // substreams inside are skipped whole.
-    void readSubstream(RecordCursor &cursor)
+    void readSubstream(Cells &cells, RecordCursor &cursor)
     {
         Record record;
         int nested = 0;
@@ -398,11 +479,11 @@ private:
                 continue;
             }
             if (nested == 0)
-                handle(record, cursor);
+                handle(cells, record, cursor);
         }
     }
 
-    void handle(const Record &record, RecordCursor &cursor)
+    void handle(Cells &cells, const Record &record, RecordCursor &cursor)
     {
         const Body body(record.id, record.data);
         switch (record.id) {
@@ -433,7 +514,7 @@ private:
             readSst(body, cursor);
             break;
         default:
-            handleCell(body, cursor);
+            handleCell(cells, body, cursor);
         }
     }
 
@@ -522,100 +603,100 @@ private:
     // Where a cell's value begins: BIFF2 has three attribute bytes, later versions an XF index.
     qsizetype valueAt() const { return biff_ == 2 ? 7 : 6; }
 
-    void use(std::int64_t row, std::int64_t col)
+    void use(Cells &cells, std::int64_t row, std::int64_t col)
     {
         if (col >= kExcelMaxCols)
             throw beyondExcelLimits();
-        maxRow_ = std::max(maxRow_, row);
-        maxCol_ = std::max(maxCol_, col);
+        cells.maxRow = std::max(cells.maxRow, row);
+        cells.maxCol = std::max(cells.maxCol, col);
     }
-    void put(std::int64_t row, std::int64_t col, QStringView text)
+    void put(Cells &cells, std::int64_t row, std::int64_t col, QStringView text)
     {
-        use(row, col);
-        pendingString_ = false;
-        sheet_.setCell(col, row, text);
+        use(cells, row, col);
+        cells.pending = false;
+        cells.sheet.setCell(col, row, text);
     }
-    void putNumber(std::int64_t row, std::int64_t col, int format, double value)
+    void putNumber(Cells &cells, std::int64_t row, std::int64_t col, int format, double value)
     {
         if (!std::isfinite(value)) {
-            put(row, col, u"#NUM!");
+            put(cells, row, col, u"#NUM!");
             return;
         }
         if (isDate(format)) {
             const QString text = CellText::serialDateText(value, date1904_, locale_);
             if (!text.isNull()) {
-                put(row, col, text);
+                put(cells, row, col, text);
                 return;
             }
         }
-        put(row, col, NumberText::formatGeneral(value, decimalPoint_));
+        put(cells, row, col, NumberText::formatGeneral(value, decimalPoint_));
     }
 
-    void handleCell(const Body &body, RecordCursor &cursor)
+    void handleCell(Cells &cells, const Body &body, RecordCursor &cursor)
     {
         switch (body.id()) {
         case kString:
         case kString2: {
             const QString text = stringAt(body, 0, body.id() == kString2 || biff_ == 2 ? 1 : 2, cursor);
-            if (pendingString_)
-                put(pendingRow_, pendingCol_, text);
+            if (cells.pending)
+                put(cells, cells.pendingRow, cells.pendingCol, text);
             return;
         }
         case kContinue:
             return;
         case kNumber:
         case kNumber2:
-            putNumber(body.u16(0), body.u16(2), formatOf(body), body.f64(valueAt()));
+            putNumber(cells, body.u16(0), body.u16(2), formatOf(body), body.f64(valueAt()));
             return;
         case kInteger2:
-            putNumber(body.u16(0), body.u16(2), formatOf(body), body.u16(7));
+            putNumber(cells, body.u16(0), body.u16(2), formatOf(body), body.u16(7));
             return;
         case kRk:
-            putNumber(body.u16(0), body.u16(2), formatOf(body), rkValue(body.u32(6)));
+            putNumber(cells, body.u16(0), body.u16(2), formatOf(body), rkValue(body.u32(6)));
             return;
         case kMulRk: {
             const quint16 row = body.u16(0);
             const quint16 first = body.u16(2);
             const qsizetype count = (body.size() - 6) / 6;
             for (qsizetype i = 0; i < count; ++i)
-                putNumber(row, first + i, formatOfXf(body.u16(4 + 6 * i)), rkValue(body.u32(6 + 6 * i)));
+                putNumber(cells, row, first + i, formatOfXf(body.u16(4 + 6 * i)), rkValue(body.u32(6 + 6 * i)));
             return;
         }
         case kBlank:
         case kBlank2:
-            use(body.u16(0), body.u16(2));
+            use(cells, body.u16(0), body.u16(2));
             return;
         case kMulBlank: {
             const qsizetype count = (body.size() - 6) / 2;
             if (count > 0)
-                use(body.u16(0), body.u16(2) + count - 1);
+                use(cells, body.u16(0), body.u16(2) + count - 1);
             return;
         }
         case kLabel2:
-            put(body.u16(0), body.u16(2), byteString(body, 7, 1));
+            put(cells, body.u16(0), body.u16(2), byteString(body, 7, 1));
             return;
         case kLabel:
         case kRString:
-            put(body.u16(0), body.u16(2), stringAt(body, 6, 2, cursor));
+            put(cells, body.u16(0), body.u16(2), stringAt(body, 6, 2, cursor));
             return;
         case kLabelSst: {
             const quint32 index = body.u32(6);
             if (index >= sst_.size())
                 damaged(QStringLiteral("a cell refers to shared string %1 of %2").arg(index).arg(sst_.size()));
-            put(body.u16(0), body.u16(2), sst_.at(index));
+            put(cells, body.u16(0), body.u16(2), sst_.at(index));
             return;
         }
         case kBoolErr:
         case kBoolErr2: {
             const quint8 value = body.u8(valueAt());
             const bool error = body.u8(valueAt() + 1) != 0;
-            put(body.u16(0), body.u16(2), error ? errorText(value) : value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            put(cells, body.u16(0), body.u16(2), error ? errorText(value) : value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
             return;
         }
         case kFormula:
         case kFormula3:
         case kFormula4:
-            formulaResult(body);
+            formulaResult(cells, body);
             return;
         default:
             return;
@@ -623,31 +704,31 @@ private:
     }
 
     // A formula's cached result: a number, or a marked kind whose string follows in STRING.
-    void formulaResult(const Body &body)
+    void formulaResult(Cells &cells, const Body &body)
     {
         const quint16 row = body.u16(0);
         const quint16 col = body.u16(2);
         const qsizetype at = valueAt();
         body.need(at + 8);
         if (body.u16(at + 6) != 0xFFFF) {
-            putNumber(row, col, formatOf(body), body.f64(at));
+            putNumber(cells, row, col, formatOf(body), body.f64(at));
             return;
         }
         switch (body.u8(at)) {
         case 0: // the text comes in the STRING record after this one
-            use(row, col);
-            pendingString_ = true;
-            pendingRow_ = row;
-            pendingCol_ = col;
+            use(cells, row, col);
+            cells.pending = true;
+            cells.pendingRow = row;
+            cells.pendingCol = col;
             break;
         case 1:
-            put(row, col, body.u8(at + 2) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            put(cells, row, col, body.u8(at + 2) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
             break;
         case 2:
-            put(row, col, errorText(body.u8(at + 2)));
+            put(cells, row, col, errorText(body.u8(at + 2)));
             break;
         default: // an empty text
-            use(row, col);
+            use(cells, row, col);
             break;
         }
     }
@@ -656,7 +737,7 @@ private:
     int biff_;
     const QLocale &locale_;
     const QChar decimalPoint_;
-    WorkbookSheet sheet_;
+    const WorkbookLimits limits_;
     StringPool sst_;
     CodePage codePage_;
     bool date1904_ = false;
@@ -664,9 +745,6 @@ private:
     QHash<int, bool> dateFormats_;
     std::vector<int> xfFormats_;
     std::vector<std::pair<qsizetype, int>> sheets_; // BOF offset and type, in the workbook's order
-    std::int64_t maxRow_ = -1, maxCol_ = -1;
-    bool pendingString_ = false;
-    std::int64_t pendingRow_ = 0, pendingCol_ = 0;
 };
 
 } // namespace
