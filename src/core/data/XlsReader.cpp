@@ -537,7 +537,7 @@ private:
             code = byteString(body, 0, 1);
         }
         formats_.insert(index, code);
-        dateFormats_.clear();
+        dateFormats_.assign(dateFormats_.size(), kUnknown);
     }
 
     void readSst(const Body &body, RecordCursor &cursor)
@@ -580,14 +580,17 @@ private:
     {
         if (format < 0)
             return false;
-        const auto known = dateFormats_.constFind(format);
-        if (known != dateFormats_.cend())
-            return *known;
+        // Looked up for every number: a table by format index, not a hash.
+        if (static_cast<std::size_t>(format) >= dateFormats_.size())
+            dateFormats_.resize(static_cast<std::size_t>(format) + 1, kUnknown);
+        const signed char known = dateFormats_[static_cast<std::size_t>(format)];
+        if (known != kUnknown)
+            return known != 0;
         const auto code = formats_.constFind(format);
         // BIFF5+ leave Excel's built-in formats out; BIFF2-4 number every format they list.
         const bool date = code != formats_.cend() ? CellText::isDateFormat(format, *code)
                                                   : biff_ >= 5 && CellText::isDateFormat(format, {});
-        dateFormats_.insert(format, date);
+        dateFormats_[static_cast<std::size_t>(format)] = date ? 1 : 0;
         return date;
     }
 
@@ -742,7 +745,8 @@ private:
     CodePage codePage_;
     bool date1904_ = false;
     QHash<int, QString> formats_;
-    QHash<int, bool> dateFormats_;
+    static constexpr signed char kUnknown = -1;
+    std::vector<signed char> dateFormats_; // by format index: 1 date, 0 not, kUnknown not looked at yet
     std::vector<int> xfFormats_;
     std::vector<std::pair<qsizetype, int>> sheets_; // BOF offset and type, in the workbook's order
 };
