@@ -5,6 +5,7 @@
 #include "core/data/WorkbookImport.h"
 #include "core/data/WorkbookFault.h"
 #include "core/data/WorkbookReader.h"
+#include "core/data/XlsReader.h"
 #include "core/data/XlsxReader.h"
 #include "core/data/XmlScanner.h"
 
@@ -290,6 +291,56 @@ private Q_SLOTS:
                 for (std::int64_t r = 0; r < a.rows; ++r)
                     QCOMPARE(a.cell(c, r), b.cell(c, r));
         }
+    }
+
+    // Damaged BIFF streams, put together here: each gives one message naming what is wrong.
+    void biffStreamRefused_data()
+    {
+        const auto record = [](quint16 id, const QByteArray &body) {
+            QByteArray bytes(4, '\0');
+            qToLittleEndian<quint16>(id, bytes.data());
+            qToLittleEndian<quint16>(static_cast<quint16>(body.size()), bytes.data() + 2);
+            return bytes + body;
+        };
+        const auto words = [](std::initializer_list<quint16> values) {
+            QByteArray bytes;
+            for (const quint16 value : values)
+                bytes.append(static_cast<char>(value & 0xFF)).append(static_cast<char>(value >> 8));
+            return bytes;
+        };
+        const QByteArray sheetBof = record(0x0809, words({0x0600, 0x0010, 0, 0, 0, 0, 0, 0}));
+        const QByteArray eof = record(0x000A, {});
+        const QByteArray number = record(0x0203, words({0, 0, 0}) + QByteArray(8, '\0'));
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no BOF first") << number + eof << "The workbook is damaged: the workbook stream does not begin with a BOF record.";
+        QTest::newRow("a record beyond the stream") << sheetBof + number.chopped(3)
+                                                    << "The workbook is damaged: the workbook stream ends inside a NUMBER record.";
+        QTest::newRow("a record shorter than its cell") << sheetBof + record(0x0203, words({0, 0, 0, 0})) + eof
+                                                        << "The workbook is damaged: a NUMBER record is cut short.";
+        QTest::newRow("a shared string that is not there") << sheetBof + record(0x00FD, words({0, 0, 0, 5, 0})) + eof
+                                                           << "The workbook is damaged: a cell refers to shared string 5 of 0.";
+        QTest::newRow("a split character") << sheetBof + record(0x0204, words({0, 0, 0, 2}) + QByteArray("\1a", 2))
+                                                  + record(0x003C, QByteArray("\1bc", 3)) + eof
+                                           << "The workbook is damaged: a string of a LABEL record is split inside a character.";
+        QTest::newRow("a code page no one reads")
+            << record(0x0809, words({0x0500, 0x0010, 0, 0})) + record(0x0042, words({1361})) + eof
+            << "The workbook's texts are in code page 1361, which cannot be read.";
+        QTest::newRow("only a chart") << record(0x0809, words({0x0600, 0x0020, 0, 0, 0, 0, 0, 0})) + eof
+                                      << "The workbook has no worksheets.";
+    }
+
+    void biffStreamRefused()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(QString, reason);
+        QString message;
+        try {
+            Xls::readStream(stream, 8, QLocale::c(), {});
+        } catch (const WorkbookFault &fault) {
+            message = fault.reason;
+        }
+        QCOMPARE(message, reason);
     }
 
     // Far cells cost what they hold; a sheet beyond the budget is refused by cells or by bytes.
