@@ -180,7 +180,7 @@ public:
             if (take == 0) // half a character before a boundary
                 damaged(QStringLiteral("a string of a %1 record is split inside a character").arg(recordName(id_)));
             if (wide)
-                out.append(QStringView(reinterpret_cast<const char16_t *>(part.data() + pos_), take).toString());
+                out.append(QStringView(reinterpret_cast<const char16_t *>(part.data() + pos_), take));
             else
                 out.append(QLatin1StringView(part.data() + pos_, take));
             pos_ += take * width;
@@ -305,10 +305,10 @@ struct Cells
     std::int64_t pendingRow = 0, pendingCol = 0;
 };
 
-class WorkbookReaderBiff
+class BiffReader
 {
 public:
-    WorkbookReaderBiff(QByteArrayView stream, int defaultBiff, const QLocale &locale, const WorkbookLimits &limits)
+    BiffReader(QByteArrayView stream, int defaultBiff, const QLocale &locale, const WorkbookLimits &limits)
         : stream_(stream), biff_(defaultBiff), locale_(locale), decimalPoint_(locale.decimalPoint().at(0)),
           limits_(limits), sst_(limits.maxStoredBytes)
     {
@@ -768,7 +768,7 @@ bool isBareBiff(QByteArrayView bytes)
 
 WorkbookSheet readStream(QByteArrayView stream, int defaultBiff, const QLocale &locale, const WorkbookLimits &limits)
 {
-    return WorkbookReaderBiff(stream, defaultBiff, locale, limits).read();
+    return BiffReader(stream, defaultBiff, locale, limits).read();
 }
 
 } // namespace Xls
