@@ -62,6 +62,30 @@ QString traceOf(XmlScanner &xml)
     return trace;
 }
 
+// A BIFF record: identifier, length, body.
+QByteArray record(quint16 id, const QByteArray &body)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian<quint16>(id, bytes.data());
+    qToLittleEndian<quint16>(static_cast<quint16>(body.size()), bytes.data() + 2);
+    return bytes + body;
+}
+
+QByteArray words(std::initializer_list<quint16> values)
+{
+    QByteArray bytes;
+    for (const quint16 value : values)
+        bytes.append(static_cast<char>(value & 0xFF)).append(static_cast<char>(value >> 8));
+    return bytes;
+}
+
+QByteArray real(double value)
+{
+    QByteArray bytes(8, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
 } // namespace
 
 class TestWorkbook : public QObject
@@ -296,18 +320,6 @@ private Q_SLOTS:
     // Damaged BIFF streams, put together here: each gives one message naming what is wrong.
     void biffStreamRefused_data()
     {
-        const auto record = [](quint16 id, const QByteArray &body) {
-            QByteArray bytes(4, '\0');
-            qToLittleEndian<quint16>(id, bytes.data());
-            qToLittleEndian<quint16>(static_cast<quint16>(body.size()), bytes.data() + 2);
-            return bytes + body;
-        };
-        const auto words = [](std::initializer_list<quint16> values) {
-            QByteArray bytes;
-            for (const quint16 value : values)
-                bytes.append(static_cast<char>(value & 0xFF)).append(static_cast<char>(value >> 8));
-            return bytes;
-        };
         const QByteArray sheetBof = record(0x0809, words({0x0600, 0x0010, 0, 0, 0, 0, 0, 0}));
         const QByteArray eof = record(0x000A, {});
         const QByteArray number = record(0x0203, words({0, 0, 0}) + QByteArray(8, '\0'));
@@ -341,6 +353,38 @@ private Q_SLOTS:
             message = fault.reason;
         }
         QCOMPARE(message, reason);
+    }
+
+    // A sheet of some megabytes is read in pieces side by side: no cell may be lost or doubled
+    // where they meet, a formula keeps the STRING after it, an embedded chart stays skipped.
+    void bigBiff8SheetReadsWhole()
+    {
+        const QByteArray bof8Sheet = record(0x0809, words({0x0600, 0x0010, 0, 0, 0, 0, 0, 0}));
+        const QByteArray marked = words({0, 0, 0, 0xFFFF}); // a text result
+        QByteArray stream = record(0x0809, words({0x0600, 0x0005, 0, 0, 0, 0, 0, 0}))
+                            + record(0x00E0, words({0, 0}) + QByteArray(16, '\0')) + record(0x000A, {}) + bof8Sheet;
+        constexpr int rows = 40000;
+        for (int r = 0; r < rows; ++r) {
+            const auto row = static_cast<quint16>(r);
+            stream += record(0x0203, words({row, 0, 0}) + real(r * 0.5));
+            stream += record(0x0006, words({row, 1, 0}) + marked + QByteArray(8, '\0'));
+            stream += record(0x04BC, QByteArray(10, '\0'));
+            const QByteArray text = "t" + QByteArray::number(r);
+            stream += record(0x0207, words({static_cast<quint16>(text.size())}) + QByteArray(1, '\0') + text);
+            if (r == rows / 2)
+                stream += record(0x0809, words({0x0600, 0x0020, 0, 0, 0, 0, 0, 0})) + record(0x0203, words({0, 0, 0}) + real(-1))
+                          + record(0x000A, {});
+        }
+        stream += record(0x000A, {});
+        QVERIFY(stream.size() > (2 << 20)); // beyond the size read in one piece
+        WorkbookSheet sheet = Xls::readStream(stream, 8, QLocale::c(), {});
+        QCOMPARE(sheet.rows, rows);
+        QCOMPARE(sheet.cols, 2);
+        QCOMPARE(sheet.cellCount(), 2 * rows);
+        for (int r = 0; r < rows; ++r) {
+            QCOMPARE(sheet.cell(0, r), NumberText::formatGeneral(r * 0.5, u'.'));
+            QCOMPARE(sheet.cell(1, r), QStringLiteral("t%1").arg(r));
+        }
     }
 
     // Far cells cost what they hold; a sheet beyond the budget is refused by cells or by bytes.

@@ -303,6 +303,8 @@ struct Cells
     std::int64_t maxRow = -1, maxCol = -1;
     bool pending = false;
     std::int64_t pendingRow = 0, pendingCol = 0;
+    // A piece read beside others: the workbook's tables are shared and must not change.
+    bool piece = false;
 };
 
 class BiffReader
@@ -425,8 +427,10 @@ private:
         bounds.push_back(end);
 
         std::vector<Cells> pieces;
-        for (std::size_t i = 0; i + 1 < bounds.size(); ++i)
+        for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
             pieces.emplace_back(limits_);
+            pieces.back().piece = true;
+        }
         std::vector<std::exception_ptr> errors(pieces.size());
         std::vector<std::thread> workers;
         for (std::size_t i = 0; i < pieces.size(); ++i)
@@ -486,6 +490,10 @@ private:
     void handle(Cells &cells, const Record &record, RecordCursor &cursor)
     {
         const Body body(record.id, record.data);
+        if (cells.piece) { // tables in a worksheet are out of place: they are not read there
+            handleCell(cells, body, cursor);
+            return;
+        }
         switch (record.id) {
         case kFilePass:
             throw WorkbookFault{QStringLiteral("The workbook is protected by a password.")};
@@ -637,10 +645,19 @@ private:
 
     void handleCell(Cells &cells, const Body &body, RecordCursor &cursor)
     {
+        const bool biff2 = biff_ == 2;
+        switch (body.id()) {
+        case kBlank2: case kInteger2: case kNumber2: case kLabel2: case kBoolErr2: case kString2:
+            if (!biff2) // these numbers mean other records, or none, after BIFF2
+                return;
+            break;
+        default:
+            break;
+        }
         switch (body.id()) {
         case kString:
         case kString2: {
-            const QString text = stringAt(body, 0, body.id() == kString2 || biff_ == 2 ? 1 : 2, cursor);
+            const QString text = stringAt(body, 0, body.id() == kString2 ? 1 : 2, cursor);
             if (cells.pending)
                 put(cells, cells.pendingRow, cells.pendingCol, text);
             return;
