@@ -40,6 +40,10 @@ public:
     QString cell(std::int64_t col, std::int64_t row) const;
     std::int64_t storedColumns() const { return static_cast<std::int64_t>(columns_.size()); }
     std::int64_t cellCount() const { return cells_; }
+    std::int64_t cellsIn(std::int64_t col) const
+    {
+        return col >= 0 && col < storedColumns() ? static_cast<std::int64_t>(columns_[static_cast<std::size_t>(col)].entries.size()) : 0;
+    }
     std::int64_t storedBytes() const { return bytes_; }
 
     // Calls f(row, QStringView) for the stored cells of one column, in ascending rows.
@@ -52,7 +56,7 @@ public:
         for (const Entry &entry : column.entries)
             f(std::int64_t(entry.row), textOf(column, entry));
     }
-    // Frees one column's cells once they were taken.
+    // Frees one column's cells once they were taken; other columns may be read meanwhile.
     void dropColumn(std::int64_t col);
 
 private:
