@@ -359,6 +359,17 @@ private:
         return body.size() >= 4 ? body.u16(2) : quint16(kWorksheet);
     }
 
+    bool isWorksheetBof(qsizetype offset) const
+    {
+        if (offset < 0 || offset + 8 > stream_.size())
+            return false;
+        const char *at = stream_.data() + offset;
+        const quint16 id = qFromLittleEndian<quint16>(at);
+        const quint16 length = qFromLittleEndian<quint16>(at + 2);
+        return isBof(id) && length >= 4 && offset + 4 + length <= stream_.size()
+               && qFromLittleEndian<quint16>(at + 6) == kWorksheet;
+    }
+
     // Where the first worksheet begins: by the sheet list in the workbook's order, else the
     // first worksheet substream after the globals.
     qsizetype firstWorksheet(RecordCursor &afterGlobals)
@@ -366,12 +377,9 @@ private:
         for (const auto &[offset, type] : sheets_) {
             if (type != 0)
                 continue;
-            RecordCursor at(stream_, offset);
-            Record bof;
-            if (offset >= 0 && offset < stream_.size() && at.next(bof) && isBof(bof.id)
-                && Body(bof.id, bof.data).size() >= 4 && Body(bof.id, bof.data).u16(2) == kWorksheet)
+            if (isWorksheetBof(offset))
                 return offset;
-            break;
+            break; // a sheet list that points elsewhere: the substreams themselves tell
         }
         Record record;
         int depth = 0;
