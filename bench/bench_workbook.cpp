@@ -1,5 +1,7 @@
 // Importing large workbooks: a 100,000 x 20 .xlsx made here with libzip, a 65,535 x 20 .xls
-// made once by the fixture script (its xlwt writer) into a temporary folder.
+// made once by the fixture script (its xlwt writer) into a temporary folder; and how fast the
+// committed entity bomb (shared strings that would expand to 1 GB) is refused.
+#include "core/base/AppError.h"
 #include "core/data/CellStore.h"
 #include "core/data/WorkbookImport.h"
 
@@ -125,7 +127,21 @@ void BM_ImportXls65535By20(benchmark::State &state)
     importInto(state, path, 65535);
 }
 
+void BM_RefuseEntityBomb(benchmark::State &state)
+{
+    const QString path = QStringLiteral(VESPRAL_SOURCE_DIR "/tests/data/workbooks/entity-bomb.xlsx");
+    for (auto _ : state) {
+        CellStore store;
+        try {
+            importWorkbookInto(store, path, QLocale::c());
+            state.SkipWithError("the bomb was read");
+        } catch (const AppError &) {
+        }
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_RefuseEntityBomb)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportXlsx100kBy20)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportXls65535By20)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -58,9 +58,15 @@ inline void readWorkbook(InputFile &input, const std::uint8_t *data, std::size_t
         const WorkbookSheet sheet = readFirstWorksheet(input.write(bytes), QLocale::c());
         require(sheet.rows >= 1 && sheet.cols >= 1, "at least one cell");
         require(sheet.rows <= kExcelMaxRows && sheet.cols <= kExcelMaxCols, "within Excel's sheet");
-        require(static_cast<std::int64_t>(sheet.columns.size()) <= sheet.cols, "no column beyond the count");
-        for (const auto &column : sheet.columns)
-            require(static_cast<std::int64_t>(column.size()) <= sheet.rows, "no row beyond the count");
+        require(sheet.storedColumns() <= sheet.cols, "no column beyond the count");
+        for (std::int64_t c = 0; c < sheet.storedColumns(); ++c) {
+            std::int64_t last = -1;
+            sheet.forEachCell(c, [&](std::int64_t row, QStringView text) {
+                require(row > last && row < sheet.rows, "cells in ascending rows within the count");
+                require(!text.isEmpty(), "no empty cell stored");
+                last = row;
+            });
+        }
     } catch (const AppError &) {
     }
 }

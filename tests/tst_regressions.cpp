@@ -33,13 +33,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message"); // the last message, as a pattern
-        // FreeXL 1.0.6 reports success without a workbook (and leaks it) on a ROW record of
-        // length 0: the reader said "FreeXL error -2" and leaked.
-        QTest::newRow("xls: a record cut short") << regression("xls-short-record.xls")
-                                                 << R"(^Cannot open file ".*xls-short-record\.xls"\. The workbook is damaged\.$)";
-        // FreeXL reads a string past its record: the read now runs in a child process.
+        // A ROW record of length 0 made the first .xls reader fail and leak; ROW records say
+        // nothing the cells do not, and the sheet opens.
+        QTest::newRow("xls: a ROW record cut short") << regression("xls-short-record.xls") << "";
+        // Read a string past its record in the first .xls reader; its directory chain loops.
         QTest::newRow("xls: a string beyond its record")
-            << regression("xls-string-overread.xls") << R"(^Cannot open file ".*xls-string-overread\.xls"\. .+$)";
+            << regression("xls-string-overread.xls")
+            << R"(^Cannot open file ".*xls-string-overread\.xls"\. The workbook is damaged: the sector chain of the directory loops\.$)";
         // 1,111,111,111 rows declared: the grid's row header asked for 17 GB.
         QTest::newRow("project: a billion rows declared")
             << regression("project-billion-rows.vpr") << R"(^List index out of bounds \(26\)$)";

@@ -5,6 +5,7 @@
 #include "core/data/WorkbookImport.h"
 #include "core/data/WorkbookFault.h"
 #include "core/data/WorkbookReader.h"
+#include "core/data/XlsReader.h"
 #include "core/data/XlsxReader.h"
 #include "core/data/XmlScanner.h"
 
@@ -59,6 +60,30 @@ QString traceOf(XmlScanner &xml)
     }
     flushText();
     return trace;
+}
+
+// A BIFF record: identifier, length, body.
+QByteArray record(quint16 id, const QByteArray &body)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian<quint16>(id, bytes.data());
+    qToLittleEndian<quint16>(static_cast<quint16>(body.size()), bytes.data() + 2);
+    return bytes + body;
+}
+
+QByteArray words(std::initializer_list<quint16> values)
+{
+    QByteArray bytes;
+    for (const quint16 value : values)
+        bytes.append(static_cast<char>(value & 0xFF)).append(static_cast<char>(value >> 8));
+    return bytes;
+}
+
+QByteArray real(double value)
+{
+    QByteArray bytes(8, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
 }
 
 } // namespace
@@ -132,6 +157,44 @@ private Q_SLOTS:
                 {{"A1", "Kanji"}, {"B1", "line\nbreak"}, {"C1", "in"}, {"A2", "2,5"}, {"C2", "05.03.24"},
                  {"A3", "01.01.04"}});
         addCase("deep nesting", "deep.xlsx", "C", 2, 2, {{"B2", "1"}, {"A1", ""}});
+
+        // .xls record by record. Swedish short formats are ISO-like and its decimal is a comma.
+        addCase("BIFF8: split, empty, rich and phonetic shared strings, every cell and result kind, "
+                "an embedded chart, cells beyond DIMENSION, a chart sheet first, WORKBOOK, short last sector",
+                "biff8-records.xls", "sv_SE", 10, 9,
+                {{"A1", "Name"}, {"B1", "abcd\u20acfg"}, {"C1", "Bold"}, {"D1", "Kanji"}, {"E1", ""},
+                 {"A2", "1,5"}, {"B2", "7"}, {"C2", "0,25"}, {"D2", "-3"},
+                 {"A3", "TRUE"}, {"B3", "#NULL!"}, {"C3", "#DIV/0!"}, {"D3", "FALSE"},
+                 {"A4", "6,5"}, {"B4", "ab"}, {"C4", "TRUE"}, {"D4", "#N/A"}, {"E4", ""},
+                 {"A5", "2024-03-05 14:30"}, {"B5", "2024-03-05"}, {"C5", "1900-02-29"}, {"D5", "12:00"},
+                 {"G10", "far"}, {"H10", ""}});
+        addCase("BIFF5 in code page 1258: LABEL, RSTRING, date, formula string", "biff5-cp1258.xls", "sv_SE", 2, 2,
+                {{"A1", "\u0110\u01b0\u01a1 \u20ab"}, {"B1", "rich \u0110\u01b0\u01a1 \u20ab"}, {"A2", "2024-03-05"},
+                 {"B2", "\u0110\u01b0\u01a1 \u20ab"}});
+        addCase("BIFF5 in a Mac code page", "biff5-mac.xls", "sv_SE", 2, 2,
+                {{"A1", "\u0412\u0440\u0435\u043c\u044f"}, {"A2", "2024-03-05"}});
+        for (const char *biff : {"biff2.xls", "biff3.xls", "biff4.xls"})
+            addCase(biff, biff, "sv_SE", 4, 2,
+                    {{"A1", "Name"}, {"B1", "Wert \u00e4"}, {"A2", "12,5"}, {"B2", "7"}, {"A3", "2024-03-05"},
+                     {"B3", "TRUE"}, {"A4", "ab"}, {"B4", "6,5"}});
+        addCase("BIFF8: four cells in the corners", "corners.xls", "C", 65536, 256,
+                {{"A1", "1"}, {"IV1", "1"}, {"A65536", "1"}, {"IV65536", "1"}, {"B2", ""}});
+        addCase("LibreOffice .xls: cached formula results and a chart", "libreoffice.xls", "sv_SE", 12, 3,
+                {{"B2", "2,5"}, {"B3", "2024-03-05"}, {"B4", "2024-03-05 14:30"}, {"B5", "06:00"}, {"B6", "TRUE"},
+                 {"B7", "7,5"}, {"B8", "ab"}, {"B9", "TRUE"}, {"B10", "#DIV/0!"}, {"B11", "2024-03-06"}, {"B12", ""},
+                 {"C1", "Gr\u00f6\u00dfe \u00b5"}});
+
+        // .xlsx as real files have them.
+        addCase("1904 dates beside the x15 workbookPr", "date1904-ext.xlsx", "sv_SE", 1, 1, {{"A1", "1904-01-02"}});
+        addCase("local headers unlike the central directory", "inconsistent.xlsx", "C", 1, 2, {{"A1", "ok"}, {"B1", "2"}});
+        addCase("a part name given twice", "duplicate.xlsx", "C", 1, 2, {{"A1", "ok"}});
+        addCase("backslashes in part names", "backslash.xlsx", "C", 1, 2, {{"A1", "ok"}, {"B1", "2"}});
+        addCase("UTF-16 parts", "utf16.xlsx", "sv_SE", 1, 2, {{"A1", "\u00c4rger \u20ac"}, {"B1", "1,5"}});
+        addCase("Strict: durations, ISO dates, serial 60", "strict.xlsx", "sv_SE", 1, 6,
+                {{"A1", "00:11"}, {"B1", "1900-01-01 12:00"}, {"C1", "2024-03-05 14:30"}, {"D1", "1900-02-29"},
+                 {"E1", "1900-03-01"}, {"F1", "1900-02-28 12:00"}});
+        addCase("a cell in the last row of 2000 columns", "far-cells.xlsx", "C", 1048576, 2000,
+                {{"A1", "0"}, {"B1048576", "1"}, {"BXX1048576", "1999"}, {"B1", ""}});
     }
 
     void readsFirstWorksheet()
@@ -170,6 +233,12 @@ private Q_SLOTS:
         QTest::newRow("zip bomb") << "bomb.xlsx" << normal << "more than 512 MB";
         QTest::newRow("zip bomb with lying sizes") << "bomb-lying.xlsx" << qint64(1) << "more than 1 MB";
         QTest::newRow("encrypted package") << "encrypted.xlsx" << normal << "password";
+        QTest::newRow("xls sector chain loops") << "chain-loop.xls" << normal
+                                                << "The workbook is damaged: the sector chain of the Workbook stream loops.";
+        QTest::newRow("xls sector chain leaves the file")
+            << "chain-outside.xls" << normal << "the sector chain of the Workbook stream points outside the file.";
+        QTest::newRow("xls with a password") << "filepass.xls" << normal << "The workbook is protected by a password.";
+        QTest::newRow("entity expansion") << "entity-bomb.xlsx" << normal << "document type declarations are not read";
     }
 
     void refusesBadInput()
@@ -203,11 +272,154 @@ private Q_SLOTS:
         QTest::newRow("attribute references and blanks") << QByteArray("<c r=\"A&amp;1&#10;x\ty\r\nz\"/>")
                                                          << QStringLiteral("<c r=A&1\nx y z></c>");
         QTest::newRow("line ends in text") << QByteArray("<a>1\r\n2\r3\n</a>") << QStringLiteral("<a>[1\n2\n3\n]</a>");
+        QTest::newRow("UTF-16 with a mark") << QByteArray("\xFF\xFE<\0a\0>\0\xE4\0\xAC\x20<\0/\0a\0>\0", 20)
+                                            << QStringLiteral("<a>[\u00E4\u20AC]</a>");
+        const auto bigEndian = [](const QString &text) {
+            QByteArray bytes;
+            for (const QChar ch : text)
+                bytes.append(static_cast<char>(ch.unicode() >> 8)).append(static_cast<char>(ch.unicode() & 0xFF));
+            return bytes;
+        };
+        QTest::newRow("UTF-16 big-endian, declared")
+            << bigEndian(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>\u0416</a>"))
+            << QStringLiteral("<a>[\u0416]</a>");
         QTest::newRow("xml:space and UTF-8") << QByteArray("<t xml:space=\"preserve\"> \xC3\xA4 \xE2\x82\xAC </t>")
                                              << QStringLiteral("<t>[ \u00E4 \u20AC ]</t>");
         QTest::newRow("deep nesting") << QByteArray("<x>").repeated(50000) + QByteArray("<v>1</v>") + QByteArray("</x>").repeated(50000)
                                       << QStringLiteral("<x>").repeated(50000) + QStringLiteral("<v>[1]</v>")
                                              + QStringLiteral("</x>").repeated(50000);
+    }
+
+    // The same workbook saved by one program as .xls and as .xlsx reads as the same texts.
+    void xlsReadsAsXlsx_data()
+    {
+        QTest::addColumn<QString>("xls");
+        QTest::addColumn<QString>("xlsx");
+        QTest::newRow("LibreOffice") << "libreoffice.xls" << "libreoffice.xlsx";
+        QTest::newRow("Gnumeric BIFF8") << "gnumeric-biff8.xls" << "gnumeric.xlsx";
+        QTest::newRow("Gnumeric BIFF7") << "gnumeric-biff7.xls" << "gnumeric.xlsx";
+    }
+
+    void xlsReadsAsXlsx()
+    {
+        QFETCH(QString, xls);
+        QFETCH(QString, xlsx);
+        for (const char *name : {"de_DE", "en_US"}) {
+            const QLocale locale{QString::fromLatin1(name)};
+            const WorkbookSheet a = readFirstWorksheet(fixture(xls), locale);
+            const WorkbookSheet b = readFirstWorksheet(fixture(xlsx), locale);
+            QCOMPARE(a.rows, b.rows);
+            QCOMPARE(a.cols, b.cols);
+            QCOMPARE(a.cellCount(), b.cellCount());
+            for (std::int64_t c = 0; c < a.cols; ++c)
+                for (std::int64_t r = 0; r < a.rows; ++r)
+                    QCOMPARE(a.cell(c, r), b.cell(c, r));
+        }
+    }
+
+    // Damaged BIFF streams, put together here: each gives one message naming what is wrong.
+    void biffStreamRefused_data()
+    {
+        const QByteArray sheetBof = record(0x0809, words({0x0600, 0x0010, 0, 0, 0, 0, 0, 0}));
+        const QByteArray eof = record(0x000A, {});
+        const QByteArray number = record(0x0203, words({0, 0, 0}) + QByteArray(8, '\0'));
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no BOF first") << number + eof << "The workbook is damaged: the workbook stream does not begin with a BOF record.";
+        QTest::newRow("a record beyond the stream") << sheetBof + number.chopped(3)
+                                                    << "The workbook is damaged: the workbook stream ends inside a NUMBER record.";
+        QTest::newRow("a record shorter than its cell") << sheetBof + record(0x0203, words({0, 0, 0, 0})) + eof
+                                                        << "The workbook is damaged: a NUMBER record is cut short.";
+        QTest::newRow("a shared string that is not there") << sheetBof + record(0x00FD, words({0, 0, 0, 5, 0})) + eof
+                                                           << "The workbook is damaged: a cell refers to shared string 5 of 0.";
+        QTest::newRow("a split character") << sheetBof + record(0x0204, words({0, 0, 0, 2}) + QByteArray("\1a", 2))
+                                                  + record(0x003C, QByteArray("\1bc", 3)) + eof
+                                           << "The workbook is damaged: a string of a LABEL record is split inside a character.";
+        QTest::newRow("a code page no one reads")
+            << record(0x0809, words({0x0500, 0x0010, 0, 0})) + record(0x0042, words({1361})) + eof
+            << "The workbook's texts are in code page 1361, which cannot be read.";
+        QTest::newRow("only a chart") << record(0x0809, words({0x0600, 0x0020, 0, 0, 0, 0, 0, 0})) + eof
+                                      << "The workbook has no worksheets.";
+    }
+
+    void biffStreamRefused()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(QString, reason);
+        QString message;
+        try {
+            Xls::readStream(stream, 8, QLocale::c(), {});
+        } catch (const WorkbookFault &fault) {
+            message = fault.reason;
+        }
+        QCOMPARE(message, reason);
+    }
+
+    // A sheet of some megabytes is read in pieces side by side: no cell may be lost or doubled
+    // where they meet, a formula keeps the STRING after it, an embedded chart stays skipped.
+    void bigBiff8SheetReadsWhole()
+    {
+        const QByteArray bof8Sheet = record(0x0809, words({0x0600, 0x0010, 0, 0, 0, 0, 0, 0}));
+        const QByteArray marked = words({0, 0, 0, 0xFFFF}); // a text result
+        QByteArray stream = record(0x0809, words({0x0600, 0x0005, 0, 0, 0, 0, 0, 0}))
+                            + record(0x00E0, words({0, 0}) + QByteArray(16, '\0')) + record(0x000A, {}) + bof8Sheet;
+        constexpr int rows = 40000;
+        for (int r = 0; r < rows; ++r) {
+            const auto row = static_cast<quint16>(r);
+            stream += record(0x0203, words({row, 0, 0}) + real(r * 0.5));
+            stream += record(0x0006, words({row, 1, 0}) + marked + QByteArray(8, '\0'));
+            stream += record(0x04BC, QByteArray(10, '\0'));
+            const QByteArray text = "t" + QByteArray::number(r);
+            stream += record(0x0207, words({static_cast<quint16>(text.size())}) + QByteArray(1, '\0') + text);
+            if (r == rows / 2)
+                stream += record(0x0809, words({0x0600, 0x0020, 0, 0, 0, 0, 0, 0})) + record(0x0203, words({0, 0, 0}) + real(-1))
+                          + record(0x000A, {});
+        }
+        stream += record(0x000A, {});
+        QVERIFY(stream.size() > (2 << 20)); // beyond the size read in one piece
+        WorkbookSheet sheet = Xls::readStream(stream, 8, QLocale::c(), {});
+        QCOMPARE(sheet.rows, rows);
+        QCOMPARE(sheet.cols, 2);
+        QCOMPARE(sheet.cellCount(), 2 * rows);
+        for (int r = 0; r < rows; ++r) {
+            QCOMPARE(sheet.cell(0, r), NumberText::formatGeneral(r * 0.5, u'.'));
+            QCOMPARE(sheet.cell(1, r), QStringLiteral("t%1").arg(r));
+        }
+    }
+
+    // Far cells cost what they hold; a sheet beyond the budget is refused by cells or by bytes.
+    void budgetCountsCellsStored()
+    {
+        const WorkbookSheet far = readFirstWorksheet(fixture("far-cells.xlsx"), QLocale::c());
+        QCOMPARE(far.cellCount(), 2000);
+        QVERIFY2(far.storedBytes() < 100'000, qPrintable(QString::number(far.storedBytes())));
+        const WorkbookSheet corners = readFirstWorksheet(fixture("corners.xls"), QLocale::c());
+        QVERIFY(corners.storedBytes() < 1000);
+
+        for (const char *file : {"numeric.xlsx", "numeric.xls"}) {
+            WorkbookLimits cells;
+            cells.maxCells = 29; // the sheet holds 30
+            QVERIFY2(failureOf(fixture(file), cells).endsWith(QStringLiteral("The worksheet holds more than 29 cells; it is refused.")),
+                     qPrintable(failureOf(fixture(file), cells)));
+            WorkbookLimits bytes;
+            bytes.maxStoredBytes = 200;
+            QVERIFY2(failureOf(fixture(file), bytes).contains(QStringLiteral("more than 0 MB; it is refused.")),
+                     qPrintable(failureOf(fixture(file), bytes)));
+        }
+    }
+
+    void sheetKeepsLastWriteInRowOrder()
+    {
+        WorkbookSheet sheet;
+        sheet.setCell(0, 5, u"five");
+        sheet.setCell(0, 2, u"two");
+        sheet.setCell(0, 5, u"five again");
+        sheet.setCell(0, 7, u"");
+        sheet.finish();
+        QStringList seen;
+        sheet.forEachCell(0, [&](std::int64_t row, QStringView text) { seen << QString::number(row) + u'=' + text.toString(); });
+        QCOMPARE(seen, QStringList({"2=two", "5=five again"}));
+        QCOMPARE(sheet.cell(0, 7), QString());
     }
 
     void scannerReadsWellFormedXml()
@@ -250,7 +462,6 @@ private Q_SLOTS:
         QTest::newRow("late declaration") << QByteArray(" <?xml version=\"1.0\"?><a/>") << "not at the start";
         QTest::newRow("other encoding") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>")
                                         << "encoded in ISO-8859-1";
-        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE<\0a\0/\0>\0", 10) << "not encoded in UTF-8";
     }
 
     void scannerRefusesMalformedXml()

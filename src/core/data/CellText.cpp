@@ -1,6 +1,7 @@
 #include "core/data/CellText.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace CellText {
@@ -51,6 +52,30 @@ QString dateTimeText(const QDate &date, const QTime &time, bool hasDate, bool ha
     return locale.toString(date, QLocale::ShortFormat);
 }
 
+namespace {
+
+// Excel's 29 February 1900, which QDate rightly does not know: the locale's short format on a
+// 29 February of a leap year, its year written as 1900.
+QString leapDay1900Text(const QLocale &locale)
+{
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    QString literalYear;
+    for (qsizetype i = 0; i < format.size();) {
+        qsizetype run = 0;
+        while (i + run < format.size() && format[i + run] == u'y')
+            ++run;
+        if (run == 0) {
+            literalYear += format[i++];
+            continue;
+        }
+        literalYear += run >= 3 ? QStringLiteral("'1900'") : QStringLiteral("'00'");
+        i += run;
+    }
+    return locale.toString(QDate(2000, 2, 29), literalYear);
+}
+
+} // namespace
+
 QString serialDateText(double serial, bool date1904, const QLocale &locale)
 {
     // Excel's last date is 9999-12-31; negative dates it shows as ####.
@@ -68,12 +93,36 @@ QString serialDateText(double serial, bool date1904, const QLocale &locale)
     else // Excel counts a 29 February 1900 that never was
         date = (days < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30)).addDays(days);
     const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs));
+    if (!date1904 && days == 60) {
+        const QString day = leapDay1900Text(locale);
+        return msecs != 0 ? day + QLatin1Char(' ') + locale.toString(time, QLocale::ShortFormat) : day;
+    }
     return dateTimeText(date, time, date1904 || days != 0, msecs != 0, locale);
 }
+
+namespace {
+
+// An ISO 8601 duration of days, hours, minutes and seconds ("PT0H11M0.000S"), as Strict files
+// store times; null for years, months or anything else.
+QString durationText(const QString &text, const QLocale &locale)
+{
+    static const QRegularExpression duration(
+        QStringLiteral("^P(?:(\\d+(?:\\.\\d*)?)D)?(?:T(?:(\\d+(?:\\.\\d*)?)H)?(?:(\\d+(?:\\.\\d*)?)M)?(?:(\\d+(?:\\.\\d*)?)S)?)?$"));
+    const auto match = duration.match(text);
+    if (!match.hasMatch() || text == u"P" || text == u"PT")
+        return {};
+    const double seconds = match.captured(1).toDouble() * 86400.0 + match.captured(2).toDouble() * 3600.0
+                           + match.captured(3).toDouble() * 60.0 + match.captured(4).toDouble();
+    return serialDateText(seconds / 86400.0, false, locale);
+}
+
+} // namespace
 
 QString isoDateText(QStringView iso, const QLocale &locale)
 {
     const QString text = iso.trimmed().toString();
+    if (text.startsWith(u'P'))
+        return durationText(text, locale);
     if (text.contains(u'-')) {
         QDateTime when = QDateTime::fromString(text, Qt::ISODateWithMs);
         if (!when.isValid())

@@ -17,10 +17,12 @@ bool isDateFormat(int numFmtId, QStringView formatCode);
 // no time part when it is midnight, no date part for a pure time.
 QString dateTimeText(const QDate &date, const QTime &time, bool hasDate, bool hasTime, const QLocale &locale);
 
-// An Excel serial date (days since the workbook's epoch) as dateTimeText; null when out of range.
+// An Excel serial date (days since the workbook's epoch) as dateTimeText, the time shown when the
+// serial has a fraction; serial 60 is Excel's 29 February 1900. Null when out of range.
 QString serialDateText(double serial, bool date1904, const QLocale &locale);
 
-// "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS", "YYYY-MM-DDTHH:MM:SS[.fff][Z]" or "HH:MM:SS"; null when unreadable.
+// "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS", "YYYY-MM-DDTHH:MM:SS[.fff][Z]", "HH:MM:SS" or a duration
+// "PnDTnHnMnS" (as the serial of that many days); null when unreadable.
 QString isoDateText(QStringView iso, const QLocale &locale);
 
 } // namespace CellText

@@ -1,14 +1,54 @@
 #pragma once
-// The stream names of an OLE2 compound file (the container of .xls and of encrypted .xlsx).
+// An OLE2 compound file ([MS-CFB]), the container of .xls and of encrypted .xlsx, read from
+// its bytes in memory. Tolerant as Excel is of a short final sector and of stream names in any
+// case; chains that loop or leave the file are reported, never followed.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <vector>
 
-namespace CompoundFile {
+class CompoundFile
+{
+public:
+    static constexpr char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 
-inline constexpr char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    // Throws WorkbookFault when the header, the FAT or the directory cannot be read.
+    explicit CompoundFile(QByteArray file);
 
-// Names of all directory entries; what can be read of a damaged file.
-QStringList entryNames(const QString &path);
+    // Names of the streams and storages at the top level, in directory order.
+    QStringList names() const;
+    // Whether a top-level stream of this name exists; names compare without case.
+    bool hasStream(QStringView name) const;
+    // The stream's bytes. Throws WorkbookFault naming the stream when its chain is broken.
+    QByteArray stream(QStringView name) const;
 
-} // namespace CompoundFile
+private:
+    struct Entry
+    {
+        QString name;
+        int type = 0; // 1 storage, 2 stream, 5 root
+        std::uint32_t left = 0, right = 0, child = 0, start = 0;
+        std::uint64_t size = 0;
+    };
+
+    std::vector<std::uint32_t> chain(std::uint32_t start, const std::vector<std::uint32_t> &table,
+                                     const QString &what) const;
+    QByteArray sectorBytes(std::uint32_t sector) const;
+    QByteArray regularStream(std::uint32_t start, std::uint64_t size, const QString &what) const;
+    const Entry *find(QStringView name) const;
+    [[noreturn]] static void damaged(const QString &why);
+
+    QByteArray file_;
+    int sectorShift_ = 9;
+    std::uint32_t miniCutoff_ = 4096;
+    std::int64_t sectorCount_ = 0;
+    std::vector<std::uint32_t> fat_;
+    std::vector<Entry> entries_;
+    std::vector<std::size_t> topLevel_; // indices into entries_
+    // Read when a small stream is first asked for.
+    mutable std::vector<std::uint32_t> miniFat_;
+    mutable QByteArray miniStream_;
+    mutable bool miniStreamRead_ = false;
+};

@@ -17,35 +17,29 @@ namespace {
     throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
-bool isEncryptedPackage(const QString &path)
-{
-    const QStringList names = CompoundFile::entryNames(path);
-    return std::any_of(names.cbegin(), names.cend(), [](const QString &name) {
-        return name.compare(u"EncryptionInfo", Qt::CaseInsensitive) == 0
-               || name.compare(u"EncryptedPackage", Qt::CaseInsensitive) == 0;
-    });
-}
-
 } // namespace
 
 WorkbookSheet readFirstWorksheet(const QString &path, const QLocale &locale, const WorkbookLimits &limits)
 {
-    QByteArray magic;
-    {
-        RegularFile::require(path);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            fail(path, file.errorString());
-        magic = file.read(8);
-    }
+    RegularFile::require(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(path, file.errorString());
     try {
         // The content decides, not the name: a workbook saved under the other extension still opens.
-        if (magic.startsWith("PK\x03\x04"))
+        const QByteArray magic = file.peek(8);
+        if (magic.startsWith("PK\x03\x04")) {
+            file.close();
             return readXlsxFirstWorksheet(path, locale, limits);
-        if (magic == QByteArray(CompoundFile::kSignature, 8)) {
-            if (isEncryptedPackage(path))
-                throw WorkbookFault{QStringLiteral("The workbook is protected by a password.")};
-            return readXlsFirstWorksheet(path, locale);
+        }
+        if (magic == QByteArray(CompoundFile::kSignature, 8) || Xls::isBareBiff(magic)) {
+            // An .xls is read whole: its streams are scattered over the file.
+            if (file.size() > limits.maxUnpackedBytes)
+                throw WorkbookFault{QStringLiteral("The workbook is larger than %1 MB; it is refused.").arg(limits.maxUnpackedBytes >> 20)};
+            const QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                fail(path, file.errorString());
+            return readXlsFirstWorksheet(bytes, locale, limits);
         }
         throw WorkbookFault{QStringLiteral("The file is not an Excel workbook.")};
     } catch (const WorkbookFault &fault) {

@@ -7,11 +7,5 @@
 #include <QLocale>
 #include <QString>
 
-struct WorkbookLimits
-{
-    // Unpacked bytes of all parts read from an .xlsx together; beyond it the file is refused.
-    std::int64_t maxUnpackedBytes = std::int64_t(512) << 20;
-};
-
 // Throws AppError "Cannot open file "<path>". <reason>" when the file cannot be read as a workbook.
 WorkbookSheet readFirstWorksheet(const QString &path, const QLocale &locale, const WorkbookLimits &limits = {});

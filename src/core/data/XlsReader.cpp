@@ -1,285 +1,813 @@
 #include "core/data/XlsReader.h"
 
-#include "core/data/CellText.h"
 #include "core/base/NumberText.h"
+#include "core/data/CellText.h"
+#include "core/data/CompoundFile.h"
+#include "core/data/StringPool.h"
 #include "core/data/WorkbookFault.h"
 
-#include <QDataStream>
-#include <QDeadlineTimer>
-#include <QFile>
-#include <freexl.h>
-
-#include <cerrno>
+#include <QHash>
+#include <QStringDecoder>
+#include <QtEndian>
+#include <cmath>
 #include <cstring>
-#include <csignal>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VESPRAL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VESPRAL_ASAN 1
-#endif
-#endif
-#ifdef VESPRAL_ASAN
-#include <sanitizer/common_interface_defs.h>
-#endif
+#include <thread>
 
 namespace {
 
-QString freexlErrorText(int code)
+// Record identifiers; BIFF2 and BIFF3-4 spell some records differently.
+enum : quint16 {
+    kBlank2 = 0x0001, kInteger2 = 0x0002, kNumber2 = 0x0003, kLabel2 = 0x0004, kBoolErr2 = 0x0005,
+    kFormula = 0x0006, kString2 = 0x0007, kBof2 = 0x0009, kEof = 0x000A, kFormat2 = 0x001E,
+    kDateMode = 0x0022, kFilePass = 0x002F, kContinue = 0x003C, kCodePage = 0x0042,
+    kBoundSheet = 0x0085, kMulRk = 0x00BD, kMulBlank = 0x00BE, kRString = 0x00D6, kXf5 = 0x00E0,
+    kSst = 0x00FC, kLabelSst = 0x00FD, kBlank = 0x0201, kNumber = 0x0203, kLabel = 0x0204,
+    kBoolErr = 0x0205, kFormula3 = 0x0206, kString = 0x0207, kBof3 = 0x0209, kXf3 = 0x0243,
+    kRk = 0x027E, kFormula4 = 0x0406, kBof4 = 0x0409, kFormat = 0x041E, kXf4 = 0x0443, kBof = 0x0809,
+};
+
+enum : quint16 { kGlobals = 0x0005, kWorksheet = 0x0010, kWorkspace = 0x0100 };
+
+[[noreturn]] void damaged(const QString &why)
 {
-    switch (code) {
-    case FREEXL_FILE_NOT_FOUND:
-        return QStringLiteral("The file does not exist.");
-    case FREEXL_INSUFFICIENT_MEMORY:
-        return QStringLiteral("There is not enough memory to read the workbook.");
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-        return QStringLiteral("The file holds no Excel workbook.");
-    case FREEXL_BIFF_ILLEGAL_SHEET_INDEX:
-    case FREEXL_BIFF_UNSELECTED_SHEET:
-        return QStringLiteral("The workbook has no worksheets.");
-    case FREEXL_UNSUPPORTED_CHARSET:
-    case FREEXL_INVALID_CHARACTER:
-        return QStringLiteral("The workbook's texts are in an unsupported character set.");
-    default:
-        return QStringLiteral("The workbook is damaged (FreeXL error %1).").arg(code);
+    throw WorkbookFault{QStringLiteral("The workbook is damaged: %1.").arg(why)};
+}
+
+QString recordName(quint16 id)
+{
+    switch (id) {
+    case kSst: return QStringLiteral("SST");
+    case kLabelSst: return QStringLiteral("LABELSST");
+    case kLabel: case kLabel2: return QStringLiteral("LABEL");
+    case kRString: return QStringLiteral("RSTRING");
+    case kNumber: case kNumber2: return QStringLiteral("NUMBER");
+    case kInteger2: return QStringLiteral("INTEGER");
+    case kRk: return QStringLiteral("RK");
+    case kMulRk: return QStringLiteral("MULRK");
+    case kMulBlank: return QStringLiteral("MULBLANK");
+    case kBlank: case kBlank2: return QStringLiteral("BLANK");
+    case kBoolErr: case kBoolErr2: return QStringLiteral("BOOLERR");
+    case kFormula: case kFormula3: case kFormula4: return QStringLiteral("FORMULA");
+    case kString: case kString2: return QStringLiteral("STRING");
+    case kFormat: case kFormat2: return QStringLiteral("FORMAT");
+    case kXf3: case kXf4: case kXf5: return QStringLiteral("XF");
+    case kBoundSheet: return QStringLiteral("BOUNDSHEET");
+    case kBof: case kBof2: case kBof3: case kBof4: return QStringLiteral("BOF");
+    default: return QStringLiteral("0x%1").arg(id, 4, 16, QLatin1Char('0'));
     }
 }
 
-class FreeXlHandle
+// One record's body; every read checks its bounds and names the record when it fails.
+class Body
 {
 public:
-    explicit FreeXlHandle(const QString &path)
+    Body(quint16 id, QByteArrayView data) : id_(id), data_(data) {}
+    qsizetype size() const { return data_.size(); }
+    QByteArrayView view() const { return data_; }
+    void need(qsizetype end) const
     {
-        const int code = freexl_open(QFile::encodeName(path).constData(), &handle_);
-        if (code != FREEXL_OK) {
-            // FreeXL wants closing even after a failed open, and a throwing constructor
-            // runs no destructor.
-            close();
-            throw WorkbookFault{freexlErrorText(code)};
-        }
-        // FreeXL 1.0.6 answers some records cut short with success and no workbook.
-        if (!handle_)
-            throw WorkbookFault{QStringLiteral("The workbook is damaged.")};
+        if (end > data_.size())
+            damaged(QStringLiteral("a %1 record is cut short").arg(recordName(id_)));
     }
-    ~FreeXlHandle() { close(); }
-    FreeXlHandle(const FreeXlHandle &) = delete;
-    FreeXlHandle &operator=(const FreeXlHandle &) = delete;
-    const void *get() const { return handle_; }
-    void check(int code) const
+    quint8 u8(qsizetype at) const { need(at + 1); return static_cast<quint8>(data_[at]); }
+    quint16 u16(qsizetype at) const { need(at + 2); return qFromLittleEndian<quint16>(data_.data() + at); }
+    quint32 u32(qsizetype at) const { need(at + 4); return qFromLittleEndian<quint32>(data_.data() + at); }
+    double f64(qsizetype at) const
     {
-        if (code != FREEXL_OK)
-            throw WorkbookFault{freexlErrorText(code)};
+        need(at + 8);
+        double value = 0;
+        std::memcpy(&value, data_.data() + at, 8);
+        return qFromLittleEndian(value);
+    }
+    QByteArrayView bytes(qsizetype at, qsizetype count) const { need(at + count); return data_.sliced(at, count); }
+    quint16 id() const { return id_; }
+
+private:
+    quint16 id_;
+    QByteArrayView data_;
+};
+
+struct Record
+{
+    quint16 id = 0;
+    qsizetype offset = 0; // of the header in the stream
+    QByteArrayView data;
+};
+
+class RecordCursor
+{
+public:
+    RecordCursor(QByteArrayView stream, qsizetype at) : stream_(stream), pos_(at) {}
+    // False at the end of the stream.
+    bool next(Record &record)
+    {
+        if (pos_ + 4 > stream_.size())
+            return false;
+        const quint16 id = qFromLittleEndian<quint16>(stream_.data() + pos_);
+        const quint16 length = qFromLittleEndian<quint16>(stream_.data() + pos_ + 2);
+        if (pos_ + 4 + length > stream_.size())
+            damaged(QStringLiteral("the workbook stream ends inside a %1 record").arg(recordName(id)));
+        record = {id, pos_, stream_.sliced(pos_ + 4, length)};
+        pos_ += 4 + length;
+        return true;
+    }
+    qsizetype position() const { return pos_; }
+    // The bodies of the CONTINUE records that follow.
+    void continues(std::vector<QByteArrayView> &parts)
+    {
+        while (pos_ + 4 <= stream_.size() && qFromLittleEndian<quint16>(stream_.data() + pos_) == kContinue) {
+            Record more;
+            next(more);
+            parts.push_back(more.data);
+        }
     }
 
 private:
-    void close()
-    {
-        if (handle_)
-            freexl_close(handle_);
-        handle_ = nullptr;
-    }
-
-    const void *handle_ = nullptr;
+    QByteArrayView stream_;
+    qsizetype pos_;
 };
 
-WorkbookSheet readWithFreeXl(const QString &path, const QLocale &locale)
+// A record with its CONTINUE records read as one. Character data split across a boundary
+// starts again with an options byte that says whether the rest is one or two bytes a character.
+class Segments
 {
-    FreeXlHandle xls(path);
-    unsigned int info = 0;
-    if (freexl_get_info(xls.get(), FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
-        throw WorkbookFault{QStringLiteral("The workbook is protected by a password.")};
-    if (freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &info) == FREEXL_OK && info == 0)
+public:
+    Segments(quint16 id, std::vector<QByteArrayView> parts) : id_(id), parts_(std::move(parts)) {}
+
+    bool atEnd()
+    {
+        skipEmpty();
+        return part_ >= parts_.size();
+    }
+    quint8 u8()
+    {
+        skipEmpty();
+        if (part_ >= parts_.size())
+            damaged(QStringLiteral("a %1 record is cut short").arg(recordName(id_)));
+        return static_cast<quint8>(parts_[part_][pos_++]);
+    }
+    quint16 u16() { const quint16 low = u8(); return static_cast<quint16>(low | (u8() << 8)); }
+    quint32 u32() { const quint32 low = u16(); return low | (quint32(u16()) << 16); }
+    void skip(std::uint64_t count)
+    {
+        while (count > 0) {
+            skipEmpty();
+            if (part_ >= parts_.size())
+                damaged(QStringLiteral("a %1 record is cut short").arg(recordName(id_)));
+            const auto step = std::min<std::uint64_t>(count, static_cast<std::uint64_t>(parts_[part_].size() - pos_));
+            pos_ += static_cast<qsizetype>(step);
+            count -= step;
+        }
+    }
+    // count characters, one byte each (Latin-1) or two (UTF-16).
+    void chars(std::uint32_t count, bool wide, QString &out)
+    {
+        out.clear();
+        out.reserve(static_cast<qsizetype>(std::min<std::uint32_t>(count, 1u << 16)));
+        while (count > 0) {
+            if (part_ < parts_.size() && pos_ == parts_[part_].size()) {
+                ++part_;
+                pos_ = 0;
+                if (part_ < parts_.size() && !parts_[part_].isEmpty())
+                    wide = static_cast<quint8>(parts_[part_][pos_++]) & 1;
+                continue;
+            }
+            if (part_ >= parts_.size())
+                damaged(QStringLiteral("a string of a %1 record is cut short").arg(recordName(id_)));
+            const QByteArrayView part = parts_[part_];
+            const qsizetype width = wide ? 2 : 1;
+            const auto take = static_cast<std::uint32_t>(std::min<qsizetype>(count, (part.size() - pos_) / width));
+            if (take == 0) // half a character before a boundary
+                damaged(QStringLiteral("a string of a %1 record is split inside a character").arg(recordName(id_)));
+            if (wide)
+                out.append(QStringView(reinterpret_cast<const char16_t *>(part.data() + pos_), take));
+            else
+                out.append(QLatin1StringView(part.data() + pos_, take));
+            pos_ += take * width;
+            count -= take;
+        }
+    }
+
+private:
+    // Only between strings and their parts: in characters a boundary means a new options byte.
+    void skipEmpty()
+    {
+        while (part_ < parts_.size() && pos_ == parts_[part_].size()) {
+            ++part_;
+            pos_ = 0;
+        }
+    }
+
+    quint16 id_;
+    std::vector<QByteArrayView> parts_;
+    std::size_t part_ = 0;
+    qsizetype pos_ = 0;
+};
+
+// A BIFF8 string: length, options, the characters, then rich-text runs and phonetic data,
+// which are skipped.
+void readUnicode(Segments &in, bool shortLength, QString &out)
+{
+    const std::uint32_t count = shortLength ? in.u8() : in.u16();
+    const quint8 options = in.u8();
+    const std::uint32_t runs = (options & 0x08) ? in.u16() : 0;
+    const std::uint32_t phonetic = (options & 0x04) ? in.u32() : 0;
+    in.chars(count, options & 0x01, out);
+    in.skip(std::uint64_t(runs) * 4);
+    in.skip(phonetic);
+}
+
+// The Windows and Mac code pages Excel writes, by the names ICU knows them.
+QByteArray codecName(int codePage)
+{
+    switch (codePage) {
+    case 367: return "US-ASCII";
+    case 874: return "windows-874";
+    case 932: return "windows-31j";
+    case 936: return "GBK";
+    case 949: return "windows-949";
+    case 950: return "windows-950";
+    case 1200: return "UTF-16LE";
+    case 10000: case 10079: case 10010: case 10082: case 32768: return "macintosh"; // Roman and its near variants
+    case 10001: return "Shift_JIS";
+    case 10006: return "x-mac-greek";
+    case 10007: case 10017: return "x-mac-cyrillic";
+    case 10029: return "x-mac-centraleurroman";
+    case 10081: return "x-mac-turkish";
+    case 32769: case 0: return "windows-1252"; // Excel's own "ANSI Latin I"
+    case 65001: return "UTF-8";
+    default: break;
+    }
+    if (codePage >= 1250 && codePage <= 1258)
+        return "windows-" + QByteArray::number(codePage);
+    return "cp" + QByteArray::number(codePage);
+}
+
+// Byte strings of BIFF2-7 are in the workbook's code page.
+class CodePage
+{
+public:
+    CodePage() { set(1252); }
+    void set(int codePage)
+    {
+        QStringDecoder decoder(codecName(codePage).constData());
+        if (!decoder.isValid())
+            throw WorkbookFault{QStringLiteral("The workbook's texts are in code page %1, which cannot be read.").arg(codePage)};
+        decoder_ = std::move(decoder);
+    }
+    QString decode(QByteArrayView bytes)
+    {
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return QString::fromLatin1(bytes);
+        decoder_.resetState();
+        return decoder_.decode(bytes);
+    }
+
+private:
+    QStringDecoder decoder_;
+};
+
+QString errorText(quint8 code)
+{
+    switch (code) {
+    case 0x00: return QStringLiteral("#NULL!");
+    case 0x07: return QStringLiteral("#DIV/0!");
+    case 0x0F: return QStringLiteral("#VALUE!");
+    case 0x17: return QStringLiteral("#REF!");
+    case 0x1D: return QStringLiteral("#NAME?");
+    case 0x24: return QStringLiteral("#NUM!");
+    case 0x2A: return QStringLiteral("#N/A");
+    case 0x2B: return QStringLiteral("#GETTING_DATA");
+    default: return QStringLiteral("#N/A");
+    }
+}
+
+double rkValue(quint32 rk)
+{
+    double value = 0;
+    if (rk & 2) {
+        value = static_cast<double>(static_cast<qint32>(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&value, &bits, 8);
+    }
+    return (rk & 1) ? value / 100.0 : value;
+}
+
+// What one reading of cell records gathers: the sheet, its used range, a formula waiting for
+// the STRING record with its text.
+struct Cells
+{
+    explicit Cells(const WorkbookLimits &limits) : sheet(limits) {}
+    WorkbookSheet sheet;
+    std::int64_t maxRow = -1, maxCol = -1;
+    bool pending = false;
+    std::int64_t pendingRow = 0, pendingCol = 0;
+    // A piece read beside others: the workbook's tables are shared and must not change.
+    bool piece = false;
+};
+
+class BiffReader
+{
+public:
+    BiffReader(QByteArrayView stream, int defaultBiff, const QLocale &locale, const WorkbookLimits &limits)
+        : stream_(stream), biff_(defaultBiff), locale_(locale), decimalPoint_(locale.decimalPoint().at(0)),
+          limits_(limits), sst_(limits.maxStoredBytes)
+    {
+    }
+
+    WorkbookSheet read()
+    {
+        RecordCursor cursor(stream_, 0);
+        Record bof;
+        if (!cursor.next(bof) || !isBof(bof.id))
+            damaged(QStringLiteral("the workbook stream does not begin with a BOF record"));
+        const quint16 type = startSubstream(bof);
+        Cells cells(limits_);
+        if (type == kWorksheet) { // BIFF2-4: the file is the sheet
+            readSubstream(cells, cursor);
+        } else if (type == kGlobals || type == kWorkspace) {
+            readSubstream(cells, cursor);
+            readWorksheetAt(cells, firstWorksheet(cursor));
+        } else {
+            throw WorkbookFault{QStringLiteral("The workbook has no worksheets.")};
+        }
+        cells.sheet.rows = std::max<std::int64_t>(1, cells.maxRow + 1);
+        cells.sheet.cols = std::max<std::int64_t>(1, cells.maxCol + 1);
+        cells.sheet.finish();
+        return std::move(cells.sheet);
+    }
+
+private:
+    static bool isBof(quint16 id) { return id == kBof || id == kBof2 || id == kBof3 || id == kBof4; }
+
+    quint16 startSubstream(const Record &record)
+    {
+        const Body body(record.id, record.data);
+        switch (record.id) {
+        case kBof2: biff_ = 2; break;
+        case kBof3: biff_ = 3; break;
+        case kBof4: biff_ = 4; break;
+        default: {
+            const quint16 version = body.u16(0);
+            if (version == 0x0600)
+                biff_ = 8;
+            else if (version == 0x0500)
+                biff_ = 5;
+        }
+        }
+        return body.size() >= 4 ? body.u16(2) : quint16(kWorksheet);
+    }
+
+    bool isWorksheetBof(qsizetype offset) const
+    {
+        if (offset < 0 || offset + 8 > stream_.size())
+            return false;
+        const char *at = stream_.data() + offset;
+        const quint16 id = qFromLittleEndian<quint16>(at);
+        const quint16 length = qFromLittleEndian<quint16>(at + 2);
+        return isBof(id) && length >= 4 && offset + 4 + length <= stream_.size()
+               && qFromLittleEndian<quint16>(at + 6) == kWorksheet;
+    }
+
+    // Where the first worksheet begins: by the sheet list in the workbook's order, else the
+    // first worksheet substream after the globals.
+    qsizetype firstWorksheet(RecordCursor &afterGlobals)
+    {
+        for (const auto &[offset, type] : sheets_) {
+            if (type != 0)
+                continue;
+            if (isWorksheetBof(offset))
+                return offset;
+            break; // a sheet list that points elsewhere: the substreams themselves tell
+        }
+        Record record;
+        int depth = 0;
+        while (afterGlobals.next(record)) {
+            if (isBof(record.id)) {
+                if (depth == 0 && Body(record.id, record.data).size() >= 4 && Body(record.id, record.data).u16(2) == kWorksheet)
+                    return record.offset;
+                ++depth;
+            } else if (record.id == kEof && depth > 0) {
+                --depth;
+            }
+        }
         throw WorkbookFault{QStringLiteral("The workbook has no worksheets.")};
-    xls.check(freexl_select_active_worksheet(xls.get(), 0));
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    xls.check(freexl_worksheet_dimensions(xls.get(), &rows, &cols));
-    if (rows > kExcelMaxRows || cols > kExcelMaxCols)
-        throw WorkbookFault{QStringLiteral("The worksheet's last used cell lies beyond Excel's limits.")};
-
-    WorkbookSheet sheet;
-    sheet.rows = std::max(1u, rows);
-    sheet.cols = std::max<int>(1, cols);
-    sheet.columns.resize(cols);
-    for (auto &column : sheet.columns)
-        column.resize(rows);
-    const QChar decimalPoint = locale.decimalPoint().at(0);
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < cols; ++c) {
-            FreeXL_CellValue value;
-            xls.check(freexl_get_cell_value(xls.get(), r, c, &value));
-            QString text;
-            switch (value.type) {
-            case FREEXL_CELL_INT:
-                text = NumberText::formatGeneral(value.value.int_value, decimalPoint);
-                break;
-            case FREEXL_CELL_DOUBLE:
-                text = NumberText::formatGeneral(value.value.double_value, decimalPoint);
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-                text = QString::fromUtf8(value.value.text_value);
-                break;
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME: {
-                const QString iso = QString::fromUtf8(value.value.text_value);
-                text = CellText::isoDateText(iso, locale);
-                if (text.isNull())
-                    text = iso;
-                break;
-            }
-            default:
-                break;
-            }
-            sheet.columns[c][r] = std::move(text);
-        }
     }
-    return sheet;
-}
 
-// What the reading child sends back.
-enum class Outcome : quint8 { Sheet, Fault, NoMemory };
-
-QByteArray encodeOutcome(const QString &path, const QLocale &locale)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    WorkbookSheet sheet;
-    try {
-        sheet = readWithFreeXl(path, locale);
-    } catch (const WorkbookFault &fault) {
-        out << Outcome::Fault << fault.reason;
-        return bytes;
-    } catch (const std::bad_alloc &) {
-        out << Outcome::NoMemory;
-        return bytes;
-    }
-    out << Outcome::Sheet << qint64(sheet.rows) << qint64(sheet.cols) << qint64(sheet.columns.size());
-    for (const auto &column : sheet.columns) {
-        out << qint64(column.size());
-        for (const QString &text : column)
-            out << text;
-    }
-    return bytes;
-}
-
-WorkbookSheet decodeOutcome(const QByteArray &bytes)
-{
-    const WorkbookFault damaged{QStringLiteral("The workbook is damaged.")};
-    QDataStream in(bytes);
-    Outcome outcome{};
-    in >> outcome;
-    if (outcome == Outcome::Fault) {
-        QString reason;
-        in >> reason;
-        throw WorkbookFault{in.status() == QDataStream::Ok ? reason : damaged.reason};
-    }
-    if (outcome == Outcome::NoMemory)
-        throw std::bad_alloc();
-    qint64 rows = 0;
-    qint64 cols = 0;
-    qint64 columns = 0;
-    in >> rows >> cols >> columns;
-    if (in.status() != QDataStream::Ok || outcome != Outcome::Sheet || columns < 0 || columns > cols)
-        throw damaged;
-    WorkbookSheet sheet;
-    sheet.rows = rows;
-    sheet.cols = cols;
-    sheet.columns.resize(static_cast<std::size_t>(columns));
-    for (auto &column : sheet.columns) {
-        qint64 length = 0;
-        in >> length;
-        if (in.status() != QDataStream::Ok || length < 0 || length > rows)
-            throw damaged;
-        column.resize(static_cast<std::size_t>(length));
-        for (QString &text : column)
-            in >> text;
-    }
-    if (in.status() != QDataStream::Ok || !in.atEnd())
-        throw damaged;
-    return sheet;
-}
-
-void writeAll(int fd, const QByteArray &bytes)
-{
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
+    // A big BIFF8 worksheet is read in pieces side by side: formatting numbers is most of the
+    // work. Pieces begin at depth 0 and never between a FORMULA and its STRING; the workbook's
+    // tables are read-only by then (code pages, used only before BIFF8, are not).
+    void readWorksheetAt(Cells &cells, qsizetype offset)
+    {
+        RecordCursor cursor(stream_, offset);
+        Record record;
+        cursor.next(record);
+        startSubstream(record);
+        const qsizetype begin = record.offset + 4 + record.data.size();
+        const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+        if (biff_ < 8 || threads < 2 || stream_.size() - begin < (qsizetype(1) << 20)) {
+            readSubstream(cells, cursor);
             return;
-        done += written;
-    }
-}
-
-// Everything the child writes until it closes the pipe, or until the deadline.
-bool readAll(int fd, QByteArray &bytes, QDeadlineTimer deadline)
-{
-    char buffer[1 << 16];
-    for (;;) {
-        pollfd wait{fd, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, static_cast<int>(std::min<qint64>(deadline.remainingTime(), 1000)));
-        if (ready < 0 && errno != EINTR)
-            return false;
-        if (ready <= 0) {
-            if (deadline.hasExpired())
-                return false;
-            continue;
         }
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
-        bytes.append(buffer, got);
+        for (const int format : xfFormats_)
+            isDate(format); // fills the cache the pieces only read
+
+        std::vector<qsizetype> bounds{begin};
+        const qsizetype step = (stream_.size() - begin) / threads;
+        int depth = 0;
+        qsizetype end = stream_.size();
+        for (;;) {
+            const qsizetype at = cursor.position();
+            if (!cursor.next(record))
+                break;
+            if (isBof(record.id)) {
+                ++depth;
+            } else if (record.id == kEof) {
+                if (depth-- == 0) {
+                    end = at;
+                    break;
+                }
+            } else if (depth == 0 && at >= bounds.back() + step && bounds.size() < threads && startsCell(record.id)) {
+                bounds.push_back(at);
+            }
+        }
+        bounds.push_back(end);
+
+        std::vector<Cells> pieces;
+        for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+            pieces.emplace_back(limits_);
+            pieces.back().piece = true;
+        }
+        std::vector<std::exception_ptr> errors(pieces.size());
+        std::vector<std::thread> workers;
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            workers.emplace_back([this, &pieces, &errors, &bounds, i] {
+                try {
+                    RecordCursor piece(stream_.first(bounds[i + 1]), bounds[i]);
+                    readSubstream(pieces[i], piece);
+                } catch (...) {
+                    errors[i] = std::current_exception();
+                }
+            });
+        for (std::thread &worker : workers)
+            worker.join();
+        for (const std::exception_ptr &error : errors)
+            if (error)
+                std::rethrow_exception(error);
+        for (Cells &piece : pieces) {
+            cells.sheet.absorb(std::move(piece.sheet));
+            cells.maxRow = std::max(cells.maxRow, piece.maxRow);
+            cells.maxCol = std::max(cells.maxCol, piece.maxCol);
+        }
     }
-}
+
+    static bool startsCell(quint16 id)
+    {
+        switch (id) {
+        case kNumber: case kRk: case kMulRk: case kLabelSst: case kLabel: case kBlank: case kMulBlank:
+        case kBoolErr: case kFormula: case 0x0208: // ROW
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Up to the substream's EOF, or the end of the stream (or piece); embedded charts and other
+    // substreams inside are skipped whole.
+    void readSubstream(Cells &cells, RecordCursor &cursor)
+    {
+        Record record;
+        int nested = 0;
+        while (cursor.next(record)) {
+            if (isBof(record.id)) {
+                ++nested;
+                continue;
+            }
+            if (record.id == kEof) {
+                if (nested == 0)
+                    return;
+                --nested;
+                continue;
+            }
+            if (nested == 0)
+                handle(cells, record, cursor);
+        }
+    }
+
+    void handle(Cells &cells, const Record &record, RecordCursor &cursor)
+    {
+        const Body body(record.id, record.data);
+        if (cells.piece) { // tables in a worksheet are out of place: they are not read there
+            handleCell(cells, body, cursor);
+            return;
+        }
+        switch (record.id) {
+        case kFilePass:
+            throw WorkbookFault{QStringLiteral("The workbook is protected by a password.")};
+        case kCodePage:
+            if (biff_ < 8)
+                codePage_.set(body.u16(0));
+            break;
+        case kDateMode:
+            date1904_ = body.u16(0) != 0;
+            break;
+        case kFormat2:
+        case kFormat:
+            readFormat(body, cursor);
+            break;
+        case kXf3:
+        case kXf4:
+            xfFormats_.push_back(body.u8(1));
+            break;
+        case kXf5:
+            xfFormats_.push_back(body.u16(2));
+            break;
+        case kBoundSheet:
+            sheets_.emplace_back(body.u32(0), body.u8(5));
+            break;
+        case kSst:
+            readSst(body, cursor);
+            break;
+        default:
+            handleCell(cells, body, cursor);
+        }
+    }
+
+    void readFormat(const Body &body, RecordCursor &cursor)
+    {
+        int index = static_cast<int>(formats_.size());
+        QString code;
+        if (biff_ >= 8) {
+            index = body.u16(0);
+            std::vector<QByteArrayView> parts{body.view().sliced(2)};
+            cursor.continues(parts);
+            Segments in(body.id(), std::move(parts));
+            readUnicode(in, false, code);
+        } else if (biff_ >= 5) {
+            index = body.u16(0);
+            code = byteString(body, 2, 1);
+        } else if (biff_ == 4) {
+            code = byteString(body, 2, 1);
+        } else {
+            code = byteString(body, 0, 1);
+        }
+        formats_.insert(index, code);
+        dateFormats_.assign(dateFormats_.size(), kUnknown);
+    }
+
+    void readSst(const Body &body, RecordCursor &cursor)
+    {
+        std::vector<QByteArrayView> parts{body.view()};
+        cursor.continues(parts);
+        Segments in(kSst, std::move(parts));
+        in.skip(4);
+        const quint32 unique = in.u32();
+        QString text;
+        for (quint32 i = 0; i < unique && !in.atEnd(); ++i) {
+            readUnicode(in, false, text);
+            sst_.append(text);
+        }
+    }
+
+    // A string of `lengthBytes` length and code-page bytes at `at`.
+    QString byteString(const Body &body, qsizetype at, int lengthBytes)
+    {
+        const qsizetype length = lengthBytes == 1 ? body.u8(at) : body.u16(at);
+        return codePage_.decode(body.bytes(at + lengthBytes, length));
+    }
+
+    // The text of a string record body at `at`: BIFF8 as Unicode (CONTINUE records may follow),
+    // earlier versions in the code page.
+    QString stringAt(const Body &body, qsizetype at, int lengthBytes, RecordCursor &cursor)
+    {
+        if (biff_ < 8)
+            return byteString(body, at, lengthBytes);
+        body.need(at);
+        std::vector<QByteArrayView> parts{body.view().sliced(at)};
+        cursor.continues(parts);
+        Segments in(body.id(), std::move(parts));
+        QString text;
+        readUnicode(in, lengthBytes == 1, text);
+        return text;
+    }
+
+    bool isDate(int format)
+    {
+        if (format < 0)
+            return false;
+        // Looked up for every number: a table by format index, not a hash.
+        if (static_cast<std::size_t>(format) >= dateFormats_.size())
+            dateFormats_.resize(static_cast<std::size_t>(format) + 1, kUnknown);
+        const signed char known = dateFormats_[static_cast<std::size_t>(format)];
+        if (known != kUnknown)
+            return known != 0;
+        const auto code = formats_.constFind(format);
+        // BIFF5+ leave Excel's built-in formats out; BIFF2-4 number every format they list.
+        const bool date = code != formats_.cend() ? CellText::isDateFormat(format, *code)
+                                                  : biff_ >= 5 && CellText::isDateFormat(format, {});
+        dateFormats_[static_cast<std::size_t>(format)] = date ? 1 : 0;
+        return date;
+    }
+
+    // The number format of a cell: BIFF2 carries it in the cell, later versions in its XF.
+    int formatOf(const Body &body)
+    {
+        if (biff_ == 2)
+            return body.u8(5) & 0x3F;
+        const quint16 xf = body.u16(4);
+        return xf < xfFormats_.size() ? xfFormats_[xf] : -1;
+    }
+    int formatOfXf(quint16 xf) const { return xf < xfFormats_.size() ? xfFormats_[xf] : -1; }
+    // Where a cell's value begins: BIFF2 has three attribute bytes, later versions an XF index.
+    qsizetype valueAt() const { return biff_ == 2 ? 7 : 6; }
+
+    void use(Cells &cells, std::int64_t row, std::int64_t col)
+    {
+        if (col >= kExcelMaxCols)
+            throw beyondExcelLimits();
+        cells.maxRow = std::max(cells.maxRow, row);
+        cells.maxCol = std::max(cells.maxCol, col);
+    }
+    void put(Cells &cells, std::int64_t row, std::int64_t col, QStringView text)
+    {
+        use(cells, row, col);
+        cells.pending = false;
+        cells.sheet.setCell(col, row, text);
+    }
+    void putNumber(Cells &cells, std::int64_t row, std::int64_t col, int format, double value)
+    {
+        if (!std::isfinite(value)) {
+            put(cells, row, col, u"#NUM!");
+            return;
+        }
+        if (isDate(format)) {
+            const QString text = CellText::serialDateText(value, date1904_, locale_);
+            if (!text.isNull()) {
+                put(cells, row, col, text);
+                return;
+            }
+        }
+        put(cells, row, col, NumberText::formatGeneral(value, decimalPoint_));
+    }
+
+    void handleCell(Cells &cells, const Body &body, RecordCursor &cursor)
+    {
+        const bool biff2 = biff_ == 2;
+        switch (body.id()) {
+        case kBlank2: case kInteger2: case kNumber2: case kLabel2: case kBoolErr2: case kString2:
+            if (!biff2) // these numbers mean other records, or none, after BIFF2
+                return;
+            break;
+        default:
+            break;
+        }
+        switch (body.id()) {
+        case kString:
+        case kString2: {
+            const QString text = stringAt(body, 0, body.id() == kString2 ? 1 : 2, cursor);
+            if (cells.pending)
+                put(cells, cells.pendingRow, cells.pendingCol, text);
+            return;
+        }
+        case kContinue:
+            return;
+        case kNumber:
+        case kNumber2:
+            putNumber(cells, body.u16(0), body.u16(2), formatOf(body), body.f64(valueAt()));
+            return;
+        case kInteger2:
+            putNumber(cells, body.u16(0), body.u16(2), formatOf(body), body.u16(7));
+            return;
+        case kRk:
+            putNumber(cells, body.u16(0), body.u16(2), formatOf(body), rkValue(body.u32(6)));
+            return;
+        case kMulRk: {
+            const quint16 row = body.u16(0);
+            const quint16 first = body.u16(2);
+            const qsizetype count = (body.size() - 6) / 6;
+            for (qsizetype i = 0; i < count; ++i)
+                putNumber(cells, row, first + i, formatOfXf(body.u16(4 + 6 * i)), rkValue(body.u32(6 + 6 * i)));
+            return;
+        }
+        case kBlank:
+        case kBlank2:
+            use(cells, body.u16(0), body.u16(2));
+            return;
+        case kMulBlank: {
+            const qsizetype count = (body.size() - 6) / 2;
+            if (count > 0)
+                use(cells, body.u16(0), body.u16(2) + count - 1);
+            return;
+        }
+        case kLabel2:
+            put(cells, body.u16(0), body.u16(2), byteString(body, 7, 1));
+            return;
+        case kLabel:
+        case kRString:
+            put(cells, body.u16(0), body.u16(2), stringAt(body, 6, 2, cursor));
+            return;
+        case kLabelSst: {
+            const quint32 index = body.u32(6);
+            if (index >= sst_.size())
+                damaged(QStringLiteral("a cell refers to shared string %1 of %2").arg(index).arg(sst_.size()));
+            put(cells, body.u16(0), body.u16(2), sst_.at(index));
+            return;
+        }
+        case kBoolErr:
+        case kBoolErr2: {
+            const quint8 value = body.u8(valueAt());
+            const bool error = body.u8(valueAt() + 1) != 0;
+            put(cells, body.u16(0), body.u16(2), error ? errorText(value) : value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            return;
+        }
+        case kFormula:
+        case kFormula3:
+        case kFormula4:
+            formulaResult(cells, body);
+            return;
+        default:
+            return;
+        }
+    }
+
+    // A formula's cached result: a number, or a marked kind whose string follows in STRING.
+    void formulaResult(Cells &cells, const Body &body)
+    {
+        const quint16 row = body.u16(0);
+        const quint16 col = body.u16(2);
+        const qsizetype at = valueAt();
+        body.need(at + 8);
+        if (body.u16(at + 6) != 0xFFFF) {
+            putNumber(cells, row, col, formatOf(body), body.f64(at));
+            return;
+        }
+        switch (body.u8(at)) {
+        case 0: // the text comes in the STRING record after this one
+            use(cells, row, col);
+            cells.pending = true;
+            cells.pendingRow = row;
+            cells.pendingCol = col;
+            break;
+        case 1:
+            put(cells, row, col, body.u8(at + 2) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            break;
+        case 2:
+            put(cells, row, col, errorText(body.u8(at + 2)));
+            break;
+        default: // an empty text
+            use(cells, row, col);
+            break;
+        }
+    }
+
+    QByteArrayView stream_;
+    int biff_;
+    const QLocale &locale_;
+    const QChar decimalPoint_;
+    const WorkbookLimits limits_;
+    StringPool sst_;
+    CodePage codePage_;
+    bool date1904_ = false;
+    QHash<int, QString> formats_;
+    static constexpr signed char kUnknown = -1;
+    std::vector<signed char> dateFormats_; // by format index: 1 date, 0 not, kUnknown not looked at yet
+    std::vector<int> xfFormats_;
+    std::vector<std::pair<qsizetype, int>> sheets_; // BOF offset and type, in the workbook's order
+};
 
 } // namespace
 
-// FreeXL reads beyond its own buffers on some damaged files, so it runs in a child process of
-// its own: a crash or a hang there is a damaged workbook, never the end of the program.
-WorkbookSheet readXlsFirstWorksheet(const QString &path, const QLocale &locale)
+namespace Xls {
+
+bool isBareBiff(QByteArrayView bytes)
 {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        throw WorkbookFault{QStringLiteral("The workbook reader cannot start (%1).").arg(QString::fromLocal8Bit(std::strerror(errno)))};
-    const pid_t child = ::fork();
-    if (child < 0) {
-        const int error = errno;
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        throw WorkbookFault{QStringLiteral("The workbook reader cannot start (%1).").arg(QString::fromLocal8Bit(std::strerror(error)))};
-    }
-    if (child == 0) {
-        // A fault in FreeXL ends this child quietly; handlers inherited from the parent (a
-        // fuzzer's or a sanitizer's) would report it as the parent's own.
-#ifdef VESPRAL_ASAN
-        __sanitizer_set_death_callback(nullptr);
-#endif
-        for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
-            std::signal(signal, SIG_DFL);
-        ::close(pipeFds[0]);
-        writeAll(pipeFds[1], encodeOutcome(path, locale));
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    QByteArray bytes;
-    const bool complete = readAll(pipeFds[0], bytes, QDeadlineTimer(std::chrono::minutes(2)));
-    ::close(pipeFds[0]);
-    if (!complete)
-        ::kill(child, SIGKILL);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw WorkbookFault{QStringLiteral("The workbook is damaged.")};
-    return decodeOutcome(bytes);
+    if (bytes.size() < 8)
+        return false;
+    const quint16 id = qFromLittleEndian<quint16>(bytes.data());
+    const quint16 length = qFromLittleEndian<quint16>(bytes.data() + 2);
+    const quint16 type = qFromLittleEndian<quint16>(bytes.data() + 6);
+    const bool bof = id == kBof2 || id == kBof3 || id == kBof4 || id == kBof;
+    return bof && length >= 4 && length <= 20 && (type == kGlobals || type == kWorksheet || type == 0x0020 || type == 0x0040 || type == kWorkspace);
+}
+
+WorkbookSheet readStream(QByteArrayView stream, int defaultBiff, const QLocale &locale, const WorkbookLimits &limits)
+{
+    return BiffReader(stream, defaultBiff, locale, limits).read();
+}
+
+} // namespace Xls
+
+WorkbookSheet readXlsFirstWorksheet(const QByteArray &file, const QLocale &locale, const WorkbookLimits &limits)
+{
+    if (Xls::isBareBiff(file))
+        return Xls::readStream(file, 5, locale, limits);
+    const CompoundFile container(file);
+    if (container.hasStream(u"EncryptionInfo") || container.hasStream(u"EncryptedPackage"))
+        throw WorkbookFault{QStringLiteral("The workbook is protected by a password.")};
+    if (container.hasStream(u"Workbook"))
+        return Xls::readStream(container.stream(u"Workbook"), 8, locale, limits);
+    if (container.hasStream(u"Book"))
+        return Xls::readStream(container.stream(u"Book"), 5, locale, limits);
+    throw WorkbookFault{QStringLiteral("The file holds no Excel workbook.")};
 }

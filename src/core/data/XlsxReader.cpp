@@ -2,6 +2,9 @@
 
 #include "core/data/CellText.h"
 #include "core/base/NumberText.h"
+#include "core/data/BatchWorker.h"
+#include "core/data/ReadAhead.h"
+#include "core/data/StringPool.h"
 #include "core/data/WorkbookFault.h"
 #include "core/data/XmlPart.h"
 #include "core/data/XmlScanner.h"
@@ -154,6 +157,9 @@ QString findByType(const QHash<QString, Relationship> &rels, QStringView typeEnd
     return {};
 }
 
+constexpr auto kMainNamespace = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr auto kStrictNamespace = u"http://purl.oclc.org/ooxml/spreadsheetml/main";
+
 struct WorkbookPart
 {
     bool date1904 = false;
@@ -168,7 +174,9 @@ WorkbookPart readWorkbook(ZipArchive &zip, const QString &name)
         if (token != QXmlStreamReader::StartElement)
             continue;
         const auto element = part.xml().name();
-        if (element == u"workbookPr") {
+        const auto ns = part.xml().namespaceUri();
+        // Only the workbook's own element: Excel's x14/x15 extensions carry a workbookPr too.
+        if (element == u"workbookPr" && (ns == kMainNamespace || ns == kStrictNamespace)) {
             const auto value = part.xml().attributes().value(QLatin1String("date1904"));
             workbook.date1904 = value == u"1" || value == u"true";
         } else if (element == u"sheet") {
@@ -208,9 +216,9 @@ std::vector<bool> readDateStyles(ZipArchive &zip, const QString &name)
     return dateStyles;
 }
 
-std::vector<QString> readSharedStrings(ZipArchive &zip, const QString &name)
+StringPool readSharedStrings(ZipArchive &zip, const QString &name, const WorkbookLimits &limits)
 {
-    std::vector<QString> strings;
+    StringPool strings(limits.maxStoredBytes);
     if (name.isEmpty() || !zip.contains(name))
         return strings;
     QString current;
@@ -235,7 +243,7 @@ std::vector<QString> readSharedStrings(ZipArchive &zip, const QString &name)
         case QXmlStreamReader::EndElement: {
             const auto element = part.xml().name();
             if (element == u"si") {
-                strings.push_back(Xlsx::decodeEscapes(current));
+                strings.append(Xlsx::decodeEscapes(current));
                 inItem = false;
             } else if (element == u"rPh") {
                 --phonetic;
@@ -255,12 +263,7 @@ std::vector<QString> readSharedStrings(ZipArchive &zip, const QString &name)
     return strings;
 }
 
-[[noreturn]] void beyondLimits()
-{
-    throw WorkbookFault{QStringLiteral("The worksheet's last used cell lies beyond Excel's limits of %1 rows and %2 columns.")
-                            .arg(kExcelMaxRows)
-                            .arg(kExcelMaxCols)};
-}
+[[noreturn]] void beyondLimits() { throw beyondExcelLimits(); }
 
 // A name against a literal of known length, compared inline.
 template <std::size_t N>
@@ -304,9 +307,12 @@ std::optional<double> numberOf(std::string_view text)
 class SheetParser
 {
 public:
-    SheetParser(const QLocale &locale, bool date1904, std::vector<bool> dateStyles, std::vector<QString> sharedStrings)
+    SheetParser(const QLocale &locale, bool date1904, std::vector<bool> dateStyles, StringPool sharedStrings,
+                const WorkbookLimits &limits)
         : locale_(locale), decimalPoint_(locale.decimalPoint().at(0)), date1904_(date1904),
-          dateStyles_(std::move(dateStyles)), sharedStrings_(std::move(sharedStrings))
+          dateStyles_(std::move(dateStyles)), sharedStrings_(std::move(sharedStrings)), sheets_{WorkbookSheet(limits), WorkbookSheet(limits)},
+          converters_{Converter([this](SharedBatch &batch) { store(*batch, 0); }),
+                      Converter([this](SharedBatch &batch) { store(*batch, 1); })}
     {
     }
 
@@ -344,7 +350,26 @@ public:
     }
 
 private:
-    enum class Type { Number, Shared, Inline, String, Boolean, Error, Date };
+    enum class Type : std::uint8_t { Number, Shared, Inline, String, Boolean, Error, Date };
+
+    // Cells as the XML has them; their texts are made on the converter's thread.
+    struct RawCell
+    {
+        std::int32_t col, row; // from 0
+        Type type;
+        std::int64_t style;
+        std::size_t from, length; // the value's bytes in the batch
+    };
+    struct CellBatch
+    {
+        std::vector<RawCell> cells;
+        std::string bytes;
+    };
+    static constexpr std::size_t kBatchCells = 16384;
+    using SharedBatch = std::shared_ptr<const CellBatch>;
+    using Converter = BatchWorker<SharedBatch>;
+    // Two converters, each making the texts of every other column into a sheet of its own.
+    static constexpr int kConverters = 2;
 
     void startElement(XmlScanner &xml)
     {
@@ -367,9 +392,6 @@ private:
                 startRow(xml);
         } else if (is(element, "sheetData")) {
             inSheetData_ = true;
-        } else if (is(element, "dimension")) {
-            if (const auto ref = xml.attribute("ref"))
-                reserveFor(*ref);
         }
     }
 
@@ -432,92 +454,108 @@ private:
         return Type::Number;
     }
 
-    // The dimension is only a hint for reserving: the cells themselves decide the rectangle.
-    void reserveFor(std::string_view ref)
-    {
-        const std::size_t colon = ref.find(':');
-        std::int64_t col = 0, row = 0;
-        if (!Xlsx::parseCellRef(colon == std::string_view::npos ? ref : ref.substr(colon + 1), col, row))
-            return;
-        if (col <= 0 || row <= 0 || col > 1024 || row > kExcelMaxRows || col * row > 8000000)
-            return;
-        sheet_.columns.resize(static_cast<std::size_t>(col));
-        for (auto &column : sheet_.columns)
-            column.reserve(static_cast<std::size_t>(row));
-    }
-
     void endCell()
     {
         inCell_ = false;
         inInline_ = false;
         collect_ = nullptr;
-        QString text = cellText();
-        if (!text.isEmpty())
-            sheet_.setCell(col_ - 1, row_ - 1, std::move(text));
+        const std::string &value = type_ == Type::Inline ? inline_ : value_;
+        if (value.empty()) // no text, whatever the type
+            return;
+        batch_.cells.push_back({static_cast<std::int32_t>(col_ - 1), static_cast<std::int32_t>(row_ - 1), type_, style_,
+                                batch_.bytes.size(), value.size()});
+        batch_.bytes += value;
+        if (batch_.cells.size() == kBatchCells)
+            handOver();
     }
 
-    QString cellText()
+    void handOver()
     {
-        switch (type_) {
-        case Type::Shared: {
-            if (value_.empty())
-                return {};
+        const auto batch = std::make_shared<const CellBatch>(std::move(batch_));
+        batch_ = CellBatch();
+        for (Converter &converter : converters_)
+            converter.push(batch);
+    }
+
+    void store(const CellBatch &batch, int part)
+    {
+        WorkbookSheet &sheet = sheets_[part];
+        for (const RawCell &cell : batch.cells) {
+            if (cell.col % kConverters != part)
+                continue;
+            const std::string_view value(batch.bytes.data() + cell.from, cell.length);
+            if (cell.type != Type::Shared) {
+                sheet.setCell(cell.col, cell.row, cellText(cell.type, cell.style, value));
+                continue;
+            }
             std::uint64_t index = 0;
-            if (!toInteger(value_, index) || index >= sharedStrings_.size())
+            if (!toInteger(value, index) || index >= sharedStrings_.size())
                 throw WorkbookFault{QStringLiteral("The workbook is damaged (a cell refers to shared string %1 of %2).")
-                                        .arg(utf8Text(value_))
+                                        .arg(utf8Text(value))
                                         .arg(sharedStrings_.size())};
-            return sharedStrings_[static_cast<std::size_t>(index)];
+            sheet.setCell(cell.col, cell.row, sharedStrings_.at(static_cast<std::size_t>(index)));
         }
+    }
+
+    QString cellText(Type type, std::int64_t style, std::string_view value) const
+    {
+        switch (type) {
+        case Type::Shared:
+            return {};
         case Type::Inline:
-            return Xlsx::decodeEscapes(utf8Text(inline_));
+            return Xlsx::decodeEscapes(utf8Text(value));
         case Type::String:
-            return Xlsx::decodeEscapes(utf8Text(value_));
+            return Xlsx::decodeEscapes(utf8Text(value));
         case Type::Boolean:
-            if (value_.empty())
+            if (value.empty())
                 return {};
-            return trimmed(value_) == "0" ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
+            return trimmed(value) == "0" ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
         case Type::Error:
-            return utf8Text(value_);
+            return utf8Text(value);
         case Type::Date: {
-            const QString raw = utf8Text(value_);
+            const QString raw = utf8Text(value);
             const QString text = CellText::isoDateText(raw, locale_);
             return text.isNull() ? raw : text;
         }
         case Type::Number:
             break;
         }
-        if (value_.empty())
+        if (value.empty())
             return {};
-        const auto number = numberOf(value_);
+        const auto number = numberOf(value);
         if (!number)
-            return utf8Text(value_);
-        if (style_ >= 0 && style_ < static_cast<std::int64_t>(dateStyles_.size())
-            && dateStyles_[static_cast<std::size_t>(style_)]) {
+            return utf8Text(value);
+        if (style >= 0 && style < static_cast<std::int64_t>(dateStyles_.size())
+            && dateStyles_[static_cast<std::size_t>(style)]) {
             QString text = CellText::serialDateText(*number, date1904_, locale_);
             if (!text.isNull())
                 return text;
         }
-        return NumberText::formatGeneral(*number, decimalPoint_, trimmed(value_));
+        return NumberText::formatGeneral(*number, decimalPoint_, trimmed(value));
     }
 
     WorkbookSheet finish()
     {
+        handOver();
+        for (Converter &converter : converters_)
+            converter.finish();
+        WorkbookSheet sheet = std::move(sheets_[0]);
+        for (int part = 1; part < kConverters; ++part)
+            sheet.absorb(std::move(sheets_[part]));
         // An empty sheet's last used cell is A1, as Excel has it.
-        sheet_.rows = std::max<std::int64_t>(1, maxRow_);
-        sheet_.cols = std::max<std::int64_t>(1, maxCol_);
-        if (static_cast<std::int64_t>(sheet_.columns.size()) > sheet_.cols)
-            sheet_.columns.resize(static_cast<std::size_t>(sheet_.cols));
-        return std::move(sheet_);
+        sheet.rows = std::max<std::int64_t>(1, maxRow_);
+        sheet.cols = std::max<std::int64_t>(1, maxCol_);
+        sheet.finish();
+        return sheet;
     }
 
     const QLocale &locale_;
     const QChar decimalPoint_;
     const bool date1904_;
     const std::vector<bool> dateStyles_;
-    const std::vector<QString> sharedStrings_;
+    const StringPool sharedStrings_;
 
-    WorkbookSheet sheet_;
+    WorkbookSheet sheets_[kConverters];
     std::int64_t row_ = 0, col_ = 0, maxRow_ = 0, maxCol_ = 0;
     std::int64_t style_ = 0;
     Type type_ = Type::Number;
@@ -525,6 +563,8 @@ private:
     int phonetic_ = 0;
     std::string value_, inline_; // UTF-8, as the sheet has them
     std::string *collect_ = nullptr;
+    CellBatch batch_;
+    Converter converters_[kConverters]; // last: their threads use everything above
 };
 
 } // namespace
@@ -552,9 +592,11 @@ WorkbookSheet readXlsxFirstWorksheet(const QString &path, const QLocale &locale,
         throw WorkbookFault{QStringLiteral("The workbook has no worksheets.")};
 
     SheetParser parser(locale, workbook.date1904, readDateStyles(zip, findByType(rels, kStyles)),
-                       readSharedStrings(zip, findByType(rels, kSharedStrings)));
+                       readSharedStrings(zip, findByType(rels, kSharedStrings), limits), limits);
     // The worksheet is the one big part: scanned on its bytes, not through QXmlStreamReader.
+    // Three threads: inflating, scanning, and making the cells' texts.
     const auto part = zip.open(sheetName);
-    XmlScanner sheet([&part](char *into, std::int64_t max) { return part->read(into, max); }, sheetName);
+    ReadAhead inflated([&part](char *into, std::int64_t max) { return part->read(into, max); });
+    XmlScanner sheet([&inflated](char *into, std::int64_t max) { return inflated.read(into, max); }, sheetName);
     return parser.parse(sheet);
 }

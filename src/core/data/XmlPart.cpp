@@ -8,6 +8,11 @@ QXmlStreamReader::TokenType XmlPart::next()
 {
     for (;;) {
         const auto token = xml_.readNext();
+        // Entities are declared only in a document type: refused before any could expand.
+        if (token == QXmlStreamReader::DTD)
+            throw WorkbookFault{QStringLiteral("The workbook is damaged (%1, line %2: document type declarations are not read).")
+                                    .arg(name_)
+                                    .arg(xml_.lineNumber())};
         if (token != QXmlStreamReader::Invalid)
             return token;
         if (xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError && !part_->atEnd()) {

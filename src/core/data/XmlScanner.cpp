@@ -2,9 +2,11 @@
 
 #include "core/data/WorkbookFault.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -180,6 +182,41 @@ std::int64_t linesIn(const char *p, const char *end)
 
 QString shown(std::string_view bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
+// A UTF-16 part handed over as UTF-8, piece by piece; the decoder keeps what a piece cuts.
+class Utf16Source
+{
+public:
+    Utf16Source(XmlScanner::Source raw, QStringDecoder::Encoding encoding, std::string_view head)
+        : raw_(std::move(raw)), decoder_(std::make_shared<QStringDecoder>(encoding))
+    {
+        out_ = QString(decoder_->decode(QByteArrayView(head.data(), static_cast<qsizetype>(head.size())))).toStdString();
+    }
+    std::int64_t operator()(char *into, std::int64_t max)
+    {
+        while (at_ == out_.size() && !end_) {
+            std::vector<char> piece(std::size_t(1) << 16);
+            const std::int64_t got = raw_(piece.data(), static_cast<std::int64_t>(piece.size()));
+            if (got <= 0) {
+                end_ = true;
+                break;
+            }
+            out_ = QString(decoder_->decode(QByteArrayView(piece.data(), got))).toStdString();
+            at_ = 0;
+        }
+        const auto n = std::min<std::size_t>(static_cast<std::size_t>(max), out_.size() - at_);
+        std::memcpy(into, out_.data() + at_, n);
+        at_ += n;
+        return static_cast<std::int64_t>(n);
+    }
+
+private:
+    XmlScanner::Source raw_;
+    std::shared_ptr<QStringDecoder> decoder_;
+    std::string out_;
+    std::size_t at_ = 0;
+    bool end_ = false;
+};
+
 } // namespace
 
 XmlScanner::XmlScanner(Source source, QString partName, std::size_t pieceBytes)
@@ -231,10 +268,18 @@ void XmlScanner::start()
     const char *end = p + size_;
     if (startsWith(p, end, "\xEF\xBB\xBF")) {
         pos_ = bomBytes_ = 3;
-    } else if (startsWith(p, end, "\xFE\xFF") || startsWith(p, end, "\xFF\xFE")
-               || startsWith(p, end, std::string_view("<\0", 2)) || startsWith(p, end, std::string_view("\0<", 2))) {
-        fail(p, QStringLiteral("the XML is not encoded in UTF-8"));
+        return;
     }
+    const bool little = startsWith(p, end, "\xFF\xFE") || startsWith(p, end, std::string_view("<\0", 2));
+    const bool big = startsWith(p, end, "\xFE\xFF") || startsWith(p, end, std::string_view("\0<", 2));
+    if (!little && !big)
+        return;
+    // UTF-16 is rare: it goes through a decoder, and the scanner sees UTF-8 as always.
+    source_ = Utf16Source(std::move(source_), little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                          std::string_view(p, size_));
+    utf16_ = true;
+    size_ = 0;
+    eof_ = false;
 }
 
 void XmlScanner::refill()
@@ -523,7 +568,10 @@ void XmlScanner::checkEncoding(std::string_view declaration, const char *at)
         return;
     const std::size_t to = declaration.find(declaration[from], from + 1);
     const QString encoding = shown(declaration.substr(from + 1, to - from - 1));
-    if (encoding.compare(u"UTF-8", Qt::CaseInsensitive) != 0 && encoding.compare(u"US-ASCII", Qt::CaseInsensitive) != 0)
+    const bool readable = encoding.compare(u"UTF-8", Qt::CaseInsensitive) == 0
+                          || encoding.compare(u"US-ASCII", Qt::CaseInsensitive) == 0
+                          || (utf16_ && encoding.startsWith(u"UTF-16", Qt::CaseInsensitive));
+    if (!readable)
         fail(at, QStringLiteral("the XML is encoded in %1, not in UTF-8").arg(encoding));
 }
 

@@ -7,7 +7,7 @@
 // Well-formedness is checked as far as reading needs it: names, attributes, quotes, matching
 // end tags, one root element, references, comments, CDATA and processing instructions.
 // Namespace prefixes are accepted and dropped from element names. No document type
-// declarations and no other encoding than UTF-8.
+// declarations; UTF-8, or UTF-16 decoded on the way in.
 
 #include <QString>
 #include <cstdint>
@@ -73,7 +73,7 @@ private:
     std::int64_t linesBefore_ = 0; // newlines in the pieces already dropped
     std::int64_t bytesBefore_ = 0;
     std::size_t bomBytes_ = 0;
-    bool eof_ = false, started_ = false;
+    bool eof_ = false, started_ = false, utf16_ = false;
 
     // Open elements: their qualified names one after another, and the length of each.
     std::string openNames_;

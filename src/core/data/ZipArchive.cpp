@@ -25,7 +25,9 @@ ZipArchive::ZipArchive(const QString &path, std::int64_t budget) : budget_(budge
 {
     RegularFile::require(path);
     int code = 0;
-    archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    // No consistency check: Excel opens archives whose local headers differ from the central
+    // directory; a part that is really damaged fails when it is read.
+    archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (!archive_)
         throw WorkbookFault{QStringLiteral("The workbook is damaged (%1).").arg(zipErrorText(code))};
 }
@@ -36,10 +38,16 @@ ZipArchive::~ZipArchive()
         zip_discard(archive_);
 }
 
-bool ZipArchive::contains(const QString &name) const
+std::int64_t ZipArchive::locate(const QString &name) const
 {
-    return zip_name_locate(archive_, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+    const zip_int64_t index = zip_name_locate(archive_, name.toUtf8().constData(), ZIP_FL_NOCASE);
+    if (index >= 0 || !name.contains(u'/'))
+        return index;
+    // Some writers separate the folders of part names with backslashes.
+    return zip_name_locate(archive_, QString(name).replace(u'/', u'\\').toUtf8().constData(), ZIP_FL_NOCASE);
 }
+
+bool ZipArchive::contains(const QString &name) const { return locate(name) >= 0; }
 
 QString ZipArchive::budgetText() const { return QStringLiteral("%1 MB").arg(budget_ >> 20); }
 
@@ -50,8 +58,7 @@ void ZipArchive::exceeded() const
 
 std::unique_ptr<ZipArchive::Part> ZipArchive::open(const QString &name)
 {
-    const QByteArray utf8 = name.toUtf8();
-    const zip_int64_t index = zip_name_locate(archive_, utf8.constData(), ZIP_FL_NOCASE);
+    const std::int64_t index = locate(name);
     if (index < 0)
         throw WorkbookFault{QStringLiteral("The workbook is damaged (%1 is missing).").arg(name)};
     zip_stat_t st;

@@ -50,6 +50,7 @@ public:
 
 private:
     [[noreturn]] void exceeded() const;
+    std::int64_t locate(const QString &name) const;
     zip *archive_ = nullptr;
     std::int64_t budget_;
     std::int64_t left_;
