@@ -144,14 +144,11 @@ private:
 
 } // namespace
 
-void System_3D(const TArray &a, TArray &b, const TArray &c, TArray &d)
+namespace {
+
+// The elimination itself, on rows 1 .. N-1 of arrays of at least N entries; N >= 2.
+void solveRows(const double *a, double *b, const double *c, double *d, std::size_t N)
 {
-    if (a.empty())
-        return;
-    const std::size_t N = a.size() - 1;
-    if (N < 2 || b.size() < N || c.size() < N)
-        return;
-    d.resize(N + 1);
     for (std::size_t i = 2; i <= N - 1; ++i) {
         b[i] = static_cast<double>(b[i] - static_cast<Real>(c[i - 1]) * a[i] / b[i - 1]);
         d[i] = static_cast<double>(d[i] - static_cast<Real>(d[i - 1]) * a[i] / b[i - 1]);
@@ -161,11 +158,31 @@ void System_3D(const TArray &a, TArray &b, const TArray &c, TArray &d)
         d[i] = static_cast<double>((d[i] - static_cast<Real>(d[i + 1]) * c[i]) / b[i]);
 }
 
+} // namespace
+
+void System_3D(const TArray &a, TArray &b, const TArray &c, TArray &d)
+{
+    if (a.empty())
+        return;
+    const std::size_t N = a.size() - 1;
+    if (N < 2 || b.size() < N || c.size() < N)
+        return;
+    d.resize(N + 1);
+    solveRows(a.data(), b.data(), c.data(), d.data(), N);
+}
+
 void SetSystem3D(const TArray &y, std::size_t n, SplineCoefficients &s)
 {
     if (n > y.size())
         n = y.size();
-    TArray h(n, 0.0), a(n, 0.0), b(n, 0.0), c(n, 0.0), d(n, 0.0);
+    // The five working arrays in one block: for a long column it is mapped for this call alone
+    // and goes back to the system on return, instead of staying in the heap beside the curve.
+    TArray work(5 * n, 0.0);
+    double *const h = work.data();
+    double *const a = h + n;
+    double *const b = a + n;
+    double *const c = b + n;
+    double *const d = c + n;
     s.C3.resize(n);
     s.C2.resize(n);
     s.C1.resize(n);
@@ -187,7 +204,8 @@ void SetSystem3D(const TArray &y, std::size_t n, SplineCoefficients &s)
         c[j] = static_cast<double>(static_cast<Real>(h[j + 1]) / 3);
     }
     // Two samples leave no unknown: all C2 stay 0 and the spline is the straight line.
-    System_3D(a, b, c, d);
+    if (n - 1 >= 2)
+        solveRows(a, b, c, d, n - 1);
     for (std::size_t k = 1; k < n; ++k)
         s.C2[k] = d[k];
     s.C2[n - 1] = 0.0;
