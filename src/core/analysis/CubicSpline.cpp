@@ -92,16 +92,16 @@ void forEachChunk(std::size_t n, Chunk chunk)
     }
 }
 
-// Resamples pieces first .. last - 1 into value[] and slope[], which start at the entries of
-// piece first; a series that is not wanted is not computed.
+// Resamples pieces first .. last - 1 into values[] and slopes[], which start at the entries of
+// piece first; a series that is not wanted is not computed (nor its pointer used).
 template <bool WantValues, bool WantSlopes>
 void resampleChunk(const SplinePieces &s, std::size_t first, std::size_t last, const Powers *powers, double *values,
                    double *slopes)
 {
     for (std::size_t segment = 0; segment < SplineSubSteps; ++segment) {
         const Powers p = powers[segment];
-        double *value = values + segment;
-        double *slope = slopes + segment;
+        double *value = WantValues ? values + segment : nullptr;
+        double *slope = WantSlopes ? slopes + segment : nullptr;
         for (std::size_t i = first; i < last; ++i) {
             if constexpr (WantValues) {
                 *value = valueAt(p, s.C0[i], s.C1[i], s.C2[i], s.C3[i]);
@@ -141,10 +141,6 @@ private:
     MaxaRunning values_;
     MaxaRunning slopes_;
 };
-
-} // namespace
-
-namespace {
 
 // The elimination itself, on rows 1 .. N-1 of arrays of at least N entries; N >= 2.
 void solveRows(const double *a, double *b, const double *c, double *d, std::size_t N)
