@@ -14,8 +14,11 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <ctime>
+#include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -146,3 +149,47 @@ void BM_AnimationPace(benchmark::State &state)
 BENCHMARK(BM_AnimationPace)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 
 } // namespace
+
+// Resident memory of the process, and its peak since the last reset, in bytes.
+std::int64_t statusBytes(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ':';
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::stoll(line.substr(prefix.size())) * 1024;
+    }
+    return -1;
+}
+
+// The peak resident size restarts from the current one.
+void resetPeakResident()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+// One spline curve of a million-sample column (50 million points), constructed and painted as
+// the window does it: what it adds to the process, at its peak and once drawn.
+void BM_SplineCurveOfMillionSamplesMemory(benchmark::State &state)
+{
+    Window g({1, 1000000});
+    g.w->RadioButton2->setChecked(true);
+    g.w->RadioButton2Click();
+    for (auto _ : state) {
+        malloc_trim(0);
+        const std::int64_t before = statusBytes("VmRSS");
+        resetPeakResident();
+        g.construct(1);
+        g.w->Chart1->replot(QCustomPlot::rpImmediateRefresh);
+        const std::int64_t after = statusBytes("VmRSS");
+        const std::int64_t peak = statusBytes("VmHWM");
+        state.counters["points"] = double(g.w->graphSeries(0)->dataCount());
+        state.counters["added_MB"] = double(after - before) / 1e6;
+        state.counters["peak_added_MB"] = double(peak - before) / 1e6;
+        state.counters["bytes_per_point"] = double(peak - before) / double(g.w->graphSeries(0)->dataCount());
+    }
+}
+// One run: a cleared series keeps its storage, so a second curve would add nothing.
+BENCHMARK(BM_SplineCurveOfMillionSamplesMemory)->Unit(benchmark::kMillisecond)->Iterations(1);

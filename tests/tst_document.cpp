@@ -3,12 +3,14 @@
 #include "TestSupport.h"
 
 #include "core/Document.h"
+#include "core/analysis/CubicSpline.h"
 #include "core/base/AppError.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -223,6 +225,56 @@ private Q_SLOTS:
         QCOMPARE(keysAgain, keys);
         QCOMPARE(valuesAgain, values);
         QVERIFY(!doc.recompute(2));
+    }
+
+    // A Graph spline curve is drawn straight from the coefficients: the same points, bit for
+    // bit, as the resampled arrays give, and no 50-points-per-interval arrays stay behind, not
+    // even those a portrait's spline left.
+    void splineCurveComesFromItsPieces_data()
+    {
+        QTest::addColumn<bool>("derivative");
+        QTest::newRow("values") << false;
+        QTest::newRow("derivative") << true;
+    }
+    void splineCurveComesFromItsPieces()
+    {
+        QFETCH(bool, derivative);
+        Document doc;
+        doc.openDataBase(dataBase_);
+        PortraitChoice phase;
+        phase.column = 2;
+        phase.leastSquares = false;
+        QVERIFY(doc.constructPortrait(PortraitKind::Phase, phase));
+        QCOMPARE(doc.state().SplineValues.size(), std::size_t(50 * (Samples - 1)));
+
+        const std::optional<GraphDrawing> drawing = doc.constructGraph(graphChoice(1, Smoothing::Spline, derivative));
+        QVERIFY(drawing);
+        const AnalysisState &state = doc.state();
+        const SplineResult expected = spline(state.Samples, state.Samples.size());
+        QCOMPARE(state.SplineValues.capacity(), std::size_t(0));
+        QCOMPARE(state.SplineDerivValues.capacity(), std::size_t(0));
+        QCOMPARE(state.SplineCount, std::int64_t(expected.count));
+        QCOMPARE(state.SplineMax, expected.valuesMax);
+        QCOMPARE(state.SplineDerivMax, expected.derivativesMax);
+        QCOMPARE(state.SplineC2, expected.coefficients.C2);
+
+        const TArray &resampled = derivative ? expected.derivatives : expected.values;
+        const double max = derivative ? expected.derivativesMax : expected.valuesMax;
+        std::size_t k = 0;
+        std::size_t differing = 0;
+        drawing->source.eachPoint([&](double key, double value) {
+            const double wantedKey = splineKey(std::int64_t(k), std::int64_t(expected.count));
+            const double wantedValue = Normir(resampled, k, max);
+            if (std::memcmp(&key, &wantedKey, sizeof key) != 0 || std::memcmp(&value, &wantedValue, sizeof value) != 0)
+                ++differing;
+            ++k;
+        });
+        QCOMPARE(k, expected.count);
+        QCOMPARE(differing, std::size_t(0));
+
+        // The portraits still compute and read their own resampled arrays.
+        QVERIFY(doc.constructPortrait(PortraitKind::Phase, phase));
+        QCOMPARE(doc.portraitPoints(PortraitKind::Phase).count(), expected.count);
     }
 
     void columnFailures()

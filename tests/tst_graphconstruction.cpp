@@ -3,6 +3,8 @@
 
 #include "app/Options.h"
 #include "app/UpDown.h"
+#include "core/analysis/CubicSpline.h"
+#include "core/analysis/CurvePoints.h"
 #include "core/base/NumberText.h"
 
 #include <QCheckBox>
@@ -200,6 +202,16 @@ private Q_SLOTS:
         for (const QPointF &p : drawn)
             largest = std::max(largest, std::abs(p.y()));
         QVERIFY(std::abs(largest - 1.0) < 1e-12);
+        if (smoothing == 2) {
+            // Drawn from the coefficients, the chart holds exactly the resampled spline's points.
+            const SplineResult r = spline(g.w->State.Samples, g.w->State.Samples.size());
+            const TArray &resampled = derivative ? r.derivatives : r.values;
+            const double max = derivative ? r.derivativesMax : r.valuesMax;
+            int differing = 0;
+            for (int k = 0; k < drawn.size(); ++k)
+                differing += drawn[k].x() != splineKey(k, count) || drawn[k].y() != Normir(resampled, std::size_t(k), max);
+            QCOMPARE(differing, 0);
+        }
         QCOMPARE(g.w->State.History, QStringList({"1", code, derivative ? "1" : "0", "7"}));
         QCOMPARE(g.w->UpDown2->isEnabled(), smoothing == 1);
         QVERIFY(g.w->CheckBox5->isEnabled());

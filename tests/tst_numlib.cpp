@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 class TestNumlib : public QObject
@@ -97,6 +98,36 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(double, expected);
         QCOMPARE(Maxa(values, static_cast<std::size_t>(count)), expected);
+    }
+
+    // A series handed over in runs gives Maxa of the whole: the first element of largest
+    // magnitude wins across runs too, and NaNs are passed over.
+    void maxaOverRunsIsMaxaOfTheWhole_data()
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::addColumn<TArray>("values");
+        QTest::addColumn<QList<int>>("runs"); // lengths, the last run takes the rest
+        QTest::newRow("tie across runs keeps the first") << TArray{1, 3, -3, 2} << QList<int>{2};
+        QTest::newRow("negative later run") << TArray{1, 3, -4, 2} << QList<int>{2};
+        QTest::newRow("empty runs") << TArray{0.5, -0.25} << QList<int>{0, 1, 0};
+        QTest::newRow("NaN run first") << TArray{nan, nan, -2, 2} << QList<int>{2};
+        QTest::newRow("all zero") << TArray{0, -0.0, 0} << QList<int>{1, 1};
+        QTest::newRow("nothing") << TArray{} << QList<int>{};
+    }
+    void maxaOverRunsIsMaxaOfTheWhole()
+    {
+        QFETCH(TArray, values);
+        QFETCH(QList<int>, runs);
+        MaxaRunning running;
+        std::size_t at = 0;
+        for (const int length : runs) {
+            running.add(values.data() + at, std::size_t(length));
+            at += std::size_t(length);
+        }
+        running.add(values.data() + at, values.size() - at);
+        const double whole = Maxa(values, values.size());
+        const double streamed = running.result();
+        QVERIFY(std::memcmp(&whole, &streamed, sizeof whole) == 0);
     }
 
     void normirDividesByMagnitude_data()

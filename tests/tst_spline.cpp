@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -122,6 +123,85 @@ private Q_SLOTS:
                     QFAIL(qPrintable(QStringLiteral("piece %1, sub-step %2").arg(i).arg(s)));
             }
         }
+    }
+
+    // The runs of a streamed resampling laid end to end are the stored arrays, bit for bit:
+    // across chunks of pieces and binades of the piece index, for either series or both.
+    void streamedRunsAreTheStoredResampling_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("series");
+        for (const int n : {2, 3, 66, 130, 5000}) {
+            for (const auto &[name, series] : {std::pair{"values", SplineSeries::Values},
+                                               std::pair{"slopes", SplineSeries::Slopes},
+                                               std::pair{"both", SplineSeries::Both}})
+                QTest::addRow("%d samples, %s", n, name) << n << int(series);
+        }
+    }
+    void streamedRunsAreTheStoredResampling()
+    {
+        QFETCH(int, n);
+        QFETCH(int, series);
+        const TArray y = wobbly(std::size_t(n));
+        const SplineResult stored = spline(y, y.size());
+
+        struct Collect final : ResampledRuns
+        {
+            TArray values, slopes;
+            bool inOrder = true, nullsRight = true;
+            SplineSeries series{};
+            void take(std::size_t first, const double *v, const double *d, std::size_t count) override
+            {
+                inOrder = inOrder && first == std::max(values.size(), slopes.size());
+                nullsRight = nullsRight && (v == nullptr) == (series == SplineSeries::Slopes)
+                             && (d == nullptr) == (series == SplineSeries::Values);
+                if (v)
+                    values.insert(values.end(), v, v + count);
+                if (d)
+                    slopes.insert(slopes.end(), d, d + count);
+            }
+        } runs;
+        runs.series = SplineSeries(series);
+        const SplinePieces pieces = SplinePieces::of(stored.coefficients);
+        QCOMPARE(pieces.count(), stored.count);
+        resampleSpline(pieces, runs.series, runs);
+        QVERIFY(runs.inOrder);
+        QVERIFY(runs.nullsRight);
+        const auto same = [](const TArray &a, const TArray &b) {
+            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+        };
+        if (runs.series != SplineSeries::Slopes)
+            QVERIFY(same(runs.values, stored.values));
+        if (runs.series != SplineSeries::Values)
+            QVERIFY(same(runs.slopes, stored.derivatives));
+    }
+
+    // Without the arrays: the same coefficients, count and maxima, and the storage an earlier
+    // spline left is given back.
+    void piecesOnlyKeepsEverythingButTheArrays_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("two") << 2;
+        QTest::newRow("1400") << 1400;
+    }
+    void piecesOnlyKeepsEverythingButTheArrays()
+    {
+        QFETCH(int, n);
+        const TArray y = wobbly(std::size_t(n));
+        const SplineResult full = spline(y, y.size());
+        SplineResult result = spline(wobbly(300), 300);
+        splinePiecesOnly(y, y.size(), result);
+        QCOMPARE(result.values.capacity(), std::size_t(0));
+        QCOMPARE(result.derivatives.capacity(), std::size_t(0));
+        QCOMPARE(result.count, full.count);
+        QVERIFY(sameBits(result.valuesMax, full.valuesMax));
+        QVERIFY(sameBits(result.derivativesMax, full.derivativesMax));
+        QCOMPARE(result.coefficients.C0, full.coefficients.C0);
+        QCOMPARE(result.coefficients.C1, full.coefficients.C1);
+        QCOMPARE(result.coefficients.C2, full.coefficients.C2);
+        QCOMPARE(result.coefficients.C3, full.coefficients.C3);
     }
 
     void twoSamplesGiveTheirLine()

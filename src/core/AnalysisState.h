@@ -38,6 +38,9 @@ struct AnalysisState
     TArray SplineC1;
     TArray SplineC2;
     TArray SplineC3;
+    // The resampled spline, 50 points per interval, as the portraits read it. A Graph spline
+    // curve is drawn straight from the coefficients and leaves these two empty: the chart holds
+    // its points, once.
     TArray SplineValues;
     TArray SplineDerivValues;
     std::int64_t SplineCount = 0;

@@ -273,15 +273,23 @@ void Document::smoothLeastSquares(int degree)
     state_.LsmDerivMax = fit.derivativesMax;
 }
 
-void Document::smoothSpline()
+void Document::smoothSpline(SplineUse use)
 {
     const std::size_t n = std::min(static_cast<std::size_t>(std::max<std::int64_t>(state_.PointCount, 0)),
                                    state_.Samples.size());
-    // The previous spline's arrays are refilled rather than allocated afresh.
     SplineResult result;
-    result.values = std::move(state_.SplineValues);
-    result.derivatives = std::move(state_.SplineDerivValues);
-    ::spline(state_.Samples, n, result);
+    if (use == SplineUse::Curve) {
+        // A Graph curve is drawn straight from the pieces: its 50 points per interval are stored
+        // once, by the chart, and the resampled arrays of an earlier spline are released.
+        state_.SplineValues = TArray();
+        state_.SplineDerivValues = TArray();
+        splinePiecesOnly(state_.Samples, n, result);
+    } else {
+        // The previous spline's arrays are refilled rather than allocated afresh.
+        result.values = std::move(state_.SplineValues);
+        result.derivatives = std::move(state_.SplineDerivValues);
+        ::spline(state_.Samples, n, result);
+    }
     state_.SplineC0 = std::move(result.coefficients.C0);
     state_.SplineC1 = std::move(result.coefficients.C1);
     state_.SplineC2 = std::move(result.coefficients.C2);
@@ -298,12 +306,12 @@ void Document::smoothSpline()
     }
 }
 
-void Document::smooth(Smoothing smoothing, int degree)
+void Document::smooth(Smoothing smoothing, int degree, SplineUse use)
 {
     if (smoothing == Smoothing::LeastSquares)
         smoothLeastSquares(degree);
     else if (smoothing == Smoothing::Spline)
-        smoothSpline();
+        smoothSpline(use);
 }
 
 // ---- Graph ----
@@ -322,15 +330,18 @@ GraphDrawing Document::drawingOf(const GraphChoice &choice) const
     drawing.columnMax = state_.ColumnMax;
     const bool derivative = choice.derivative;
     switch (choice.smoothing) {
-    case Smoothing::Spline:
-        drawing.source = derivative ? CurveSource{&state_.SplineDerivValues, state_.SplineDerivMax, state_.SplineCount, true}
-                                    : CurveSource{&state_.SplineValues, state_.SplineMax, state_.SplineCount, true};
+    case Smoothing::Spline: {
+        const SplinePieces pieces =
+            SplinePieces::of(state_.SplineC0, state_.SplineC1, state_.SplineC2, state_.SplineC3);
+        drawing.source = CurveSource::ofSpline(pieces, derivative,
+                                               derivative ? state_.SplineDerivMax : state_.SplineMax, state_.SplineCount);
         break;
+    }
     case Smoothing::LeastSquares:
-        drawing.source = derivative ? CurveSource{&state_.LsmDerivValues, state_.LsmDerivMax, state_.PointCount}
-                                    : CurveSource{&state_.LsmValues, state_.LsmMax, state_.PointCount};
+        drawing.source = derivative ? CurveSource::ofArray(state_.LsmDerivValues, state_.LsmDerivMax, state_.PointCount)
+                                    : CurveSource::ofArray(state_.LsmValues, state_.LsmMax, state_.PointCount);
         break;
-    case Smoothing::None: drawing.source = CurveSource{&state_.Samples, state_.ColumnMax, state_.PointCount}; break;
+    case Smoothing::None: drawing.source = CurveSource::ofArray(state_.Samples, state_.ColumnMax, state_.PointCount); break;
     }
     return drawing;
 }
@@ -341,7 +352,7 @@ std::optional<GraphDrawing> Document::constructGraph(const GraphChoice &choice)
         return std::nullopt;
     if (!readColumn(choice.column))
         return std::nullopt;
-    smooth(choice.smoothing, choice.degree);
+    smooth(choice.smoothing, choice.degree, SplineUse::Curve);
 
     state_.RedoColumn = choice.column; // the full index, not its low 8 bits
     state_.RedoDegree = choice.degree;
@@ -386,7 +397,7 @@ std::optional<GraphDrawing> Document::recompute(int slot)
     const GraphChoice choice = standing->choice;
     if (!readColumn(choice.column))
         return std::nullopt;
-    smooth(choice.smoothing, choice.degree);
+    smooth(choice.smoothing, choice.degree, SplineUse::Curve);
     return drawingOf(choice);
 }
 

@@ -55,8 +55,8 @@ struct GraphCurve
     double columnMax = 0.0;
 };
 
-// What a construction hands to the drawing. The source reads the state record's arrays: it is
-// valid until the next construction.
+// What a construction hands to the drawing. The source reads the state record's arrays (a
+// spline curve its coefficients): it is valid until the next construction.
 struct GraphDrawing
 {
     CurveSource source;
@@ -142,7 +142,9 @@ public:
     // number. Throws on a cell that is not a number.
     bool readColumn(std::int64_t column);
     void smoothLeastSquares(int degree);
-    void smoothSpline();
+    // A portrait reads the resampled arrays; a Graph curve is drawn from the pieces alone.
+    enum class SplineUse { Portrait, Curve };
+    void smoothSpline(SplineUse use = SplineUse::Portrait);
 
     // ---- Graph ----
     int curveCount() const { return state_.SeriesCount; }
@@ -194,7 +196,7 @@ Q_SIGNALS:
 
 private:
     void setProjectFileName(const QString &path);
-    void smooth(Smoothing smoothing, int degree);
+    void smooth(Smoothing smoothing, int degree, SplineUse use = SplineUse::Portrait);
     GraphDrawing drawingOf(const GraphChoice &choice) const;
 
     AnalysisState state_;

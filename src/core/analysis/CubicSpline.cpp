@@ -3,6 +3,7 @@
 #include "core/numlib/LargeArray.h"
 
 #include <bit>
+#include <vector>
 
 // Each formula runs in extended precision (long double) and is rounded to double when
 // stored, so every resampled value is the same to the last bit however it is computed.
@@ -75,6 +76,84 @@ private:
 // chunk's output stays in cache.
 constexpr std::size_t ChunkPieces = 64;
 
+// Calls chunk(first, last, powers) for consecutive runs of pieces first .. last - 1 that share
+// the sub-step powers, at most ChunkPieces at a time, from piece 1 to piece n - 1.
+template <class Chunk>
+void forEachChunk(std::size_t n, Chunk chunk)
+{
+    SubStepPowers table;
+    for (std::size_t first = 1; first < n;) {
+        const Powers *powers = table.forPiece(first);
+        std::size_t last = first + 1;
+        while (last < n && last - first < ChunkPieces && table.covers(last))
+            ++last;
+        chunk(first, last, powers);
+        first = last;
+    }
+}
+
+// Resamples pieces first .. last - 1 into values[] and slopes[], which start at the entries of
+// piece first; a series that is not wanted is not computed (nor its pointer used).
+template <bool WantValues, bool WantSlopes>
+void resampleChunk(const SplinePieces &s, std::size_t first, std::size_t last, const Powers *powers, double *values,
+                   double *slopes)
+{
+    for (std::size_t segment = 0; segment < SplineSubSteps; ++segment) {
+        const Powers p = powers[segment];
+        double *value = WantValues ? values + segment : nullptr;
+        double *slope = WantSlopes ? slopes + segment : nullptr;
+        for (std::size_t i = first; i < last; ++i) {
+            if constexpr (WantValues) {
+                *value = valueAt(p, s.C0[i], s.C1[i], s.C2[i], s.C3[i]);
+                value += SplineSubSteps;
+            }
+            if constexpr (WantSlopes) {
+                *slope = slopeAt(p, s.C1[i], s.C2[i], s.C3[i]);
+                slope += SplineSubSteps;
+            }
+        }
+    }
+}
+
+void resampleSeries(SplineSeries series, const SplinePieces &s, std::size_t first, std::size_t last,
+                   const Powers *powers, double *values, double *slopes)
+{
+    switch (series) {
+    case SplineSeries::Values: resampleChunk<true, false>(s, first, last, powers, values, slopes); break;
+    case SplineSeries::Slopes: resampleChunk<false, true>(s, first, last, powers, values, slopes); break;
+    case SplineSeries::Both: resampleChunk<true, true>(s, first, last, powers, values, slopes); break;
+    }
+}
+
+// Maxa of both resampled series, run by run.
+class RunningMaxima final : public ResampledRuns
+{
+public:
+    void take(std::size_t, const double *values, const double *slopes, std::size_t count) override
+    {
+        values_.add(values, count);
+        slopes_.add(slopes, count);
+    }
+    double values() const { return values_.result(); }
+    double slopes() const { return slopes_.result(); }
+
+private:
+    MaxaRunning values_;
+    MaxaRunning slopes_;
+};
+
+// The elimination itself, on rows 1 .. N-1 of arrays of at least N entries; N >= 2.
+void solveRows(const double *a, double *b, const double *c, double *d, std::size_t N)
+{
+    for (std::size_t i = 2; i <= N - 1; ++i) {
+        b[i] = static_cast<double>(b[i] - static_cast<Real>(c[i - 1]) * a[i] / b[i - 1]);
+        d[i] = static_cast<double>(d[i] - static_cast<Real>(d[i - 1]) * a[i] / b[i - 1]);
+    }
+    d[N - 1] = static_cast<double>(static_cast<Real>(d[N - 1]) / b[N - 1]);
+    for (std::size_t i = N - 2; i >= 1; --i)
+        d[i] = static_cast<double>((d[i] - static_cast<Real>(d[i + 1]) * c[i]) / b[i]);
+}
+
 } // namespace
 
 void System_3D(const TArray &a, TArray &b, const TArray &c, TArray &d)
@@ -85,20 +164,21 @@ void System_3D(const TArray &a, TArray &b, const TArray &c, TArray &d)
     if (N < 2 || b.size() < N || c.size() < N)
         return;
     d.resize(N + 1);
-    for (std::size_t i = 2; i <= N - 1; ++i) {
-        b[i] = static_cast<double>(b[i] - static_cast<Real>(c[i - 1]) * a[i] / b[i - 1]);
-        d[i] = static_cast<double>(d[i] - static_cast<Real>(d[i - 1]) * a[i] / b[i - 1]);
-    }
-    d[N - 1] = static_cast<double>(static_cast<Real>(d[N - 1]) / b[N - 1]);
-    for (std::size_t i = N - 2; i >= 1; --i)
-        d[i] = static_cast<double>((d[i] - static_cast<Real>(d[i + 1]) * c[i]) / b[i]);
+    solveRows(a.data(), b.data(), c.data(), d.data(), N);
 }
 
 void SetSystem3D(const TArray &y, std::size_t n, SplineCoefficients &s)
 {
     if (n > y.size())
         n = y.size();
-    TArray h(n, 0.0), a(n, 0.0), b(n, 0.0), c(n, 0.0), d(n, 0.0);
+    // The five working arrays in one block: for a long column it is mapped for this call alone
+    // and goes back to the system on return, instead of staying in the heap beside the curve.
+    TArray work(5 * n, 0.0);
+    double *const h = work.data();
+    double *const a = h + n;
+    double *const b = a + n;
+    double *const c = b + n;
+    double *const d = c + n;
     s.C3.resize(n);
     s.C2.resize(n);
     s.C1.resize(n);
@@ -120,7 +200,8 @@ void SetSystem3D(const TArray &y, std::size_t n, SplineCoefficients &s)
         c[j] = static_cast<double>(static_cast<Real>(h[j + 1]) / 3);
     }
     // Two samples leave no unknown: all C2 stay 0 and the spline is the straight line.
-    System_3D(a, b, c, d);
+    if (n - 1 >= 2)
+        solveRows(a, b, c, d, n - 1);
     for (std::size_t k = 1; k < n; ++k)
         s.C2[k] = d[k];
     s.C2[n - 1] = 0.0;
@@ -155,38 +236,58 @@ SplineResult spline(const TArray &samples, std::size_t n)
     return result;
 }
 
-void spline(const TArray &samples, std::size_t n, SplineResult &result)
+SplinePieces SplinePieces::of(const TArray &c0, const TArray &c1, const TArray &c2, const TArray &c3)
+{
+    const std::size_t n = c0.size();
+    if (c1.size() < n || c2.size() < n || c3.size() < n)
+        return {};
+    return {c0.data(), c1.data(), c2.data(), c3.data(), n};
+}
+
+void resampleSpline(const SplinePieces &pieces, SplineSeries series, ResampledRuns &runs)
+{
+    if (pieces.count() == 0)
+        return;
+    const bool values = series != SplineSeries::Slopes;
+    const bool slopes = series != SplineSeries::Values;
+    std::vector<double> valueRun(values ? ChunkPieces * SplineSubSteps : 0);
+    std::vector<double> slopeRun(slopes ? ChunkPieces * SplineSubSteps : 0);
+    forEachChunk(pieces.n, [&](std::size_t first, std::size_t last, const Powers *powers) {
+        resampleSeries(series, pieces, first, last, powers, valueRun.data(), slopeRun.data());
+        runs.take(SplineSubSteps * (first - 1), values ? valueRun.data() : nullptr, slopes ? slopeRun.data() : nullptr,
+                  SplineSubSteps * (last - first));
+    });
+}
+
+namespace {
+
+// The coefficients of a fresh spline: SetSystem3D leaves the entries at 0 alone, so they start
+// from zeros. Returns the number of samples used.
+std::size_t freshCoefficients(const TArray &samples, std::size_t n, SplineResult &result)
 {
     if (n > samples.size())
         n = samples.size();
-    // SetSystem3D leaves the entries at 0 alone: the coefficients start from zeros.
     result.coefficients = SplineCoefficients();
     result.count = 0;
     SetSystem3D(samples, n, result.coefficients);
-    if (n >= 2) {
-        const std::size_t count = SplineSubSteps * (n - 1);
+    return n;
+}
+
+} // namespace
+
+void spline(const TArray &samples, std::size_t n, SplineResult &result)
+{
+    n = freshCoefficients(samples, n, result);
+    const SplinePieces pieces = SplinePieces::of(result.coefficients);
+    if (pieces.count() > 0) {
+        const std::size_t count = pieces.count();
         resizeLarge(result.values, count);
         resizeLarge(result.derivatives, count);
-        const SplineCoefficients &s = result.coefficients;
-        SubStepPowers table;
-        for (std::size_t first = 1; first < n;) {
-            const Powers *powers = table.forPiece(first);
-            std::size_t last = first + 1;
-            while (last < n && last - first < ChunkPieces && table.covers(last))
-                ++last;
-            for (std::size_t segment = 0; segment < SplineSubSteps; ++segment) {
-                const Powers p = powers[segment];
-                double *value = result.values.data() + SplineSubSteps * (first - 1) + segment;
-                double *slope = result.derivatives.data() + SplineSubSteps * (first - 1) + segment;
-                for (std::size_t i = first; i < last; ++i) {
-                    *value = valueAt(p, s.C0[i], s.C1[i], s.C2[i], s.C3[i]);
-                    *slope = slopeAt(p, s.C1[i], s.C2[i], s.C3[i]);
-                    value += SplineSubSteps;
-                    slope += SplineSubSteps;
-                }
-            }
-            first = last;
-        }
+        forEachChunk(pieces.n, [&](std::size_t first, std::size_t last, const Powers *powers) {
+            const std::size_t offset = SplineSubSteps * (first - 1);
+            resampleChunk<true, true>(pieces, first, last, powers, result.values.data() + offset,
+                                      result.derivatives.data() + offset);
+        });
         result.count = count;
     } else {
         result.values.clear();
@@ -194,4 +295,17 @@ void spline(const TArray &samples, std::size_t n, SplineResult &result)
     }
     result.valuesMax = Maxa(result.values, result.count);
     result.derivativesMax = Maxa(result.derivatives, result.count);
+}
+
+void splinePiecesOnly(const TArray &samples, std::size_t n, SplineResult &result)
+{
+    freshCoefficients(samples, n, result);
+    TArray().swap(result.values);
+    TArray().swap(result.derivatives);
+    const SplinePieces pieces = SplinePieces::of(result.coefficients);
+    RunningMaxima maxima;
+    resampleSpline(pieces, SplineSeries::Both, maxima);
+    result.count = pieces.count();
+    result.valuesMax = maxima.values();
+    result.derivativesMax = maxima.slopes();
 }

@@ -28,6 +28,42 @@ struct SplineResult
 // Points per sample interval.
 constexpr std::size_t SplineSubSteps = 50;
 
+// The pieces of a spline of n samples, read in place from four coefficient arrays of at least
+// n entries each: they must outlive the view.
+struct SplinePieces
+{
+    const double *C0 = nullptr;
+    const double *C1 = nullptr;
+    const double *C2 = nullptr;
+    const double *C3 = nullptr;
+    std::size_t n = 0;
+
+    // Over arrays of n entries; none when an array is shorter.
+    static SplinePieces of(const TArray &c0, const TArray &c1, const TArray &c2, const TArray &c3);
+    static SplinePieces of(const SplineCoefficients &c) { return of(c.C0, c.C1, c.C2, c.C3); }
+
+    // Resampled points: 50 * (n - 1), none for fewer than two samples.
+    std::size_t count() const { return n >= 2 ? SplineSubSteps * (n - 1) : 0; }
+};
+
+// Which resampled series a pass computes.
+enum class SplineSeries { Values, Slopes, Both };
+
+// Receives consecutive runs of resampled points in order: entries first .. first + count - 1 of
+// the values and of the slopes (a series that was not asked for is null).
+class ResampledRuns
+{
+public:
+    virtual void take(std::size_t first, const double *values, const double *slopes, std::size_t count) = 0;
+
+protected:
+    ~ResampledRuns() = default;
+};
+
+// Resamples the pieces exactly as spline() does, without storing the whole series: each run
+// is handed over from a small buffer, so a curve of millions of points costs no array of them.
+void resampleSpline(const SplinePieces &pieces, SplineSeries series, ResampledRuns &runs);
+
 // Sizes the four arrays to n (keeping what fits) and fills pieces 1 .. n-1 from y[0 .. n-1].
 void SetSystem3D(const TArray &y, std::size_t n, SplineCoefficients &coefficients);
 
@@ -43,3 +79,7 @@ SplineResult spline(const TArray &samples, std::size_t n);
 // The same into result, whose values and derivatives keep their storage when it is large
 // enough: a new spline of millions of points then costs no fresh pages.
 void spline(const TArray &samples, std::size_t n, SplineResult &result);
+// The spline without its resampled arrays: coefficients, count and both maxima, the values and
+// derivatives left empty and their storage released. A curve drawn straight from the pieces
+// (resampleSpline) needs nothing more.
+void splinePiecesOnly(const TArray &samples, std::size_t n, SplineResult &result);

@@ -1,8 +1,10 @@
 #pragma once
-// The points of one Graph curve: the first count values of an array, normalised by its maximum.
-// Spline points are spaced by the resampling, the others by the samples. Plain values, no chart:
+// The points of one Graph curve: the first count values of an array (or of a spline's
+// resampling), normalised by its maximum. Spline points are spaced by the resampling, the
+// others by the samples. Plain values, no chart:
 // the window, a picture export and a curve export draw the same points.
 
+#include "core/analysis/CubicSpline.h"
 #include "core/numlib/Numlib.h"
 
 #include <QVector>
@@ -23,34 +25,60 @@ inline double splineKey(std::int64_t k, std::int64_t count)
     return static_cast<double>(static_cast<long double>(k) / static_cast<long double>(count));
 }
 
-// Reads the array in place: it must outlive the source.
+// The points of an array, or of a spline straight from its pieces. Reads them in place: the
+// array or the coefficient arrays must outlive the source.
 struct CurveSource
 {
     const TArray *mass = nullptr;
     double obmax = 0.0;
     std::int64_t count = 0;
     bool spline = false;
+    // Without mass: the spline's resampled values, or with slopes set its derivative, computed
+    // run by run as the points are taken, so that no array of its millions of points is made.
+    SplinePieces pieces;
+    bool slopes = false;
 
-    // A count beyond the array draws only what the array holds.
+    static CurveSource ofArray(const TArray &mass, double obmax, std::int64_t count, bool spline = false)
+    {
+        CurveSource source;
+        source.mass = &mass;
+        source.obmax = obmax;
+        source.count = count;
+        source.spline = spline;
+        return source;
+    }
+    static CurveSource ofSpline(const SplinePieces &pieces, bool slopes, double obmax, std::int64_t count)
+    {
+        CurveSource source;
+        source.obmax = obmax;
+        source.count = count;
+        source.spline = true;
+        source.pieces = pieces;
+        source.slopes = slopes;
+        return source;
+    }
+
+    // A count beyond the array (or the pieces' points) draws only what they hold.
     std::int64_t pointCount() const
     {
-        if (!mass)
-            return 0;
-        return std::max<std::int64_t>(0, std::min<std::int64_t>(count, std::int64_t(mass->size())));
+        const std::size_t available = mass ? mass->size() : pieces.count();
+        return std::max<std::int64_t>(0, std::min<std::int64_t>(count, std::int64_t(available)));
     }
 
     double key(std::int64_t i, std::int64_t n) const { return spline ? splineKey(i, n) : curveKey(i, n); }
-    // The value before normalisation and after it.
-    double raw(std::int64_t i) const { return (*mass)[static_cast<std::size_t>(i)]; }
-    double value(std::int64_t i) const { return Normir(*mass, static_cast<std::size_t>(i), obmax); }
 
     // Calls take(key, value) for every point, in order.
     template <class Take>
     void eachPoint(Take take) const
     {
         const std::int64_t n = pointCount();
-        for (std::int64_t i = 0; i < n; ++i)
-            take(key(i, n), value(i));
+        if (mass) {
+            for (std::int64_t i = 0; i < n; ++i)
+                take(key(i, n), Normir(*mass, static_cast<std::size_t>(i), obmax));
+            return;
+        }
+        NormalisedRuns<Take> runs(take, n, obmax);
+        resampleSpline(pieces, slopes ? SplineSeries::Slopes : SplineSeries::Values, runs);
     }
 
     // The points as an animation takes them.
@@ -64,4 +92,26 @@ struct CurveSource
             values.append(v);
         });
     }
+
+private:
+    // Resampled runs as points: the first n, normalised, at their spline keys.
+    template <class Take>
+    class NormalisedRuns final : public ResampledRuns
+    {
+    public:
+        NormalisedRuns(Take &take, std::int64_t n, double obmax) : take_(take), n_(n), obmax_(obmax) {}
+        void take(std::size_t first, const double *values, const double *slopes, std::size_t count) override
+        {
+            const double *run = values ? values : slopes;
+            const std::int64_t start = static_cast<std::int64_t>(first);
+            const std::int64_t end = std::min<std::int64_t>(n_, start + static_cast<std::int64_t>(count));
+            for (std::int64_t k = start; k < end; ++k)
+                take_(splineKey(k, n_), normalised(run[k - start], obmax_));
+        }
+
+    private:
+        Take &take_;
+        std::int64_t n_;
+        double obmax_;
+    };
 };

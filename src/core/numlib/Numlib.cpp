@@ -1,6 +1,7 @@
 #include "core/numlib/Numlib.h"
 
 #include <Eigen/Core>
+#include <algorithm>
 #include <QLocale>
 #include <cmath>
 
@@ -32,18 +33,26 @@ QString TchkVZpt(const QString &text)
 
 double Maxa(const TArray &values, std::size_t n)
 {
-    if (n > values.size())
-        n = values.size();
+    MaxaRunning running;
+    running.add(values.data(), std::min(n, values.size()));
+    return running.result();
+}
+
+void MaxaRunning::add(const double *values, std::size_t n)
+{
     if (n == 0)
-        return 0.0;
-    // A vectorised pass for the largest magnitude, then the first element that has it.
-    const Eigen::Map<const Eigen::ArrayXd> all(values.data(), static_cast<Eigen::Index>(n));
+        return;
+    // A vectorised pass for the largest magnitude, then the first element that has it. Only a
+    // strictly larger magnitude replaces an earlier run's element; NaNs are passed over.
+    const Eigen::Map<const Eigen::ArrayXd> all(values, static_cast<Eigen::Index>(n));
     const double largest = all.abs().maxCoeff<Eigen::PropagateNumbers>();
-    if (!(largest > 0.0))
-        return 0.0;
+    if (!(largest > largest_))
+        return;
     for (std::size_t i = 0; i < n; ++i) {
-        if (std::fabs(values[i]) == largest)
-            return values[i];
+        if (std::fabs(values[i]) == largest) {
+            largest_ = largest;
+            value_ = values[i];
+            return;
+        }
     }
-    return 0.0;
 }

@@ -23,11 +23,32 @@ QString TchkVZpt(const QString &text);
 // The element of largest magnitude among the first n, sign kept; 0 for an empty range.
 double Maxa(const TArray &values, std::size_t n);
 
-// Element i divided by the magnitude of m; 0 when m is 0, so a series of zeros draws as zeros.
+// Maxa of a series handed over in runs, for series that are never stored whole: the same
+// element as Maxa of the runs laid end to end.
+class MaxaRunning
+{
+public:
+    void add(const double *values, std::size_t n);
+    double result() const { return largest_ > 0.0 ? value_ : 0.0; }
+
+private:
+    double largest_ = 0.0; // the largest magnitude so far
+    double value_ = 0.0;   // the first element that has it
+};
+
+// A value divided by the magnitude of m; 0 when m is 0, so a series of zeros draws as zeros.
 // Inline: curves call it for millions of points.
+inline double normalised(double value, double m)
+{
+    if (m == 0.0)
+        return 0.0;
+    return value / std::fabs(m);
+}
+
+// Element i divided by the magnitude of m, as normalised() does.
 inline double Normir(const TArray &values, std::size_t i, double m)
 {
-    if (m == 0.0 || i >= values.size())
+    if (i >= values.size())
         return 0.0;
-    return values[i] / std::fabs(m);
+    return normalised(values[i], m);
 }
