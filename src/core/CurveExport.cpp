@@ -67,11 +67,11 @@ void forEachStandingCurve(Document &document, const std::function<void(const Exp
         curve.x.reserve(static_cast<std::size_t>(n));
         curve.y.reserve(static_cast<std::size_t>(n));
         curve.yValue.reserve(static_cast<std::size_t>(n));
-        for (std::int64_t i = 0; i < n; ++i) {
-            curve.x.push_back(source.key(i, n));
-            curve.y.push_back(source.value(i));
-            curve.yValue.push_back(source.raw(i));
-        }
+        source.eachRawPoint([&](double key, double raw) {
+            curve.x.push_back(key);
+            curve.y.push_back(normalised(raw, source.obmax));
+            curve.yValue.push_back(raw);
+        });
         take(curve);
     }
     takePortrait(document, PortraitKind::Phase, take);

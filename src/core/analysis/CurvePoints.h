@@ -71,13 +71,20 @@ struct CurveSource
     template <class Take>
     void eachPoint(Take take) const
     {
+        eachRawPoint([&](double k, double raw) { take(k, normalised(raw, obmax)); });
+    }
+
+    // Calls take(key, value before normalisation) for every point, in order.
+    template <class Take>
+    void eachRawPoint(Take take) const
+    {
         const std::int64_t n = pointCount();
         if (mass) {
             for (std::int64_t i = 0; i < n; ++i)
-                take(key(i, n), Normir(*mass, static_cast<std::size_t>(i), obmax));
+                take(key(i, n), (*mass)[static_cast<std::size_t>(i)]);
             return;
         }
-        NormalisedRuns<Take> runs(take, n, obmax);
+        RawRuns<Take> runs(take, n);
         resampleSpline(pieces, slopes ? SplineSeries::Slopes : SplineSeries::Values, runs);
     }
 
@@ -94,24 +101,23 @@ struct CurveSource
     }
 
 private:
-    // Resampled runs as points: the first n, normalised, at their spline keys.
+    // Resampled runs as points: the first n at their spline keys.
     template <class Take>
-    class NormalisedRuns final : public ResampledRuns
+    class RawRuns final : public ResampledRuns
     {
     public:
-        NormalisedRuns(Take &take, std::int64_t n, double obmax) : take_(take), n_(n), obmax_(obmax) {}
+        RawRuns(Take &take, std::int64_t n) : take_(take), n_(n) {}
         void take(std::size_t first, const double *values, const double *slopes, std::size_t count) override
         {
             const double *run = values ? values : slopes;
             const std::int64_t start = static_cast<std::int64_t>(first);
             const std::int64_t end = std::min<std::int64_t>(n_, start + static_cast<std::int64_t>(count));
             for (std::int64_t k = start; k < end; ++k)
-                take_(splineKey(k, n_), normalised(run[k - start], obmax_));
+                take_(splineKey(k, n_), run[k - start]);
         }
 
     private:
         Take &take_;
         std::int64_t n_;
-        double obmax_;
     };
 };
