@@ -1,3 +1,4 @@
+#include "ChartPoints.h"
 #include "GraphWindowFixture.h"
 #include "TestSupport.h"
 
@@ -15,14 +16,6 @@
 namespace {
 
 double wave(int i) { return 3.0 * std::sin(i * 0.1) - 1.25; }
-
-QVector<QPointF> points(const QCPGraph *series)
-{
-    QVector<QPointF> result;
-    for (auto it = series->data()->constBegin(); it != series->data()->constEnd(); ++it)
-        result.append({it->key, it->value});
-    return result;
-}
 
 } // namespace
 
@@ -46,7 +39,7 @@ private Q_SLOTS:
         GraphWindow g({{"t", {"1"}}, {"Pressure", values}});
         g.construct(1);
 
-        const QVector<QPointF> drawn = points(g.w->Series1);
+        const QVector<QPointF> drawn = chartPoints(g.w->Series1);
         QCOMPARE(drawn.size(), n);
         double largest = 0;
         for (const QString &v : values)
@@ -182,7 +175,7 @@ private Q_SLOTS:
         g.w->CheckBox5->setChecked(derivative);
         g.construct(1);
 
-        const QVector<QPointF> drawn = points(g.w->Series1);
+        const QVector<QPointF> drawn = chartPoints(g.w->Series1);
         QCOMPARE(drawn.size(), count);
         QCOMPARE(g.w->Series1->name(), QStringLiteral("Flow"));
         // The raw column's maximum, whatever is drawn.
