@@ -3,16 +3,12 @@
 // splines written out from the textbook formulas. The window is driven through its controls only.
 #include "ChartPoints.h"
 #include "ExactArithmetic.h"
-#include "TestSupport.h"
-
-#include "app/Main.h"
-#include "app/UpDown.h"
+#include "OpenedWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -148,31 +144,6 @@ bool samePoints(const QVector<QPointF> &drawn, const QVector<QPointF> &expected,
         QVERIFY2(samePoints(drawn, expected, tolerance, why_), qPrintable(why_));                                      \
     } while (false)
 
-// Steps an up-down control to the degree through its arrows, as the user does.
-void chooseDegree(UpDown *upDown, int degree)
-{
-    for (int guard = 0; upDown->position() != degree && guard < 20; ++guard) {
-        const bool up = upDown->position() < degree;
-        QTest::mouseClick(upDown, Qt::LeftButton, {}, QPoint(upDown->width() / 2, up ? upDown->height() / 4 : upDown->height() * 3 / 4));
-    }
-    QCOMPARE(upDown->position(), degree);
-}
-
-// A main window with a data base of the given columns opened through its Open dialog.
-struct Window
-{
-    explicit Window(const QList<QStringList> &columns)
-    {
-        const QString path = dir.filePath(QStringLiteral("columns.vdb"));
-        writeLinesFile(path, dataBaseLines(columns));
-        w = std::make_unique<TForm1>();
-        answerNextFileDialog(path, 1);
-        w->OpenAction->trigger();
-    }
-    QTemporaryDir dir;
-    std::unique_ptr<TForm1> w;
-};
-
 } // namespace
 
 class TestDrawnValues : public QObject
@@ -202,7 +173,7 @@ private Q_SLOTS:
     {
         QFETCH(int, degree);
         QFETCH(bool, derivative);
-        Window g({QStringList{"t", "0"}, QStringList{"Cubic"} + texts(sampled(cubic, cubicCount))});
+        OpenedWindow g({QStringList{"t", "0"}, QStringList{"Cubic"} + texts(sampled(cubic, cubicCount))});
         g.w->ComboBox1->setCurrentIndex(1);
         g.w->RadioButton1->click();
         chooseDegree(g.w->UpDown2, degree);
@@ -229,7 +200,7 @@ private Q_SLOTS:
         QFETCH(int, degree);
         QFETCH(bool, derivative);
         const std::vector<long long> samples = bentColumn();
-        Window g({QStringList{"t", "0"}, QStringList{"Bent"} + texts(samples)});
+        OpenedWindow g({QStringList{"t", "0"}, QStringList{"Bent"} + texts(samples)});
         g.w->ComboBox1->setCurrentIndex(1);
         g.w->RadioButton1->click();
         chooseDegree(g.w->UpDown2, degree);
@@ -258,7 +229,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, derivative);
         const NaturalSpline spline = zigzagSpline();
-        Window g({QStringList{"t", "0"}, QStringList{"Zigzag"} + texts(spline.samples)});
+        OpenedWindow g({QStringList{"t", "0"}, QStringList{"Zigzag"} + texts(spline.samples)});
         g.w->ComboBox1->setCurrentIndex(1);
         g.w->RadioButton2->click();
         if (derivative)
@@ -280,7 +251,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, spline);
         const NaturalSpline zigzag = zigzagSpline();
-        Window g({QStringList{"Cubic"} + texts(sampled(cubic, cubicCount)), QStringList{"Zigzag"} + texts(zigzag.samples)});
+        OpenedWindow g({QStringList{"Cubic"} + texts(sampled(cubic, cubicCount)), QStringList{"Zigzag"} + texts(zigzag.samples)});
         if (spline) {
             g.w->ComboBox2->setCurrentIndex(1);
             g.w->RadioButton5->click();
@@ -310,7 +281,7 @@ private Q_SLOTS:
         Values ramp;
         for (int k = 0; k < cubicCount; ++k)
             ramp.push_back(3.0L * k + 1);
-        Window g({QStringList{"Cubic"} + texts(sampled(cubic, cubicCount)), QStringList{"Ramp"} + texts(ramp),
+        OpenedWindow g({QStringList{"Cubic"} + texts(sampled(cubic, cubicCount)), QStringList{"Ramp"} + texts(ramp),
                   QStringList{"Zigzag"} + texts(zigzag.samples), QStringList{"Line"} + texts(line.samples)});
         g.w->ComboBox3->setCurrentIndex(spline ? 2 : 0);
         g.w->ComboBox4->setCurrentIndex(spline ? 3 : 1);
