@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "TestSupport.h"
 
 #include "app/Main.h"
@@ -197,9 +198,17 @@ private Q_SLOTS:
 
     void cancellingTheDialogWritesNothing()
     {
+        // A cancelled dialog gives an empty name: pictures written anyway would land in the
+        // current folder as ".bmp", "-pp.bmp" and "-ppp.bmp".
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir_->path()));
+        MessageRecorder messages;
         cancelNextFileDialog();
         window_->SaveToBitmapAction->trigger();
-        QVERIFY(QDir(dir_->path()).isEmpty());
+        const QStringList written = QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QDir::setCurrent(previous);
+        QCOMPARE(written, QStringList());
+        QVERIFY(messages.shown.isEmpty());
     }
 
     void zoomedChartIsWrittenAsZoomed()
@@ -278,8 +287,7 @@ private Q_SLOTS:
             writeLinesFile(path(QStringLiteral("plain")), {QStringLiteral("x")});
             base = path(QStringLiteral("plain/result"));
         } else {
-            if (geteuid() == 0)
-                QSKIP("root writes into read-only folders");
+            RUN_WITHOUT_PERMISSION_OVERRIDE();
             QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("locked")));
             QFile::setPermissions(path(QStringLiteral("locked")), QFile::ReadOwner | QFile::ExeOwner);
             base = path(QStringLiteral("locked/result"));
