@@ -4,6 +4,7 @@
 #include "ChartPoints.h"
 #include "ExactArithmetic.h"
 #include "OpenedWindow.h"
+#include "ReferenceSpline.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,30 +42,10 @@ std::vector<long long> bentColumn()
     return samples;
 }
 
-// The natural cubic spline through samples one step apart, from its second derivatives M
-// (M_0 = M_(n-1) = 0), evaluated at the 50 points (k + 1) / 50 of each interval.
-struct NaturalSpline
-{
-    Values samples;
-    Values m; // second derivatives at the samples, solved by hand
-    Values values, slopes;
-
-    NaturalSpline(Values y, Values secondDerivatives) : samples(std::move(y)), m(std::move(secondDerivatives))
-    {
-        for (std::size_t i = 1; i < samples.size(); ++i)
-            for (int s = 1; s <= 50; ++s) {
-                const long double t = s / 50.0L;
-                const long double a = samples[i - 1] - m[i - 1] / 6, b = samples[i] - m[i] / 6;
-                values.push_back(m[i - 1] * (1 - t) * (1 - t) * (1 - t) / 6 + m[i] * t * t * t / 6 + a * (1 - t) + b * t);
-                slopes.push_back(-m[i - 1] * (1 - t) * (1 - t) / 2 + m[i] * t * t / 2 - a + b);
-            }
-    }
-};
-
 // 0, 2, -1, 3, 1: M1 + 4 M2 + M3 = 6 (y1 - 2 y2 + y3) and so on, solved: M = -327/28, 117/7, -369/28.
-NaturalSpline zigzagSpline() { return {{0, 2, -1, 3, 1}, {0, -327.0L / 28, 117.0L / 7, -369.0L / 28, 0}}; }
+NaturalSpline zigzagSpline() { return NaturalSpline({0, 2, -1, 3, 1}, {0, -327.0L / 28, 117.0L / 7, -369.0L / 28, 0}); }
 // A straight line: no curvature, the spline is 2 + 2u.
-NaturalSpline lineSpline() { return {{2, 4, 6, 8, 10}, {0, 0, 0, 0, 0}}; }
+NaturalSpline lineSpline() { return NaturalSpline({2, 4, 6, 8, 10}, {0, 0, 0, 0, 0}); }
 
 QStringList texts(const Values &values)
 {
@@ -229,6 +210,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, derivative);
         const NaturalSpline spline = zigzagSpline();
+        // The reference that other suites solve for agrees with the hand solution.
+        const NaturalSpline solved(spline.samples);
+        for (std::size_t i = 0; i < spline.m.size(); ++i)
+            QVERIFY(std::fabs(solved.m[i] - spline.m[i]) < 1e-15L);
         OpenedWindow g({QStringList{"t", "0"}, QStringList{"Zigzag"} + texts(spline.samples)});
         g.w->ComboBox1->setCurrentIndex(1);
         g.w->RadioButton2->click();

@@ -1,4 +1,6 @@
 #include "ChartPoints.h"
+#include "ExactArithmetic.h"
+#include "ReferenceSpline.h"
 #include "GraphWindowFixture.h"
 #include "TestSupport.h"
 
@@ -193,6 +195,31 @@ private Q_SLOTS:
         for (const QPointF &p : drawn)
             largest = std::max(largest, std::abs(p.y()));
         QVERIFY(std::abs(largest - 1.0) < 1e-12);
+        // The values against references: the exact fit of the samples (scaled to integers, which
+        // normalising undoes) and the textbook natural spline.
+        std::vector<long double> expected;
+        if (smoothing == 1) {
+            std::vector<long long> scaled;
+            for (int i = 0; i < 11; ++i)
+                scaled.push_back(std::llround(std::ldexp(wave(i), 40)));
+            const ExactFit fit = exactFit(scaled, 7);
+            expected = derivative ? fit.derivatives : fit.values;
+        } else {
+            std::vector<long double> samples;
+            for (int i = 0; i < 11; ++i)
+                samples.push_back(wave(i));
+            const NaturalSpline reference(samples);
+            expected = derivative ? reference.slopes : reference.values;
+        }
+        long double expectedLargest = 0;
+        for (long double v : expected)
+            expectedLargest = std::max(expectedLargest, std::fabs(v));
+        for (int i = 0; i < count; ++i)
+            QVERIFY2(std::abs(drawn[i].y() - double(expected[i] / expectedLargest)) < 1e-9,
+                     qPrintable(QStringLiteral("point %1: %2 instead of %3")
+                                    .arg(i)
+                                    .arg(drawn[i].y(), 0, 'g', 15)
+                                    .arg(double(expected[i] / expectedLargest), 0, 'g', 15)));
         QCOMPARE(g.w->State.History, QStringList({"1", code, derivative ? "1" : "0", "7"}));
         QCOMPARE(g.w->UpDown2->isEnabled(), smoothing == 1);
         QVERIFY(g.w->CheckBox5->isEnabled());
