@@ -5,6 +5,7 @@
 #include "app/ChartPicture.h"
 #include "app/ChartPrinting.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrinter>
@@ -198,15 +199,20 @@ private Q_SLOTS:
 
     void cancellingTheDialogWritesNothing()
     {
-        // A cancelled dialog gives an empty name: pictures written anyway would land in the
-        // current folder as ".bmp", "-pp.bmp" and "-ppp.bmp".
+        // A cancelled dialog leaves an empty name or the folder it shows: pictures written anyway
+        // would land in the current folder (".bmp", "-pp.bmp", "-ppp.bmp") or beside that folder.
+        QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("current")));
+        const QString current = path(QStringLiteral("current"));
         const QString previous = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(dir_->path()));
+        QVERIFY(QDir::setCurrent(current));
+        window_->SaveDialog1->setDirectory(current);
         MessageRecorder messages;
         cancelNextFileDialog();
         window_->SaveToBitmapAction->trigger();
-        const QStringList written = QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
         QDir::setCurrent(previous);
+        QStringList written;
+        for (QDirIterator it(dir_->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+            written << it.next();
         QCOMPARE(written, QStringList());
         QVERIFY(messages.shown.isEmpty());
     }

@@ -170,6 +170,10 @@ private Q_SLOTS:
         QTest::newRow("zip bomb") << "bomb.xlsx" << normal << "more than 512 MB";
         QTest::newRow("zip bomb with lying sizes") << "bomb-lying.xlsx" << qint64(1) << "more than 1 MB";
         QTest::newRow("encrypted package") << "encrypted.xlsx" << normal << "password";
+        QTest::newRow("xlsx cell reference 1A") << "bad-ref.xlsx" << normal << "bad cell reference \"1A\"";
+        QTest::newRow("xlsx row number x") << "bad-row.xlsx" << normal << "bad row number \"x\"";
+        QTest::newRow("xls with a password") << "password.xls" << normal << "password";
+        QTest::newRow("xls sheet of 1048577 rows") << "beyond-row.xls" << normal << "beyond Excel's limits";
     }
 
     void refusesBadInput()
