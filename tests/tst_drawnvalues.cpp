@@ -77,6 +77,7 @@ Values normalised(const Values &values)
 
 QVector<QPointF> pointsOf(const Values &x, const Values &y)
 {
+    Q_ASSERT(x.size() == y.size());
     QVector<QPointF> result;
     for (std::size_t i = 0; i < x.size(); ++i)
         result.append(QPointF(double(x[i]), double(y[i])));
@@ -228,58 +229,81 @@ private Q_SLOTS:
     // x: the smoothed values, y: their derivative, both normalised, in the order of the samples.
     void phasePortraitIsValueAgainstDerivative_data()
     {
-        QTest::addColumn<bool>("spline");
-        QTest::newRow("LSM of a cubic, degree 3") << false;
-        QTest::newRow("spline") << true;
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("degree"); // 0: spline
+        QTest::newRow("LSM of a cubic, degree 3") << "Cubic" << 3;
+        QTest::newRow("LSM of a bent column, degree 2") << "Bent" << 2;
+        QTest::newRow("spline") << "Zigzag" << 0;
     }
     void phasePortraitIsValueAgainstDerivative()
     {
-        QFETCH(bool, spline);
+        QFETCH(QString, column);
+        QFETCH(int, degree);
         const NaturalSpline zigzag = zigzagSpline();
-        OpenedWindow g({QStringList{"Cubic"} + texts(sampled(cubic, cubicCount)), QStringList{"Zigzag"} + texts(zigzag.samples)});
-        if (spline) {
-            g.w->ComboBox2->setCurrentIndex(1);
+        const std::vector<long long> bent = bentColumn();
+        OpenedWindow g({QStringList{"Cubic"} + texts(sampled(cubic, cubicCount)), QStringList{"Zigzag"} + texts(zigzag.samples),
+                        QStringList{"Bent"} + texts(bent)});
+        g.w->ComboBox2->setCurrentIndex(g.w->ComboBox2->findText(column));
+        if (degree == 0)
             g.w->RadioButton5->click();
-        } else {
-            g.w->ComboBox2->setCurrentIndex(0);
-            chooseDegree(g.w->UpDown3, 3);
-        }
+        else
+            chooseDegree(g.w->UpDown3, degree);
         g.w->Button5->click();
 
-        const QVector<QPointF> expected =
-            spline ? pointsOf(normalised(zigzag.values), normalised(zigzag.slopes))
-                   : pointsOf(normalised(sampled(cubic, cubicCount)), normalised(sampled(cubicSlope, cubicCount)));
-        COMPARE_POINTS(chartPoints(g.w->Series6), expected, spline ? 1e-12 : 1e-9);
+        QVector<QPointF> expected;
+        if (degree == 0) {
+            expected = pointsOf(normalised(zigzag.values), normalised(zigzag.slopes));
+        } else if (column == QLatin1String("Cubic")) {
+            expected = pointsOf(normalised(sampled(cubic, cubicCount)), normalised(sampled(cubicSlope, cubicCount)));
+        } else {
+            const ExactFit fit = exactFit(bent, degree);
+            expected = pointsOf(normalised(fit.values), normalised(fit.derivatives));
+        }
+        COMPARE_POINTS(chartPoints(g.w->Series6), expected, degree == 0 ? 1e-12 : 1e-9);
     }
 
     // x: the smoothed X column, y: the smoothed Y column; the two columns have different shapes.
     void pseudoPhasePortraitIsXAgainstY_data()
     {
-        QTest::addColumn<bool>("spline");
-        QTest::newRow("LSM, degree 3") << false;
-        QTest::newRow("spline") << true;
+        QTest::addColumn<QString>("x");
+        QTest::addColumn<QString>("y");
+        QTest::addColumn<int>("degree"); // 0: spline
+        QTest::newRow("LSM, cubic against a ramp, degree 3") << "Cubic" << "Ramp" << 3;
+        QTest::newRow("LSM, cubic against a wave, degree 2") << "Cubic" << "Wave" << 2;
+        QTest::newRow("spline") << "Zigzag" << "Line" << 0;
     }
     void pseudoPhasePortraitIsXAgainstY()
     {
-        QFETCH(bool, spline);
+        QFETCH(QString, x);
+        QFETCH(QString, y);
+        QFETCH(int, degree);
         const NaturalSpline zigzag = zigzagSpline(), line = lineSpline();
-        Values ramp;
-        for (int k = 0; k < cubicCount; ++k)
-            ramp.push_back(3.0L * k + 1);
-        OpenedWindow g({QStringList{"Cubic"} + texts(sampled(cubic, cubicCount)), QStringList{"Ramp"} + texts(ramp),
-                  QStringList{"Zigzag"} + texts(zigzag.samples), QStringList{"Line"} + texts(line.samples)});
-        g.w->ComboBox3->setCurrentIndex(spline ? 2 : 0);
-        g.w->ComboBox4->setCurrentIndex(spline ? 3 : 1);
-        if (spline)
+        std::vector<long long> cubicSamples, ramp, wave;
+        for (int k = 0; k < cubicCount; ++k) {
+            cubicSamples.push_back(std::llround(double(cubic(k))));
+            ramp.push_back(3 * k + 1);
+            wave.push_back(std::llround(100 * std::sin(k / 3.0)));
+        }
+        OpenedWindow g({QStringList{"Cubic"} + texts(cubicSamples), QStringList{"Ramp"} + texts(ramp),
+                        QStringList{"Zigzag"} + texts(zigzag.samples), QStringList{"Line"} + texts(line.samples),
+                        QStringList{"Wave"} + texts(wave)});
+        g.w->ComboBox3->setCurrentIndex(g.w->ComboBox3->findText(x));
+        g.w->ComboBox4->setCurrentIndex(g.w->ComboBox4->findText(y));
+        if (degree == 0)
             g.w->RadioButton7->click();
         else
-            chooseDegree(g.w->UpDown1, 3);
+            chooseDegree(g.w->UpDown1, degree);
         g.w->Button6->click();
 
-        const QVector<QPointF> expected = spline ? pointsOf(normalised(zigzag.values), normalised(line.values))
-                                                 : pointsOf(normalised(sampled(cubic, cubicCount)), normalised(ramp));
-        COMPARE_POINTS(chartPoints(g.w->LineSeries1), expected, spline ? 1e-12 : 1e-9);
-        QCOMPARE(g.w->LineSeries1->name(), spline ? QStringLiteral("Line (Zigzag)") : QStringLiteral("Ramp (Cubic)"));
+        QVector<QPointF> expected;
+        if (degree == 0)
+            expected = pointsOf(normalised(zigzag.values), normalised(line.values));
+        else if (degree == 3)
+            expected = pointsOf(normalised(sampled(cubic, cubicCount)), normalised(exactFit(ramp, 1).values));
+        else
+            expected = pointsOf(normalised(exactFit(cubicSamples, degree).values), normalised(exactFit(wave, degree).values));
+        COMPARE_POINTS(chartPoints(g.w->LineSeries1), expected, degree == 0 ? 1e-12 : 1e-9);
+        QCOMPARE(g.w->LineSeries1->name(), y + QStringLiteral(" (") + x + QStringLiteral(")"));
     }
 };
 

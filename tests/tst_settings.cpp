@@ -223,26 +223,22 @@ private Q_SLOTS:
     {
         store({});
         TForm1 *w = start();
+        // Every option away from its form default, as the user sets them in the dialog.
         Form4->RadioButton2->setChecked(true);
         QCOMPARE(graphWidth(*w, 5), 2);
         Form4->RadioButton6->setChecked(true);
+        Form4->RadioButton8->setChecked(true);
         Form4->CheckBox3->setChecked(true);
         Form4->CheckBox2->setChecked(false);
-        Form4->CheckBox5->setChecked(true);
         Form4->CheckBox1->setChecked(true);
+        Form4->CheckBox4->setChecked(true);
+        Form4->CheckBox5->setChecked(true);
         QVERIFY(w->Chart3->legend->visible());
         w->State.LanguageCode = QStringLiteral("Rus"); // the language is not written at close
         closeWindow();
-        QCOMPARE(stored("GraphLineTypeThin").toInt(), 0);
-        QCOMPARE(stored("GraphLineTypeFat").toInt(), 1);
-        QCOMPARE(stored("PPLineTypeThin").toInt(), 0);
-        QCOMPARE(stored("PPLineTypeFat").toInt(), 1);
-        QCOMPARE(stored("PPPLineTypeThin").toInt(), 1);
-        QCOMPARE(stored("HT").toInt(), 1);
-        QCOMPARE(stored("GraphLegend").toInt(), 0);
-        QCOMPARE(stored("PPPLegend").toInt(), 1);
-        QCOMPARE(stored("Graph3D").toInt(), 1);
-        QCOMPARE(stored("PPLegend").toInt(), 0);
+        const Values expected = nonDefaults();
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            QVERIFY2(stored(it.key()).toInt() == it.value().toInt(), qPrintable(it.key()));
         QCOMPARE(stored("Languages").toString(), QStringLiteral("Eng"));
 
         // The next start finds them kept.
