@@ -42,7 +42,8 @@ std::vector<long long> bentColumn()
     return samples;
 }
 
-// 0, 2, -1, 3, 1: M1 + 4 M2 + M3 = 6 (y1 - 2 y2 + y3) and so on, solved: M = -327/28, 117/7, -369/28.
+// 0, 2, -1, 3, 1: M_(i-1) + 4 M_i + M_(i+1) = 6 (y_(i-1) - 2 y_i + y_(i+1)) for i = 1, 2, 3 with
+// M_0 = M_4 = 0 gives 4 M_1 + M_2 = -30, M_1 + 4 M_2 + M_3 = 42, M_2 + 4 M_3 = -36, solved by hand.
 NaturalSpline zigzagSpline() { return NaturalSpline({0, 2, -1, 3, 1}, {0, -327.0L / 28, 117.0L / 7, -369.0L / 28, 0}); }
 // A straight line: no curvature, the spline is 2 + 2u.
 NaturalSpline lineSpline() { return NaturalSpline({2, 4, 6, 8, 10}, {0, 0, 0, 0, 0}); }

@@ -18,9 +18,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <linux/capability.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
