@@ -1,5 +1,6 @@
 // The command line is read once per process, so each case starts this program again as a child
 // that opens the window with the given argument and prints what it shows.
+#include "ChildProcess.h"
 #include "TestSupport.h"
 
 #include "app/Main.h"
@@ -39,22 +40,7 @@ class TestCommandLine : public QObject
 
     QMap<QString, QString> start(const QString &argument)
     {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VESPRAL_TEST_CHILD"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(), {argument});
-        if (!child.waitForFinished(60000))
-            return {};
-        QMap<QString, QString> shown;
-        for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-            const qsizetype equals = line.indexOf(QLatin1Char('='));
-            if (equals > 0)
-                shown.insert(line.left(equals), line.mid(equals + 1));
-        }
-        return shown;
+        return runThisProgram({argument}, childEnvironment(config_.path()), 60000).printed;
     }
 
 private Q_SLOTS:

@@ -1,3 +1,4 @@
+#include "ChartPoints.h"
 #include "GraphWindowFixture.h"
 #include "TestSupport.h"
 
@@ -17,14 +18,6 @@
 namespace {
 
 double wave(int i) { return std::cos(i * 0.07) * (1 + i * 0.01); }
-
-QVector<QPointF> points(const QCPGraph *series)
-{
-    QVector<QPointF> result;
-    for (auto it = series->data()->constBegin(); it != series->data()->constEnd(); ++it)
-        result.append({it->key, it->value});
-    return result;
-}
 
 // Ticks the Graph animation until it ends; returns the number of ticks.
 int runToEnd(TForm1 *w, int limit = 100000)
@@ -85,7 +78,7 @@ private Q_SLOTS:
         QCOMPARE(animated.w->Series1->name(), QStringLiteral("b"));
 
         QCOMPARE(runToEnd(animated.w.get()), ticks);
-        QCOMPARE(points(animated.w->Series1), points(once.w->Series1));
+        QCOMPARE(chartPoints(animated.w->Series1), chartPoints(once.w->Series1));
         QCOMPARE(animated.w->State.SeriesCount, 1);
         QVERIFY(!animated.w->Timer1->isActive());
         QCOMPARE(animated.w->ProgressBar1->value(), 0);
@@ -117,7 +110,7 @@ private Q_SLOTS:
         GraphWindow once(columns);
         choose(once.w.get(), 2, false);
         once.construct(1);
-        const QVector<QPointF> all = points(once.w->Series1);
+        const QVector<QPointF> all = chartPoints(once.w->Series1);
         QCOMPARE(all.size(), 100);
 
         GraphWindow animated(columns);
@@ -131,7 +124,7 @@ private Q_SLOTS:
         for (int k = 0; k < 100; ++k)
             if (k % 50 != 49)
                 expected.append(all[k]);
-        QCOMPARE(points(animated.w->Series1), expected);
+        QCOMPARE(chartPoints(animated.w->Series1), expected);
         QCOMPARE(animated.w->State.PointCount, 100); // SplineCount stays the end bound
     }
 
@@ -268,7 +261,7 @@ private Q_SLOTS:
         g.w->State.PointCount = 2;
         g.w->State.PointIndex = 0;
         QCOMPARE(runToEnd(g.w.get()), 39);
-        QCOMPARE(points(g.w->Series1), points(once.w->Series1));
+        QCOMPARE(chartPoints(g.w->Series1), chartPoints(once.w->Series1));
     }
 
     void openingEndsEveryRunAsAbortWould()

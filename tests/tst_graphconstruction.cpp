@@ -1,3 +1,6 @@
+#include "ChartPoints.h"
+#include "ExactArithmetic.h"
+#include "ReferenceSpline.h"
 #include "GraphWindowFixture.h"
 #include "TestSupport.h"
 
@@ -17,14 +20,6 @@
 namespace {
 
 double wave(int i) { return 3.0 * std::sin(i * 0.1) - 1.25; }
-
-QVector<QPointF> points(const QCPGraph *series)
-{
-    QVector<QPointF> result;
-    for (auto it = series->data()->constBegin(); it != series->data()->constEnd(); ++it)
-        result.append({it->key, it->value});
-    return result;
-}
 
 } // namespace
 
@@ -48,7 +43,7 @@ private Q_SLOTS:
         GraphWindow g({{"t", {"1"}}, {"Pressure", values}});
         g.construct(1);
 
-        const QVector<QPointF> drawn = points(g.w->Series1);
+        const QVector<QPointF> drawn = chartPoints(g.w->Series1);
         QCOMPARE(drawn.size(), n);
         double largest = 0;
         for (const QString &v : values)
@@ -184,7 +179,7 @@ private Q_SLOTS:
         g.w->CheckBox5->setChecked(derivative);
         g.construct(1);
 
-        const QVector<QPointF> drawn = points(g.w->Series1);
+        const QVector<QPointF> drawn = chartPoints(g.w->Series1);
         QCOMPARE(drawn.size(), count);
         QCOMPARE(g.w->Series1->name(), QStringLiteral("Flow"));
         // The raw column's maximum, whatever is drawn.
@@ -212,6 +207,31 @@ private Q_SLOTS:
                 differing += drawn[k].x() != splineKey(k, count) || drawn[k].y() != Normir(resampled, std::size_t(k), max);
             QCOMPARE(differing, 0);
         }
+        // The values against references: the exact fit of the samples (scaled to integers, which
+        // normalising undoes) and the textbook natural spline.
+        std::vector<long double> expected;
+        if (smoothing == 1) {
+            std::vector<long long> scaled;
+            for (int i = 0; i < 11; ++i)
+                scaled.push_back(std::llround(std::ldexp(wave(i), 40)));
+            const ExactFit fit = exactFit(scaled, 7);
+            expected = derivative ? fit.derivatives : fit.values;
+        } else {
+            std::vector<long double> samples;
+            for (int i = 0; i < 11; ++i)
+                samples.push_back(wave(i));
+            const NaturalSpline reference(samples);
+            expected = derivative ? reference.slopes : reference.values;
+        }
+        long double expectedLargest = 0;
+        for (long double v : expected)
+            expectedLargest = std::max(expectedLargest, std::fabs(v));
+        for (int i = 0; i < count; ++i)
+            QVERIFY2(std::abs(drawn[i].y() - double(expected[i] / expectedLargest)) < 1e-9,
+                     qPrintable(QStringLiteral("point %1: %2 instead of %3")
+                                    .arg(i)
+                                    .arg(drawn[i].y(), 0, 'g', 15)
+                                    .arg(double(expected[i] / expectedLargest), 0, 'g', 15)));
         QCOMPARE(g.w->State.History, QStringList({"1", code, derivative ? "1" : "0", "7"}));
         QCOMPARE(g.w->UpDown2->isEnabled(), smoothing == 1);
         QVERIFY(g.w->CheckBox5->isEnabled());

@@ -1,3 +1,4 @@
+#include "ChartPoints.h"
 #include "GraphWindowFixture.h"
 #include "TestSupport.h"
 
@@ -15,14 +16,6 @@ namespace {
 double wave(int i) { return std::sin(i * 0.3) + 0.1 * i; }
 double ramp(int i) { return 2.0 * i - 7.0; }
 
-QVector<QPointF> points(const QCPGraph *series)
-{
-    QVector<QPointF> result;
-    for (auto it = series->data()->constBegin(); it != series->data()->constEnd(); ++it)
-        result.append({it->key, it->value});
-    return result;
-}
-
 QList<GraphColumn> twoColumns() { return {{"Wave", numberTexts(21, wave)}, {"Ramp", numberTexts(21, ramp)}}; }
 
 } // namespace
@@ -37,7 +30,7 @@ private Q_SLOTS:
         GraphWindow g(twoColumns());
         TForm1 &w = *g.w;
         g.construct(1);
-        const QVector<QPointF> drawn = points(w.Series1);
+        const QVector<QPointF> drawn = chartPoints(w.Series1);
         QVERIFY(!drawn.isEmpty());
         QVERIFY(!w.RedoAction->isEnabled());
 
@@ -53,7 +46,7 @@ private Q_SLOTS:
         QVERIFY(!w.Label4->text().isEmpty()); // the info labels stay
 
         w.RedoActionExecute();
-        QCOMPARE(points(w.Series1), drawn);
+        QCOMPARE(chartPoints(w.Series1), drawn);
         QCOMPARE(w.Series1->name(), QStringLiteral("Ramp"));
         QCOMPARE(w.State.History, QStringList({"1", "1", "0", "7"}));
         QVERIFY(!w.RedoAction->isEnabled());
@@ -81,7 +74,7 @@ private Q_SLOTS:
 
         w.RedoActionExecute();
         QCOMPARE(w.State.SeriesCount, 6);
-        QCOMPARE(points(w.Series5), points(w.Series7));
+        QCOMPARE(chartPoints(w.Series5), chartPoints(w.Series7));
         QCOMPARE(w.State.History, history);
         QVERIFY(!w.consGraph->isEnabled());
         QVERIFY(!w.RedoAction->isEnabled());

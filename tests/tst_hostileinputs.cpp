@@ -1,6 +1,7 @@
 // Files from other machines and programs, broken or hostile, through the real window: each
 // open ends with one clear message (or opens what the file holds) and the window stays usable.
 // Big inputs are made here, in a temporary folder.
+#include "ChildProcess.h"
 #include "TestSupport.h"
 
 #include "app/Main.h"
@@ -260,23 +261,12 @@ class TestHostileInputs : public QObject
 
     Outcome onTheCommandLine(const QString &path)
     {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VESPRAL_TEST_CHILD"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("VESPRAL_GOOD_DATA_BASE"), good_);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(), {path});
+        const ChildRun child = runThisProgram(
+            {path}, childEnvironment(config_.path(), {{QStringLiteral("VESPRAL_GOOD_DATA_BASE"), good_}}), 300000);
         Outcome outcome;
-        if (!child.waitForFinished(300000))
+        if (!child.finished)
             return outcome;
-        QMap<QString, QString> printed;
-        for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-            const qsizetype equals = line.indexOf(QLatin1Char('='));
-            if (equals > 0)
-                printed.insert(line.left(equals), line.mid(equals + 1));
-        }
+        const QMap<QString, QString> &printed = child.printed;
         if (printed.value(QStringLiteral("messages")) != QLatin1String("0"))
             outcome.messages << printed.value(QStringLiteral("message"));
         outcome.usable.opened = printed.value(QStringLiteral("opened")) == QLatin1String("1");

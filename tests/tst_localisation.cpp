@@ -59,14 +59,92 @@ QWidget *windowOf(Localisation::Window window)
     return nullptr;
 }
 
-// Every target of the table shows the text of the given language.
+// Texts of the window in both languages, written here as the program's users read them.
+struct Written
+{
+    Localisation::Window window;
+    std::vector<const char *> names; // objectNames within the window; empty for the window itself
+    Localisation::Part part;
+    const char *english;
+    const char *russian;
+};
+
+const std::vector<Written> &writtenTexts()
+{
+    using W = Localisation::Window;
+    constexpr auto C = Localisation::Part::Caption;
+    constexpr auto H = Localisation::Part::Hint;
+    static const std::vector<Written> texts = {
+        {W::Main, {"TabSheet1"}, C, "Data base", "База данных"},
+        {W::Main, {"TabSheet2"}, C, "Graph", "График"},
+        {W::Main, {"TabSheet3"}, C, "Phase portrait", "Фазовый портрет"},
+        {W::Main, {"TabSheet4"}, C, "Pseudo-phase portait", "Псевдо-фазовый портрет"},
+        {W::Options, {"GroupBox10"}, C, "Pseudo-phase portait", "Псевдо-фазовый портрет"},
+        {W::Main, {"File1"}, C, "File", "Файл"},
+        {W::Main, {"Edit7"}, C, "Edit", "Правка"},
+        {W::Main, {"Servise1"}, C, "Service", "Сервис"},
+        {W::Main, {"Help2"}, C, "Help", "Помощь"},
+        {W::Main, {"Open1"}, C, "Open data base", "Открыть базу данных"},
+        {W::Main, {"Save1"}, C, "Save as a picture", "Сохранить как картинку"},
+        {W::Main, {"Print1"}, C, "Print", "Печать"},
+        {W::Main, {"Exit1"}, C, "Exit", "Выход"},
+        {W::Main, {"Options1"}, C, "Options", "Опции"},
+        {W::Main, {"Help1"}, C, "About", "О прграмме"},
+        {W::Main, {"OpenProjectAction"}, C, "Open project", "Открыть проект"},
+        {W::Main, {"OpenProjectAction"}, H, "Open project", "Открыть проект"},
+        {W::Main, {"SaveProjectasAction"}, C, "Save project as", "Сохранить проект как"},
+        {W::Main, {"SaveProjectasAction"}, H, "Save project as", "Сохранить проект как"},
+        {W::Main, {"ClearAction"}, C, "Clear", "Очистить"},
+        {W::Main, {"AbortAction", "Button4", "Button7"}, C, "Abort", "Прервать"},
+        {W::Main, {"SSAction", "Button3", "Button8"}, C, "Stop", "Пауза"},
+        {W::Main, {"UndoAction"}, C, "Undo", "Отмена"},
+        {W::Main, {"RedoAction"}, C, "Redo", "Вперёд"},
+        {W::Main, {"OpenAction"}, H, "Open data base", "Открыть базу данных"},
+        {W::Main, {"SaveToBitmapAction"}, H, "Save as a picture", "Сохранить как картинку"},
+        {W::Main, {"PrintAction"}, H, "Print", "Печать"},
+        {W::Main, {"OptionsAction"}, H, "Options", "Опции"},
+        {W::Main, {"AboutAction"}, H, "About", "О программе"},
+        {W::Main, {"ExitAction"}, H, "Exit", "Выход"},
+        {W::Main, {"HelpAction"}, H, "Help", "Помощь"},
+        {W::Main, {"consGraph", "Button5", "Button6"}, C, "Construct", "Построить"},
+        {W::Main, {"CheckBox1", "CheckBox2", "CheckBox3"}, C, "Animate:", "Анимация:"},
+        {W::Main, {"CheckBox5"}, C, "Derivative", "Производная"},
+        {W::Main, {"RadioButton3"}, C, "No", "Нет"},
+        {W::Main, {"RadioButton1", "RadioButton4", "RadioButton6"}, C, "LSM", "МНК"},
+        {W::Main, {"RadioButton2", "RadioButton5", "RadioButton7"}, C, "Sline", "Сплайн"},
+        {W::Main, {"GroupBox5", "GroupBox6", "GroupBox7"}, C, "Smoothing", "Сглаживание"},
+        {W::Main, {"GroupBox3"}, C, "Graph info", "Информация о графике"},
+        {W::Main, {"Label3", "Label8"}, C, "LSM degree =", "Степень МНК ="},
+        {W::Main, {"OpenDialog1"}, C, "Open", "Открыть"},
+        {W::Main, {"SaveDialog1"}, C, "Save", "Сохранить"},
+        {W::Main, {"OpenDialog2"}, C, "Open project", "Открыть проект"},
+        {W::Main, {"SaveDialog2"}, C, "Save project as", "Сохранить проект как"},
+        {W::Options, {""}, C, "Options", "Опции"},
+        {W::Options, {"GroupBox8"}, C, "General", "Общие"},
+        {W::Options, {"GroupBox3"}, C, "Language", "Язык"},
+        {W::Options, {"RadioButton3"}, C, "English", "Английский"},
+        {W::Options, {"RadioButton4"}, C, "Russian", "Русский"},
+        {W::Options, {"GroupBox7"}, C, "Menu", "Меню"},
+        {W::Options, {"CheckBox3"}, C, "Hide Toolbar", "Скрыть панель"},
+        {W::Options, {"GroupBox1", "GroupBox9", "GroupBox12"}, C, "Visual", "Визуальные"},
+        {W::Options, {"CheckBox2", "CheckBox4", "CheckBox5"}, C, "Legend", "Легенда"},
+        {W::Options, {"GroupBox2", "GroupBox6", "GroupBox11"}, C, "Line type", "Тип линии"},
+        {W::Options, {"RadioButton1", "RadioButton5", "RadioButton7"}, C, "Thin", "Тонкая"},
+        {W::Options, {"RadioButton2", "RadioButton6", "RadioButton8"}, C, "Fat", "Толстая"},
+        {W::Options, {"GroupBox5"}, C, "Phase portrait", "Фазовый портрет"},
+        {W::About, {""}, C, "About", "О программе"},
+    };
+    return texts;
+}
+
+// The written texts of the given language stand on their targets.
 void verifyAllTargets(Language language)
 {
-    for (const Localisation::Row &row : Localisation::table()) {
-        for (const Localisation::Target &target : row.targets) {
-            QObject *object = Localisation::find(windowOf(target.window), target.name);
-            QVERIFY2(object, target.name);
-            QCOMPARE(textOf(object, target.part), Localisation::text(row, language));
+    for (const Written &text : writtenTexts()) {
+        for (const char *name : text.names) {
+            QObject *object = Localisation::find(windowOf(text.window), name);
+            QVERIFY2(object, name);
+            QCOMPARE(textOf(object, text.part), QString::fromUtf8(language == Language::English ? text.english : text.russian));
         }
     }
 }

@@ -32,9 +32,10 @@ private Q_SLOTS:
         window_ = nullptr;
     }
 
-    void everyNamedPartExists_data()
+    // One window for all the names: building it is what takes the time.
+    void everyNamedPartExists()
     {
-        QTest::addColumn<QString>("name");
+        QStringList missing;
         for (const char *name :
              {"OpenAction", "SaveToBitmapAction", "ExitAction", "PrintAction", "AboutAction", "OptionsAction",
               "ClearAction", "AbortAction", "SSAction", "Showaction", "HelpAction", "OpenProjectAction",
@@ -53,12 +54,9 @@ private Q_SLOTS:
               "Series6", "Label9", "ComboBox3", "Label10", "ComboBox4", "GroupBox7", "RadioButton6", "RadioButton7",
               "GroupBox4", "Button6", "Button7", "Button8", "Label8", "Label15", "UpDown1", "CheckBox3", "Label16",
               "TrackBar3", "ProgressBar3", "Chart3", "Label6", "Label7", "LineSeries1"})
-            QTest::newRow(name) << QString::fromLatin1(name);
-    }
-    void everyNamedPartExists()
-    {
-        QFETCH(QString, name);
-        QVERIFY2(window_->findChild<QObject *>(name) != nullptr, qPrintable(name));
+            if (!window_->findChild<QObject *>(QString::fromLatin1(name)))
+                missing << QString::fromLatin1(name);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
     }
 
     void startsIdle()

@@ -1,5 +1,6 @@
 // Nothing the user has is lost: a save that cannot finish leaves the previous project whole,
 // and a data base saved as a project and opened again gives back the same cells, byte for byte.
+#include "ChildProcess.h"
 #include "TestSupport.h"
 
 #include "app/Main.h"
@@ -17,9 +18,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <linux/capability.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -40,19 +39,6 @@ void openProject(TForm1 &w, const QString &path)
 {
     answerNextFileDialog(path);
     runGuarded([&w] { w.OpenProjectActionExecute(); });
-}
-
-// Root passes every permission check; without these capabilities it meets them like the
-// folder's owner does.
-bool dropPermissionOverride()
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (syscall(SYS_capget, &header, data) != 0)
-        return false;
-    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-        data[0].effective &= ~(1u << capability);
-    return syscall(SYS_capset, &header, data) == 0;
 }
 
 // Child processes: "save <data base> <project> full|readonly" saves into a project that
@@ -92,17 +78,6 @@ int runChild(int argc, char **argv)
     std::printf("messages=%d\n", static_cast<int>(messages.shown.size()));
     std::printf("message=%s\n", messages.last().toUtf8().constData());
     return 0;
-}
-
-QMap<QString, QString> printedBy(QProcess &child)
-{
-    QMap<QString, QString> printed;
-    for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals > 0)
-            printed.insert(line.left(equals), line.mid(equals + 1));
-    }
-    return printed;
 }
 
 // A random data base that a project gives back unchanged: every column named by a text that
@@ -211,19 +186,14 @@ private Q_SLOTS:
         if (restriction == QLatin1String("readonly"))
             QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
 
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VESPRAL_TEST_CHILD"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("save"), QStringLiteral(VESPRAL_SOURCE_DIR "/examples/sensors.vdb"), project,
-                     restriction});
-        QVERIFY(child.waitForFinished(120000));
+        const ChildRun child = runThisProgram(
+            {QStringLiteral("save"), QStringLiteral(VESPRAL_SOURCE_DIR "/examples/sensors.vdb"), project, restriction},
+            childEnvironment(config_.path()));
+        QVERIFY(child.finished);
         QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(child.exitCode, 0);
 
-        const auto printed = printedBy(child);
+        const auto &printed = child.printed;
         QCOMPARE(printed.value("messages"), QStringLiteral("1"));
         const QString shown = printed.value("message");
         QVERIFY2(shown == QStringLiteral("Cannot create file \"%1\". %2").arg(project, reason), qPrintable(shown));
@@ -241,10 +211,7 @@ private Q_SLOTS:
             file.write(oldProject());
         }
         QProcess holder;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("VESPRAL_TEST_CHILD"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
-        holder.setProcessEnvironment(environment);
+        holder.setProcessEnvironment(childEnvironment(config_.path()));
         holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("hold"), project});
         QVERIFY(holder.waitForReadyRead(60000));
         QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));

@@ -1,9 +1,11 @@
+#include "ChildProcess.h"
 #include "TestSupport.h"
 
 #include "app/Main.h"
 #include "app/ChartPicture.h"
 #include "app/ChartPrinting.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrinter>
@@ -197,9 +199,22 @@ private Q_SLOTS:
 
     void cancellingTheDialogWritesNothing()
     {
+        // A cancelled dialog leaves an empty name or the folder it shows: pictures written anyway
+        // would land in the current folder (".bmp", "-pp.bmp", "-ppp.bmp") or beside that folder.
+        QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("current")));
+        const QString current = path(QStringLiteral("current"));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(current));
+        window_->SaveDialog1->setDirectory(current);
+        MessageRecorder messages;
         cancelNextFileDialog();
         window_->SaveToBitmapAction->trigger();
-        QVERIFY(QDir(dir_->path()).isEmpty());
+        QDir::setCurrent(previous);
+        QStringList written;
+        for (QDirIterator it(dir_->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+            written << it.next();
+        QCOMPARE(written, QStringList());
+        QVERIFY(messages.shown.isEmpty());
     }
 
     void zoomedChartIsWrittenAsZoomed()
@@ -278,8 +293,7 @@ private Q_SLOTS:
             writeLinesFile(path(QStringLiteral("plain")), {QStringLiteral("x")});
             base = path(QStringLiteral("plain/result"));
         } else {
-            if (geteuid() == 0)
-                QSKIP("root writes into read-only folders");
+            RUN_WITHOUT_PERMISSION_OVERRIDE();
             QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("locked")));
             QFile::setPermissions(path(QStringLiteral("locked")), QFile::ReadOwner | QFile::ExeOwner);
             base = path(QStringLiteral("locked/result"));

@@ -1,3 +1,4 @@
+#include "ChartPoints.h"
 #include "TestSupport.h"
 
 #include "app/Main.h"
@@ -47,14 +48,6 @@ QList<QStringList> fixtureColumns()
 }
 
 using Points = QList<QPointF>;
-
-Points pointsOf(const QCPCurve *curve)
-{
-    Points points;
-    for (auto it = curve->data()->constBegin(); it != curve->data()->constEnd(); ++it)
-        points.append(QPointF(it->key, it->value));
-    return points;
-}
 
 // The controls of one portrait tab, so that both tabs run through the same cases.
 struct Tab
@@ -175,7 +168,7 @@ private Q_SLOTS:
         t.choose(pseudo ? Echo : column, column);
         t.smoothing(lsm);
         t.construct();
-        const Points whole = pointsOf(t.curve());
+        const Points whole = chartPoints(t.curve());
         QCOMPARE(whole.size(), atOnce);
         QVERIFY(languageEnabled());
 
@@ -194,7 +187,7 @@ private Q_SLOTS:
             if (lsm || k % 50 != 49)
                 expected.append(whole.at(k));
         }
-        QCOMPARE(pointsOf(t.curve()), expected);
+        QCOMPARE(chartPoints(t.curve()), expected);
         QCOMPARE(expected.size(), animated);
         QCOMPARE(t.progress()->value(), 0);
         for (QWidget *freed : std::initializer_list<QWidget *>{w->consGraph, w->Button5, w->Button6, t.animate()})
@@ -266,7 +259,7 @@ private Q_SLOTS:
         const Tab t = tab(true);
         t.choose(Wave, Wave);
         t.construct();
-        const Points points = pointsOf(t.curve());
+        const Points points = chartPoints(t.curve());
         QCOMPARE(points.size(), 101);
         for (const QPointF &p : points)
             QCOMPARE(p.y(), p.x());

@@ -1,3 +1,4 @@
+#include "ChartPoints.h"
 #include "TestSupport.h"
 
 #include "app/Main.h"
@@ -56,22 +57,6 @@ const QList<QStringList> columns = {
     {"Flow", "-1", "0.25", "2", "-0.75", "1", "0"},
 };
 
-QVector<QPointF> points(const QCPGraph *series)
-{
-    QVector<QPointF> result;
-    for (auto it = series->data()->constBegin(); it != series->data()->constEnd(); ++it)
-        result.append({it->key, it->value});
-    return result;
-}
-
-QVector<QPointF> points(const QCPCurve *curve)
-{
-    QVector<QPointF> result;
-    for (auto it = curve->data()->constBegin(); it != curve->data()->constEnd(); ++it)
-        result.append({it->key, it->value});
-    return result;
-}
-
 // What the three charts show, and the state a project rebuilds.
 struct Shown
 {
@@ -92,12 +77,12 @@ struct Shown
         s.seriesCount = w.State.SeriesCount;
         for (int slot = 0; slot < 6; ++slot) {
             s.titles << w.graphSeries(slot)->name();
-            s.curves << points(w.graphSeries(slot));
+            s.curves << chartPoints(w.graphSeries(slot));
         }
         s.phaseTitle = w.Series6->name();
         s.pseudoTitle = w.LineSeries1->name();
-        s.phase = points(w.Series6);
-        s.pseudo = points(w.LineSeries1);
+        s.phase = chartPoints(w.Series6);
+        s.pseudo = chartPoints(w.LineSeries1);
         s.phaseBuilt = w.State.PhaseBuilt;
         s.pseudoBuilt = w.State.PseudoPhaseBuilt;
         if (s.phaseBuilt)

@@ -1,6 +1,7 @@
 // Stored options: created at the first show, read by the show step through the option
 // controls' handlers, written by the close step; missing and mistyped values read as defaults.
 
+#include "ChildProcess.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "app/Options.h"
@@ -27,6 +28,15 @@ Values nonDefaults()
     return {{"HT", 1},          {"GraphLegend", 0},       {"Graph3D", 1},        {"PPLegend", 1},
             {"PPPLegend", 1},   {"GraphLineTypeThin", 0}, {"GraphLineTypeFat", 1}, {"PPLineTypeThin", 0},
             {"PPLineTypeFat", 1}, {"PPPLineTypeThin", 0}, {"PPPLineTypeFat", 1}};
+}
+
+// The form defaults of the options dialog: legend of the Graph shown, thin lines, tool bar
+// shown, no 3D, no portrait legends.
+Values formDefaults()
+{
+    return {{"HT", 0},          {"GraphLegend", 1},       {"Graph3D", 0},          {"PPLegend", 0},
+            {"PPPLegend", 0},   {"GraphLineTypeThin", 1}, {"GraphLineTypeFat", 0}, {"PPLineTypeThin", 1},
+            {"PPLineTypeFat", 0}, {"PPPLineTypeThin", 1}, {"PPPLineTypeFat", 0}};
 }
 
 int graphWidth(const TForm1 &w, int slot) { return w.graphSeries(slot)->pen().width(); }
@@ -85,8 +95,9 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(settingsFile()));
         QCOMPARE(stored("Languages").toString(), QStringLiteral("Eng"));
         QCOMPARE(w->State.LanguageCode, QStringLiteral("Eng"));
-        for (const SettingsStore::VisualSetting &setting : SettingsStore::visualSettings)
-            QCOMPARE(stored(QString::fromLatin1(setting.writeName)).toInt(), setting.formDefault ? 1 : 0);
+        const Values defaults = formDefaults();
+        for (auto it = defaults.begin(); it != defaults.end(); ++it)
+            QVERIFY2(stored(it.key()).isValid() && stored(it.key()).toInt() == it.value().toInt(), qPrintable(it.key()));
         QVERIFY(Form4->RadioButton3->isEnabled() && Form4->RadioButton4->isEnabled());
         QVERIFY(!w->ToolBar1->isHidden());
         QVERIFY(w->Chart1->legend->visible());
@@ -162,19 +173,20 @@ private Q_SLOTS:
         values[name] = value;
         store(values);
         TForm1 *w = start();
-        const std::array<QAbstractButton *, 11> controls = {
-            Form4->CheckBox3,    Form4->CheckBox2,    Form4->CheckBox1,    Form4->CheckBox4,
-            Form4->CheckBox5,    Form4->RadioButton1, Form4->RadioButton2, Form4->RadioButton5,
-            Form4->RadioButton6, Form4->RadioButton7, Form4->RadioButton8};
+        const QMap<QString, QAbstractButton *> controls = {
+            {"HT", Form4->CheckBox3},           {"GraphLegend", Form4->CheckBox2},
+            {"Graph3D", Form4->CheckBox1},      {"PPLegend", Form4->CheckBox4},
+            {"PPPLegend", Form4->CheckBox5},    {"GraphLineTypeThin", Form4->RadioButton1},
+            {"GraphLineTypeFat", Form4->RadioButton2}, {"PPLineTypeThin", Form4->RadioButton5},
+            {"PPLineTypeFat", Form4->RadioButton6},    {"PPPLineTypeThin", Form4->RadioButton7},
+            {"PPPLineTypeFat", Form4->RadioButton8}};
         QString partner = name;
         partner.replace(QStringLiteral("Fat"), QStringLiteral("Thin"));
-        for (std::size_t i = 0; i < controls.size(); ++i) {
-            const SettingsStore::VisualSetting &setting = SettingsStore::visualSettings[i];
-            const QString settingName = QString::fromLatin1(setting.writeName);
-            if (settingName == name)
-                QVERIFY2(controls[i]->isChecked() == setting.formDefault, setting.writeName);
-            else if (settingName != partner)
-                QVERIFY2(controls[i]->isChecked() == nonDefaults().value(settingName).toBool(), setting.writeName);
+        for (auto it = controls.begin(); it != controls.end(); ++it) {
+            if (it.key() == name)
+                QVERIFY2(it.value()->isChecked() == formDefaults().value(name).toBool(), qPrintable(name));
+            else if (it.key() != partner)
+                QVERIFY2(it.value()->isChecked() == nonDefaults().value(it.key()).toBool(), qPrintable(it.key()));
         }
         if (name == "HT")
             QVERIFY(!w->ToolBar1->isHidden());
@@ -211,23 +223,22 @@ private Q_SLOTS:
     {
         store({});
         TForm1 *w = start();
+        // Every option away from its form default, as the user sets them in the dialog.
         Form4->RadioButton2->setChecked(true);
         QCOMPARE(graphWidth(*w, 5), 2);
         Form4->RadioButton6->setChecked(true);
+        Form4->RadioButton8->setChecked(true);
         Form4->CheckBox3->setChecked(true);
         Form4->CheckBox2->setChecked(false);
+        Form4->CheckBox1->setChecked(true);
+        Form4->CheckBox4->setChecked(true);
         Form4->CheckBox5->setChecked(true);
         QVERIFY(w->Chart3->legend->visible());
         w->State.LanguageCode = QStringLiteral("Rus"); // the language is not written at close
         closeWindow();
-        QCOMPARE(stored("GraphLineTypeThin").toInt(), 0);
-        QCOMPARE(stored("GraphLineTypeFat").toInt(), 1);
-        QCOMPARE(stored("PPLineTypeThin").toInt(), 0);
-        QCOMPARE(stored("PPLineTypeFat").toInt(), 1);
-        QCOMPARE(stored("PPPLineTypeThin").toInt(), 1);
-        QCOMPARE(stored("HT").toInt(), 1);
-        QCOMPARE(stored("GraphLegend").toInt(), 0);
-        QCOMPARE(stored("PPPLegend").toInt(), 1);
+        const Values expected = nonDefaults();
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            QVERIFY2(stored(it.key()).toInt() == it.value().toInt(), qPrintable(it.key()));
         QCOMPARE(stored("Languages").toString(), QStringLiteral("Eng"));
 
         // The next start finds them kept.
@@ -235,6 +246,7 @@ private Q_SLOTS:
         QVERIFY(again->ToolBar1->isHidden());
         QCOMPARE(graphWidth(*again, 0), 2);
         QVERIFY(again->Chart3->legend->visible());
+        QVERIFY(again->Chart1->view3D());
     }
 
     void optionHandlersFlipTheirTargets()
@@ -273,8 +285,7 @@ private Q_SLOTS:
 
     void refusedCloseIsReportedOnceAndTheWindowCloses()
     {
-        if (::geteuid() == 0)
-            QSKIP("folder permissions do not bind the superuser");
+        RUN_WITHOUT_PERMISSION_OVERRIDE();
         store({{"HT", 0}});
         TForm1 *w = start();
         const QString path = settingsFile();

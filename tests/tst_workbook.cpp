@@ -239,6 +239,9 @@ private Q_SLOTS:
             << "chain-outside.xls" << normal << "the sector chain of the Workbook stream points outside the file.";
         QTest::newRow("xls with a password") << "filepass.xls" << normal << "The workbook is protected by a password.";
         QTest::newRow("entity expansion") << "entity-bomb.xlsx" << normal << "document type declarations are not read";
+        QTest::newRow("xlsx cell reference 1A") << "bad-ref.xlsx" << normal << "bad cell reference \"1A\"";
+        QTest::newRow("xlsx row number x") << "bad-row.xlsx" << normal << "bad row number \"x\"";
+        QTest::newRow("xls with a password") << "password.xls" << normal << "password";
     }
 
     void refusesBadInput()
@@ -385,6 +388,20 @@ private Q_SLOTS:
             QCOMPARE(sheet.cell(0, r), NumberText::formatGeneral(r * 0.5, u'.'));
             QCOMPARE(sheet.cell(1, r), QStringLiteral("t%1").arg(r));
         }
+    }
+
+    // The rectangle comes from the cells: a DIMENSIONS record claiming 1048577 rows is not
+    // trusted, and the sheet reads as the same file with its true record.
+    void dimensionsRecordIsNotTrusted()
+    {
+        const WorkbookSheet lying = readFirstWorksheet(fixture("beyond-row.xls"), QLocale::c());
+        const WorkbookSheet plain = readFirstWorksheet(fixture("numeric.xls"), QLocale::c());
+        QCOMPARE(lying.rows, plain.rows);
+        QCOMPARE(lying.cols, plain.cols);
+        QVERIFY(plain.rows < 1048577);
+        for (std::int64_t c = 0; c < plain.cols; ++c)
+            for (std::int64_t r = 0; r < plain.rows; ++r)
+                QCOMPARE(lying.cell(c, r), plain.cell(c, r));
     }
 
     // Far cells cost what they hold; a sheet beyond the budget is refused by cells or by bytes.

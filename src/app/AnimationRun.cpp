@@ -73,6 +73,8 @@ AnimationRun::PointSink AnimationRun::PointSink::curve(QCPCurve *series)
 
 AnimationRun::AnimationRun(Controls controls, QObject *parent) : QObject(parent), c_(std::move(controls))
 {
+    steady_.start();
+    now_ = [this] { return std::int64_t(steady_.elapsed()); };
     // Coarse timers round 1 ms intervals up and lose the pace of fast runs.
     if (c_.timer) {
         c_.timer->setTimerType(Qt::PreciseTimer);
@@ -81,10 +83,16 @@ AnimationRun::AnimationRun(Controls controls, QObject *parent) : QObject(parent)
     }
 }
 
+void AnimationRun::setClock(Clock clock)
+{
+    now_ = std::move(clock);
+    restartClock();
+}
+
 void AnimationRun::restartClock()
 {
     ticksAtClock_ = ticks_;
-    clock_.start();
+    clockStart_ = now_();
 }
 
 void AnimationRun::catchUp()
@@ -92,7 +100,7 @@ void AnimationRun::catchUp()
     if (!c_.tickHandler || catchingUp_ || !active_ || !c_.timer->isActive())
         return;
     const int interval = std::max(1, c_.timer->interval());
-    const std::int64_t due = ticksAtClock_ + clock_.elapsed() / interval;
+    const std::int64_t due = ticksAtClock_ + (now_() - clockStart_) / interval;
     // Bounded, so that the window stays responsive when the machine cannot keep up.
     constexpr std::int64_t maxExtraTicks = 64;
     catchingUp_ = true;

@@ -25,6 +25,7 @@
 //   Layout:     run->setExpanded(checkBox->isChecked());
 //   Pace:       set Controls::tickHandler to the tab's TimerNTimer, and ticks that the timer
 //               delivers late are made up at once (a repaint of the chart delays a 1 ms timer).
+//               The pace is measured on a monotonic clock; setClock() gives it another one.
 //
 // The per-tick rule: point k = nextIndex() is drawn, and the run ends on
 // the tick where the index reaches endBound - 1. With SplineSegments a tick draws 49 points and
@@ -104,6 +105,12 @@ public:
 
     explicit AnimationRun(Controls controls, QObject *parent = nullptr);
 
+    // Milliseconds on a clock that never goes back.
+    using Clock = std::function<std::int64_t()>;
+    // The clock that the pace is measured on; a steady one by default. Takes effect from the
+    // next start, pause or change of speed.
+    void setClock(Clock clock);
+
     // The series that the next runs draw into (the Graph tab moves from slot to slot).
     void setSink(PointSink sink);
     // Starts a run over a copy of the curve's points; endBound is the run's PointCount.
@@ -148,6 +155,8 @@ private:
     // Pace clock: ticks done, and ticks done when the clock last started.
     std::int64_t ticks_ = 0;
     std::int64_t ticksAtClock_ = 0;
-    QElapsedTimer clock_;
+    QElapsedTimer steady_;
+    Clock now_;
+    std::int64_t clockStart_ = 0;
     bool catchingUp_ = false;
 };
