@@ -1,6 +1,8 @@
 // The least-squares smoothing against fits computed exactly, in big-integer arithmetic.
 #include "core/analysis/LeastSquares.h"
 
+#include "ReferenceFits.h"
+
 #include <QtTest>
 #include <algorithm>
 #include <bit>
@@ -318,6 +320,68 @@ private Q_SLOTS:
         }
         QCOMPARE(fit.valuesMax, Maxa(fit.values, fit.values.size()));
         QCOMPARE(fit.derivativesMax, Maxa(fit.derivatives, fit.derivatives.size()));
+    }
+
+    // A signal on a large offset (10^6 + signal) is fitted to the last digit: the offset must
+    // not be projected with the signal. Samples are multiples of 1/1024, so the exact fit of
+    // the integers 1024 y is 1024 times the fit of y.
+    void largeOffsetMatchesTheExactFit_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("degree");
+        QTest::newRow("1000 samples, degree 1") << 1000 << 1;
+        QTest::newRow("1000 samples, degree 4") << 1000 << 4;
+        QTest::newRow("1000 samples, degree 10") << 1000 << 10;
+        QTest::newRow("400 samples, degree 7") << 400 << 7;
+    }
+    void largeOffsetMatchesTheExactFit()
+    {
+        QFETCH(int, n);
+        QFETCH(int, degree);
+        std::vector<long long> scaled;
+        for (const long long v : smoothSignal(n))
+            scaled.push_back(1024LL * 1000000 + 37 * v);
+        const ExactFit exact = exactFit(scaled, degree);
+        TArray column;
+        for (const long long v : scaled)
+            column.push_back(static_cast<double>(v) / 1024);
+        const LeastSquaresFit fit = fitLeastSquares(column, column.size(), degree);
+        const long double valueRange = largestMagnitude(exact.values);
+        const long double slopeRange = largestMagnitude(exact.derivatives);
+        long double valueError = 0, slopeError = 0;
+        for (std::size_t k = 0; k < column.size(); ++k) {
+            valueError = std::max(valueError, std::fabs(fit.values[k] - exact.values[k] / 1024) / (valueRange / 1024));
+            slopeError = std::max(slopeError,
+                                  std::fabs(fit.derivatives[k] - exact.derivatives[k] / 1024) / (slopeRange / 1024));
+        }
+        QVERIFY2(valueError <= 1e-14L, qPrintable(QString::number(static_cast<double>(valueError))));
+        QVERIFY2(slopeError <= 1e-14L, qPrintable(QString::number(static_cast<double>(slopeError))));
+    }
+
+    // Longer offset columns against the fit in quadruple precision.
+    void largeOffsetMatchesTheReference_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("degree");
+        QTest::newRow("10^3, degree 10") << 1000 << 10;
+        QTest::newRow("10^4, degree 10") << 10000 << 10;
+        QTest::newRow("10^5, degree 10") << 100000 << 10;
+        QTest::newRow("10^5, degree 3") << 100000 << 3;
+    }
+    void largeOffsetMatchesTheReference()
+    {
+        QFETCH(int, n);
+        QFETCH(int, degree);
+        TArray column(static_cast<std::size_t>(n));
+        unsigned state = 99u;
+        for (int k = 0; k < n; ++k) {
+            state = state * 1664525u + 1013904223u;
+            column[k] = 1e6 + 40 * std::sin(k * 12.0 / n) + 3 * std::cos(k * 41.0 / n) + (state >> 8) * 1e-7;
+        }
+        const LeastSquaresFit fit = fitLeastSquares(column, column.size(), degree);
+        const reference::Errors errors = reference::leastSquaresErrors(column, degree, fit.values, fit.derivatives);
+        QVERIFY2(errors.values <= 1e-14, qPrintable(QString::number(errors.values)));
+        QVERIFY2(errors.derivatives <= 1e-14, qPrintable(QString::number(errors.derivatives)));
     }
 
     // The coefficients in k^l are only stored, but they are what SplineC1 held.

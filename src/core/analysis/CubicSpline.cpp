@@ -2,7 +2,7 @@
 
 #include "core/numlib/LargeArray.h"
 
-#include <bit>
+#include <algorithm>
 
 // Each formula runs in extended precision (long double) and is rounded to double when
 // stored, so every resampled value is the same to the last bit however it is computed.
@@ -34,42 +34,15 @@ inline double slopeAt(const Powers &p, double c1, double c2, double c3)
     return static_cast<double>(p.t2 * (3 * static_cast<Real>(c3)) + (2 * static_cast<Real>(c2)) * p.t + c1);
 }
 
-// The abscissa of sub-step s (1 .. 50) of piece i: s * 0.02 + (i - 1), stored as a double.
-inline double subStepAbscissa(std::size_t i, std::size_t s)
+// t of sub-step s (1 .. 50) within any piece: s/50 - 1, from exact integers in extended
+// precision. Storing the abscissa (i - 1) + s/50 as a double first would round t to the
+// spacing of doubles near i, 1e-10 at a million samples, which the cubic then magnifies.
+inline Powers subStepPowers(std::size_t s)
 {
-    return static_cast<double>(static_cast<Real>(s) * 0.02 + static_cast<Real>(i - 1));
+    const Real t = (static_cast<Real>(s) - static_cast<Real>(SplineSubSteps)) / static_cast<Real>(SplineSubSteps);
+    const Real t2 = t * t;
+    return {t, t2, t2 * t};
 }
-
-// The powers of t for the 50 sub-steps of one piece. Adding the integer i - 1 commutes with
-// both roundings of the abscissa while the sums stay in one binade, so every piece whose i - 1
-// and i share a binade (i > 2, i not a power of two) has the same t as the first such piece:
-// the table is built once per binade instead of once per point.
-class SubStepPowers
-{
-public:
-    const Powers *forPiece(std::size_t i)
-    {
-        if (!covers(i)) {
-            for (std::size_t s = 1; s <= SplineSubSteps; ++s)
-                m_powers[s - 1] = powersAt(subStepAbscissa(i, s), i);
-            m_binade = sharedBinade(i);
-        }
-        return m_powers;
-    }
-
-    // Whether piece i has the t of the table as it stands.
-    bool covers(std::size_t i) const { return m_binade >= 0 && sharedBinade(i) == m_binade; }
-
-private:
-    static int sharedBinade(std::size_t i)
-    {
-        const bool shared = i > 2 && (i & (i - 1)) != 0;
-        return shared ? std::bit_width(i - 1) : -1;
-    }
-
-    Powers m_powers[SplineSubSteps];
-    int m_binade = -1;
-};
 
 // Pieces resampled together, sub-step by sub-step, so that t stays in registers while the
 // chunk's output stays in cache.
@@ -168,12 +141,11 @@ void spline(const TArray &samples, std::size_t n, SplineResult &result)
         resizeLarge(result.values, count);
         resizeLarge(result.derivatives, count);
         const SplineCoefficients &s = result.coefficients;
-        SubStepPowers table;
-        for (std::size_t first = 1; first < n;) {
-            const Powers *powers = table.forPiece(first);
-            std::size_t last = first + 1;
-            while (last < n && last - first < ChunkPieces && table.covers(last))
-                ++last;
+        Powers powers[SplineSubSteps];
+        for (std::size_t step = 1; step <= SplineSubSteps; ++step)
+            powers[step - 1] = subStepPowers(step);
+        for (std::size_t first = 1; first < n; first += ChunkPieces) {
+            const std::size_t last = std::min(first + ChunkPieces, n);
             for (std::size_t segment = 0; segment < SplineSubSteps; ++segment) {
                 const Powers p = powers[segment];
                 double *value = result.values.data() + SplineSubSteps * (first - 1) + segment;
@@ -185,7 +157,6 @@ void spline(const TArray &samples, std::size_t n, SplineResult &result)
                     slope += SplineSubSteps;
                 }
             }
-            first = last;
         }
         result.count = count;
     } else {
