@@ -6,6 +6,9 @@
 #include "core/analysis/MutualInformation.h"
 #include "core/analysis/RecurrencePlot.h"
 #include "core/base/Parallel.h"
+#include "core/data/CellStore.h"
+#include "core/data/ColumnExtraction.h"
+#include "core/data/DataBaseText.h"
 
 #include "Attractors.h"
 
@@ -344,6 +347,18 @@ private Q_SLOTS:
         const MutualInformation information = averageMutualInformation(x, x.size());
         QCOMPARE(information.largest, std::size_t(200));
         QCOMPARE(information.bins, 64);
+    }
+
+    // The example made for the delay portrait: the loop flow unfolds in three dimensions.
+    void exampleShowsItsAttractor()
+    {
+        CellStore cells;
+        readDataBaseFile(QStringLiteral(VESPRAL_SOURCE_DIR "/examples/convection.vdb"), cells);
+        const TArray flow = readColumnValues(cells, 1).values;
+        QCOMPARE(flow.size(), std::size_t(4000));
+        const DelayChoice choice = chooseDelay(flow, flow.size(), averageMutualInformation(flow, flow.size()));
+        QCOMPARE(int(choice.rule), int(DelayRule::FirstMinimum));
+        QCOMPARE(caoEstimates(flow, flow.size(), choice.tau).suggested, 3);
     }
 
     void portraitPoints_data()
