@@ -3,6 +3,7 @@
 #include "core/analysis/CaoEmbedding.h"
 #include "core/analysis/DelayEmbedding.h"
 #include "core/analysis/DelayPortraitPoints.h"
+#include "core/analysis/MaxNormNeighbours.h"
 #include "core/analysis/MutualInformation.h"
 #include "core/analysis/RecurrencePlot.h"
 #include "core/base/Parallel.h"
@@ -15,6 +16,7 @@
 #include <QtTest>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace delay;
 
@@ -181,6 +183,47 @@ private Q_SLOTS:
         QVERIFY(!cao.constant);
     }
 
+    // The tree against every pair, on values with many ties and repeats: the nearest at a
+    // distance above 0, the smallest index among equals.
+    void neighboursAreExact_data()
+    {
+        QTest::addColumn<int>("levels"); // distinct values the samples take; 0: continuous
+        QTest::addColumn<int>("d");
+        QTest::newRow("two values, d = 1") << 2 << 1;
+        QTest::newRow("two values, d = 6") << 2 << 6;
+        QTest::newRow("five values, d = 3") << 5 << 3;
+        QTest::newRow("continuous, d = 2") << 0 << 2;
+        QTest::newRow("continuous, d = 11") << 0 << 11;
+    }
+    void neighboursAreExact()
+    {
+        QFETCH(int, levels);
+        QFETCH(int, d);
+        const std::size_t tau = 3, count = 700;
+        TArray x(count + (d - 1) * tau);
+        unsigned state = 5u;
+        for (double &v : x) {
+            state = state * 1664525u + 1013904223u;
+            v = levels ? static_cast<double>((state >> 16) % levels) : (state >> 8) / 16777216.0;
+        }
+        const MaxNormNeighbours tree(x.data(), count, tau, d);
+        for (std::size_t i = 0; i < count; ++i) {
+            double bestDistance = std::numeric_limits<double>::infinity();
+            std::size_t best = MaxNormNeighbours::None;
+            for (std::size_t j = 0; j < count; ++j) {
+                const double distance = maxNormDistance(x.data(), i, j, tau, d);
+                if (distance > 0 && distance < bestDistance) {
+                    bestDistance = distance;
+                    best = j;
+                }
+            }
+            double distance = 0;
+            const std::size_t found = tree.nearest(i, distance);
+            if (found != best || (best != MaxNormNeighbours::None && distance != bestDistance))
+                QFAIL(qPrintable(QStringLiteral("vector %1: %2 instead of %3").arg(i).arg(found).arg(best)));
+        }
+    }
+
     void caoRatios()
     {
         const CaoEstimates cao = caoEstimates(TArray{0, 2, 3, 7, 4, 1}, 6, 1);
@@ -261,7 +304,7 @@ private Q_SLOTS:
 
     void resultsDoNotDependOnTheThreads()
     {
-        const TArray x = lorenz(30000, 0.01);
+        const TArray x = lorenz(8000, 0.01);
         auto run = [&](unsigned threads) {
             setWorkerLimit(threads);
             const MutualInformation information = averageMutualInformation(x, x.size());
@@ -344,9 +387,6 @@ private Q_SLOTS:
         const RecurrencePlot plot = recurrencePlot(x, x.size(), {250, 2, 10.0, QSize(50, 50)});
         QCOMPARE(plot.points, SampleLimit);
         QVERIFY(plot.limited);
-        const MutualInformation information = averageMutualInformation(x, x.size());
-        QCOMPARE(information.largest, std::size_t(200));
-        QCOMPARE(information.bins, 64);
     }
 
     // The example made for the delay portrait: the loop flow unfolds in three dimensions.

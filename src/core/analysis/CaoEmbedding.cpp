@@ -1,80 +1,18 @@
 #include "core/analysis/CaoEmbedding.h"
 
 #include "core/analysis/DelayEmbedding.h"
+#include "core/analysis/MaxNormNeighbours.h"
 #include "core/base/Parallel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 namespace delay {
 
 namespace {
 
 constexpr double Undefined = std::numeric_limits<double>::quiet_NaN();
-constexpr std::size_t NoNeighbour = std::numeric_limits<std::size_t>::max();
-
-// Exact nearest neighbours in the maximum norm among the first `count` vectors of dimension
-// d, by a search over the vectors sorted by their first coordinate: the maximum norm is at
-// least the gap in that coordinate, so a scan stops on either side once the gap exceeds the
-// best distance found.
-class MaxNormNeighbours
-{
-public:
-    MaxNormNeighbours(const double *x, std::size_t count, std::size_t tau, std::size_t d)
-        : x_(x), tau_(tau), d_(d), order_(count), rank_(count)
-    {
-        std::iota(order_.begin(), order_.end(), std::size_t(0));
-        std::sort(order_.begin(), order_.end(),
-                  [x](std::size_t a, std::size_t b) { return x[a] < x[b] || (x[a] == x[b] && a < b); });
-        for (std::size_t r = 0; r < count; ++r)
-            rank_[order_[r]] = r;
-    }
-
-    // The nearest vector to i at a distance above 0, the smallest index among equals;
-    // NoNeighbour when every other vector coincides with it.
-    std::size_t nearest(std::size_t i, double &distance) const
-    {
-        Best best;
-        const std::size_t r = rank_[i];
-        for (std::size_t q = r + 1; q < order_.size(); ++q)
-            if (!offer(i, order_[q], best))
-                break;
-        for (std::size_t q = r; q-- > 0;)
-            if (!offer(i, order_[q], best))
-                break;
-        distance = best.distance;
-        return best.index;
-    }
-
-private:
-    struct Best
-    {
-        double distance = std::numeric_limits<double>::infinity();
-        std::size_t index = NoNeighbour;
-    };
-
-    // Considers j; false once j's first coordinate is too far for any later candidate.
-    bool offer(std::size_t i, std::size_t j, Best &best) const
-    {
-        const double gap = std::fabs(x_[j] - x_[i]);
-        if (gap > best.distance)
-            return false;
-        double distance = gap;
-        for (std::size_t k = 1; k < d_ && distance <= best.distance; ++k)
-            distance = std::max(distance, std::fabs(x_[j + k * tau_] - x_[i + k * tau_]));
-        if (distance > 0 && (distance < best.distance || (distance == best.distance && j < best.index))) {
-            best.distance = distance;
-            best.index = j;
-        }
-        return true;
-    }
-
-    const double *x_;
-    std::size_t tau_, d_;
-    std::vector<std::size_t> order_, rank_;
-};
 
 // E(d) and E*(d): each vector's terms computed on all cores, then averaged in index order.
 void meansAt(const double *x, std::size_t m, std::size_t tau, std::size_t d, double &E, double &Estar)
@@ -89,7 +27,7 @@ void meansAt(const double *x, std::size_t m, std::size_t tau, std::size_t d, dou
         for (std::size_t i = first; i < last; ++i) {
             double distance = 0.0;
             const std::size_t j = neighbours.nearest(i, distance);
-            if (j == NoNeighbour)
+            if (j == MaxNormNeighbours::None)
                 continue;
             const double next = std::fabs(x[i + d * tau] - x[j + d * tau]);
             ratio[i] = std::max(distance, next) / distance;
