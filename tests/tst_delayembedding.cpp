@@ -2,6 +2,7 @@
 // dimension, the recurrence plot and the portrait's points.
 #include "core/analysis/CaoEmbedding.h"
 #include "core/analysis/DelayEmbedding.h"
+#include "core/analysis/DelayEstimates.h"
 #include "core/analysis/DelayPortraitPoints.h"
 #include "core/analysis/MaxNormNeighbours.h"
 #include "core/analysis/MutualInformation.h"
@@ -362,6 +363,51 @@ private Q_SLOTS:
         QVERIFY(!delayFits(x.size(), 1) || x.size() >= 3);
         const DelayPortraitPoints points(x, Maxa(x, x.size()), 1, 3);
         QCOMPARE(points.count(), plot.points);
+    }
+
+    // What keeps a column from the estimates, and the delay each case ends with.
+    void estimatesOfAColumn_data()
+    {
+        QTest::addColumn<TArray>("x");
+        QTest::addColumn<int>("requested"); // 0: Auto
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<int>("tau");
+        QTest::newRow("no values") << TArray{} << 0 << int(DelayProblem::NoValues) << 1;
+        QTest::newRow("one value") << TArray{2.5} << 0 << int(DelayProblem::OneValue) << 1;
+        QTest::newRow("constant") << TArray(300, -1.0) << 0 << int(DelayProblem::Constant) << 1;
+        QTest::newRow("constant, a delay given") << TArray(300, -1.0) << 7 << int(DelayProblem::Constant) << 1;
+        QTest::newRow("delay beyond n / 3") << sine(30, 9) << 11 << int(DelayProblem::DelayTooLarge) << 11;
+        QTest::newRow("shorter than 3 tau + 2") << sine(10, 5) << 3 << int(DelayProblem::TooShort) << 3;
+        QTest::newRow("a delay given") << sine(300, 9) << 4 << int(DelayProblem::None) << 4;
+        QTest::newRow("auto") << lorenz(3000, 0.02) << 0 << int(DelayProblem::None) << 0;
+    }
+    // tau 0 in the table: chosen by the first minimum.
+    void estimatesOfAColumn()
+    {
+        QFETCH(TArray, x);
+        QFETCH(int, requested);
+        QFETCH(int, problem);
+        QFETCH(int, tau);
+        const DelayEstimates estimates = estimateDelay(x, x.size(), static_cast<std::size_t>(requested));
+        QCOMPARE(int(estimates.problem), problem);
+        if (tau > 0)
+            QCOMPARE(int(estimates.choice.tau), tau);
+        else
+            QCOMPARE(int(estimates.choice.rule), int(DelayRule::FirstMinimum));
+        QCOMPARE(estimates.cao.E1.empty(), problem != int(DelayProblem::None));
+        if (problem == int(DelayProblem::None))
+            QVERIFY(estimates.cao.suggested >= 1);
+        QVERIFY(!estimates.sampled);
+    }
+
+    void longColumnsAreSampledForCao()
+    {
+        const TArray x = lorenz(25000, 0.02);
+        const DelayEstimates estimates = estimateDelay(x, x.size(), 0);
+        QCOMPARE(int(estimates.problem), int(DelayProblem::None));
+        QVERIFY(estimates.sampled);
+        QCOMPARE(estimates.cao.samplesUsed, SampleLimit);
+        QCOMPARE(estimates.information.largest, std::size_t(200));
     }
 
     // A delay beyond the column gives no vectors instead of reading past its end.
