@@ -2,12 +2,14 @@
 #include "core/analysis/LeastSquares.h"
 
 #include "ReferenceFits.h"
+#include "core/base/Parallel.h"
 
 #include <QtTest>
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -382,6 +384,21 @@ private Q_SLOTS:
         const reference::Errors errors = reference::leastSquaresErrors(column, degree, fit.values, fit.derivatives);
         QVERIFY2(errors.values <= 1e-14, qPrintable(QString::number(errors.values)));
         QVERIFY2(errors.derivatives <= 1e-14, qPrintable(QString::number(errors.derivatives)));
+    }
+
+    // Blocks are fitted on all cores: the same bits on one.
+    void sameOnAnyNumberOfThreads()
+    {
+        TArray column(300001);
+        for (std::size_t k = 0; k < column.size(); ++k)
+            column[k] = 5e5 + 30 * std::sin(k * 1e-4) + static_cast<double>(k * 7919 % 101) / 50;
+        setWorkerLimit(1);
+        const LeastSquaresFit one = fitLeastSquares(column, column.size(), 9);
+        setWorkerLimit(0);
+        const LeastSquaresFit all = fitLeastSquares(column, column.size(), 9);
+        QVERIFY(std::memcmp(one.values.data(), all.values.data(), column.size() * sizeof(double)) == 0);
+        QVERIFY(std::memcmp(one.derivatives.data(), all.derivatives.data(), column.size() * sizeof(double)) == 0);
+        QCOMPARE(one.coefficients, all.coefficients);
     }
 
     // The coefficients in k^l are only stored, but they are what SplineC1 held.

@@ -1,5 +1,6 @@
 #include "core/analysis/LeastSquares.h"
 
+#include "core/base/Parallel.h"
 #include "core/numlib/LargeArray.h"
 
 #include <Eigen/Core>
@@ -24,6 +25,7 @@ namespace {
 // Partial sums are kept in double over one block and added up in extended precision, so
 // rounding does not grow with the length of the column.
 constexpr std::size_t BlockSize = 512;
+constexpr std::size_t BlocksPerTask = 64;
 
 struct GramBasis
 {
@@ -156,7 +158,8 @@ inline void expansionAt(const Pair &t, const std::array<double, Terms> &c, const
 }
 
 template<int Terms>
-void evaluateRange(const TArray &coefficients, const GramBasis &basis, TArray &values, TArray &derivatives)
+void evaluateRange(const TArray &coefficients, const GramBasis &basis, std::size_t first, std::size_t last,
+                   TArray &values, TArray &derivatives)
 {
     std::array<double, Terms> c, beta;
     std::copy_n(coefficients.begin(), Terms, c.begin());
@@ -166,8 +169,8 @@ void evaluateRange(const TArray &coefficients, const GramBasis &basis, TArray &v
     double *value = values.data();
     double *slope = derivatives.data();
     Pair v, d;
-    std::size_t k = 0;
-    for (; k + 2 <= basis.n; k += 2) {
+    std::size_t k = first;
+    for (; k + 2 <= last; k += 2) {
         expansionAt<Terms>(Pair(basis.abscissa(k), basis.abscissa(k + 1)), c, beta, v, d);
         d *= stepScale;
         value[k] = v[0];
@@ -175,7 +178,7 @@ void evaluateRange(const TArray &coefficients, const GramBasis &basis, TArray &v
         slope[k] = d[0];
         slope[k + 1] = d[1];
     }
-    if (k < basis.n) {
+    if (k < last) {
         expansionAt<Terms>(Pair::Constant(basis.abscissa(k)), c, beta, v, d);
         value[k] = v[0];
         slope[k] = d[0] * stepScale;
@@ -188,17 +191,22 @@ TArray fitTerms(const TArray &samples, const GramBasis &basis, TArray &values, T
     const double offset = projectionOffset(samples.data(), basis.n);
     // Coefficients of the column less its offset, then corrected by the projection of what
     // they leave.
+    // Blocks are projected on all cores and their sums added in block order: the same bits on
+    // any number of threads.
     std::array<long double, Terms> coefficients{};
     std::array<double, Terms> fit{};
+    const std::size_t blocks = (basis.n + BlockSize - 1) / BlockSize;
+    std::vector<std::array<double, Terms>> partials(blocks);
     for (int pass = 0; pass < 2; ++pass) {
+        parallelChunks(blocks, BlocksPerTask, [&](std::size_t firstBlock, std::size_t lastBlock) {
+            for (std::size_t b = firstBlock; b < lastBlock; ++b)
+                projectBlock<Terms>(samples.data(), offset, fit, b * BlockSize,
+                                    std::min((b + 1) * BlockSize, basis.n), basis, partials[b].data());
+        });
         std::array<long double, Terms> sums{};
-        double partial[Terms];
-        for (std::size_t first = 0; first < basis.n; first += BlockSize) {
-            projectBlock<Terms>(samples.data(), offset, fit, first, std::min(first + BlockSize, basis.n), basis,
-                                partial);
+        for (const std::array<double, Terms> &partial : partials)
             for (int j = 0; j < Terms; ++j)
                 sums[j] += partial[j];
-        }
         for (int j = 0; j < Terms; ++j) {
             coefficients[j] += sums[j] / basis.norm[j];
             fit[j] = static_cast<double>(coefficients[j]);
@@ -207,7 +215,10 @@ TArray fitTerms(const TArray &samples, const GramBasis &basis, TArray &values, T
     TArray c(fit.begin(), fit.end());
     // The offset is the constant p_0 = 1 times itself: it belongs to c_0 alone.
     c[0] = static_cast<double>(static_cast<long double>(offset) + coefficients[0]);
-    evaluateRange<Terms>(c, basis, values, derivatives);
+    parallelChunks(blocks, BlocksPerTask, [&](std::size_t firstBlock, std::size_t lastBlock) {
+        evaluateRange<Terms>(c, basis, firstBlock * BlockSize, std::min(lastBlock * BlockSize, basis.n), values,
+                             derivatives);
+    });
     return c;
 }
 
