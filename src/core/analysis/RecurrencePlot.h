@@ -32,7 +32,7 @@ struct RecurrencePlot
 };
 
 // The recurrence plot of samples[0 .. n-1], on all cores; the result does not depend on their
-// number. Memory: the image, and one row of N flags per thread.
+// number. Memory: the image, and a row of N flags for each pixel row being drawn.
 RecurrencePlot recurrencePlot(const TArray &samples, std::size_t n, const RecurrenceSettings &settings);
 
 } // namespace delay
