@@ -49,7 +49,8 @@ std::size_t MaxNormNeighbours::build(std::size_t first, std::size_t last)
     for (std::size_t k = 1; k < d_; ++k)
         if (high[k] - low[k] > high[widest] - low[widest])
             widest = k;
-    if (last - first <= LeafSize || !(high[widest] > low[widest]))
+    nodes_[index].same = !(high[widest] > low[widest]);
+    if (last - first <= LeafSize || nodes_[index].same)
         return index;
     const std::size_t middle = first + (last - first) / 2;
     std::nth_element(order_.begin() + static_cast<std::ptrdiff_t>(first),
@@ -90,6 +91,15 @@ bool MaxNormNeighbours::whollyAt(const Node &node, const double *query) const
 void MaxNormNeighbours::search(std::size_t index, const double *query, Best &best) const
 {
     const Node &node = nodes_[index];
+    if (node.same) {
+        // Every point at the same distance: only the smallest index can win.
+        const double distance = lowerBound(node, query);
+        if (distance > 0 && (distance < best.distance || (distance == best.distance && node.smallest < best.index))) {
+            best.distance = distance;
+            best.index = node.smallest;
+        }
+        return;
+    }
     if (node.low == 0) {
         for (std::size_t p = node.first; p < node.last; ++p) {
             const std::size_t j = order_[p];

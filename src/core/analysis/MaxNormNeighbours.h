@@ -33,6 +33,7 @@ private:
         std::size_t smallest;     // smallest index among them
         std::size_t low, high;    // children, or 0 for a leaf
         std::size_t box;          // offset of its bounds: d lows, then d highs, in bounds_
+        bool same = false;        // a leaf of equal points: one stands for all, the smallest index
     };
     struct Best
     {
