@@ -1,6 +1,8 @@
 #include "app/ChartDrawing.h"
 #include "app/VespralChart.h"
 
+#include <QContextMenuEvent>
+
 #include <QtTest>
 
 #include <cmath>
@@ -52,6 +54,25 @@ bool colourNear(const QImage &image, QPointF p, QColor colour, int radius = 1)
 QPointF toPixel(const QCustomPlot *chart, double x, double y)
 {
     return {chart->xAxis->coordToPixel(x), chart->yAxis->coordToPixel(y)};
+}
+
+void wheel(QWidget *w, QPoint at, int delta)
+{
+    QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &event);
+}
+
+// A flat line of 101 points at the given level, x = 0, 0.01, ..., 1.
+FastGraph *flatGraph(VespralChart *chart, double level, const QString &name)
+{
+    FastGraph *graph = chart->addFastGraph();
+    graph->setName(name);
+    QVector<double> x(101), y(101, level);
+    for (int i = 0; i <= 100; ++i)
+        x[i] = i / 100.0;
+    graph->addData(x, y, true);
+    return graph;
 }
 
 } // namespace
@@ -173,6 +194,148 @@ private Q_SLOTS:
         QVERIFY(std::abs(chart->yAxis->range().upper - (1.01 - 60 / pxPerY)) < 1e-9);
         QCOMPARE(zoomed.count(), 0);
         QCOMPARE(unzoomed.count(), 0);
+    }
+
+    void readoutNamesTheNearestPointOfTheNearestCurve()
+    {
+        auto chart = makeChart(1);
+        FastGraph *upper = flatGraph(chart.get(), 0.5, QStringLiteral("Upper"));
+        flatGraph(chart.get(), -0.5, QStringLiteral("Lower"));
+        upper->setReadout({QStringLiteral("Upper"), ChartReadout::Smoothing::LeastSquares, 3, false, 2.0});
+
+        chart->showReadoutAt(toPixel(chart.get(), 0.402, 0.3).toPoint());
+        QCOMPARE(chart->readoutText(),
+                 QStringLiteral("Upper — LSM 3\nSample 40, t = 20 s\nValue 0.5 (before normalisation 1)"));
+        chart->showReadoutAt(toPixel(chart.get(), 0.698, -0.2).toPoint());
+        QCOMPARE(chart->readoutText(), QStringLiteral("Lower\nPoint 70\nValue -0.5"));
+        // Off the plot, nothing.
+        chart->showReadoutAt(QPoint(2, 2));
+        QCOMPARE(chart->readoutText(), QString());
+    }
+
+    void readoutOnAPortraitFollowsTheCurveAsItGrows()
+    {
+        auto chart = makeChart(1);
+        FastCurve *curve = chart->addFastCurve();
+        curve->setReadout({QStringLiteral("Flow"), ChartReadout::Smoothing::LeastSquares, 7, QStringLiteral("Flow"),
+                           QStringLiteral("d(Flow)"), 4.0, 2.0});
+        auto circle = [](int k, double radius) {
+            return QPointF(0.5 + radius * std::cos(k * 0.01), radius * 2 * std::sin(k * 0.01));
+        };
+        auto hover = [&chart](QPointF p) { chart->showReadoutAt(toPixel(chart.get(), p.x(), p.y()).toPoint()); };
+        for (int k = 0; k < 300; ++k)
+            curve->addData(k, circle(k, 0.4).x(), circle(k, 0.4).y());
+        hover(circle(150, 0.4));
+        QVERIFY2(chart->readoutText().startsWith(QStringLiteral("Flow — LSM 7\nSample 150, t = 75 s\nFlow = ")),
+                 qPrintable(chart->readoutText()));
+        // Drawn on, as an animation does: the new points are found.
+        for (int k = 300; k < 600; ++k)
+            curve->addData(k, circle(k, 0.4).x(), circle(k, 0.4).y());
+        hover(circle(500, 0.4));
+        QVERIFY2(chart->readoutText().contains(QStringLiteral("Sample 500,")), qPrintable(chart->readoutText()));
+        // Drawn anew with as many points elsewhere: the old places are forgotten.
+        curve->data()->clear();
+        for (int k = 0; k < 600; ++k)
+            curve->addData(k, circle(k + 300, 0.2).x(), circle(k + 300, 0.2).y());
+        hover(circle(320, 0.2));
+        QVERIFY2(chart->readoutText().contains(QStringLiteral("Sample 20,")), qPrintable(chart->readoutText()));
+    }
+
+    void readoutOnAnEmptyChartOrASinglePoint()
+    {
+        auto chart = makeChart(1);
+        chart->addFastGraph();
+        chart->addFastCurve();
+        chart->showReadoutAt(QPoint(300, 300));
+        QCOMPARE(chart->readoutText(), QString());
+
+        // A curve of a single point is found from anywhere on the plot.
+        FastGraph *single = chart->addFastGraph();
+        single->setName(QStringLiteral("One"));
+        single->addData(0.0, 0.25);
+        chart->showReadoutAt(QPoint(600, 100));
+        QCOMPARE(chart->readoutText(), QStringLiteral("One\nPoint 0\nValue 0.25"));
+    }
+
+    // Hovering shows the read-out; pressing any button puts it away, and zooming, panning and
+    // the context menu work as without it.
+    void readoutStaysOutOfTheWay()
+    {
+        auto chart = makeChart(1);
+        flatGraph(chart.get(), 0.5, QStringLiteral("Upper"));
+        chart->setContextMenuPolicy(Qt::CustomContextMenu);
+        QSignalSpy menu(chart.get(), &QWidget::customContextMenuRequested);
+        QTest::mouseMove(chart.get(), QPoint(300, 200));
+        QTRY_VERIFY(!chart->readoutText().isEmpty());
+
+        drag(chart.get(), Qt::LeftButton, QPoint(150, 120), QPoint(350, 260));
+        QCOMPARE(chart->zoomDepth(), 1);
+        QCOMPARE(chart->readoutText(), QString());
+
+        chart->showReadoutAt(QPoint(300, 200));
+        QVERIFY(!chart->readoutText().isEmpty());
+        const QCPRange before = chart->xAxis->range();
+        drag(chart.get(), Qt::MiddleButton, QPoint(300, 300), QPoint(350, 300));
+        QVERIFY(chart->xAxis->range().lower < before.lower);
+        QCOMPARE(chart->zoomDepth(), 1);
+
+        chart->showReadoutAt(QPoint(300, 200));
+        // The press, then the menu request the platform makes of it.
+        QTest::mouseClick(chart.get(), Qt::RightButton, {}, QPoint(300, 200));
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(300, 200), chart->mapToGlobal(QPoint(300, 200)));
+        QApplication::sendEvent(chart.get(), &request);
+        QCOMPARE(menu.count(), 1);
+        QCOMPARE(chart->readoutText(), QString());
+
+        chart->showReadoutAt(QPoint(300, 200));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(chart.get(), &leave);
+        QCOMPARE(chart->readoutText(), QString());
+    }
+
+    void wheelZoomsAroundThePointerOntoTheZoomStack()
+    {
+        auto chart = makeChart(100);
+        const QPoint at(250, 180);
+        const double x = chart->xAxis->pixelToCoord(at.x()), y = chart->yAxis->pixelToCoord(at.y());
+        QSignalSpy zoomed(chart.get(), &VespralChart::zoomed);
+        QSignalSpy unzoomed(chart.get(), &VespralChart::unzoomed);
+
+        // Out of the full view there is nothing further out.
+        wheel(chart.get(), at, -120);
+        QCOMPARE(zoomed.count() + unzoomed.count(), 0);
+        QCOMPARE(chart->xAxis->range(), QCPRange(0, 1));
+
+        wheel(chart.get(), at, 120);
+        wheel(chart.get(), at, 120);
+        QCOMPARE(zoomed.count(), 2);
+        QCOMPARE(chart->zoomDepth(), 2);
+        QVERIFY(chart->isZoomed());
+        QVERIFY(std::abs(chart->xAxis->range().size() - 1.0 / 1.5625) < 1e-12);
+        QVERIFY(std::abs(chart->yAxis->range().size() - 2.02 / 1.5625) < 1e-12);
+        // The point under the pointer stays under it.
+        QVERIFY(std::abs(chart->xAxis->pixelToCoord(at.x()) - x) < 1e-9);
+        QVERIFY(std::abs(chart->yAxis->pixelToCoord(at.y()) - y) < 1e-9);
+
+        // Back out as far as the full view: the zoom is undone, as a rectangle dragged back does.
+        wheel(chart.get(), at, -120);
+        QVERIFY(chart->isZoomed());
+        wheel(chart.get(), at, -120);
+        QCOMPARE(unzoomed.count(), 1);
+        QVERIFY(!chart->isZoomed());
+        QCOMPARE(chart->zoomDepth(), 0);
+        QCOMPARE(chart->xAxis->range(), QCPRange(0, 1));
+        QCOMPARE(chart->yAxis->range(), QCPRange(-1.01, 1.01));
+
+        // On top of a rectangle zoom, even while it is animated; undo returns to the full view.
+        drag(chart.get(), Qt::LeftButton, QPoint(150, 120), QPoint(350, 260));
+        QVERIFY(chart->isZoomAnimating());
+        wheel(chart.get(), QPoint(250, 190), 240);
+        QVERIFY(!chart->isZoomAnimating());
+        QCOMPARE(chart->zoomDepth(), 2);
+        chart->undoZoom();
+        QCOMPARE(chart->xAxis->range(), QCPRange(0, 1));
+        QCOMPARE(unzoomed.count(), 2);
     }
 
     void requestRepaintCoalesces()

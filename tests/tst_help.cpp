@@ -21,18 +21,18 @@
 
 namespace {
 
-void writePage(const QString &base, bool russian)
+void writePage(const QString &base, const QString &relative)
 {
-    const QString path = QDir(base).filePath(HelpPage::relativePath(russian));
+    const QString path = QDir(base).filePath(relative);
     QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<html></html>");
 }
 
-QString page(const QString &base, bool russian)
+QString page(const QString &base, const QString &relative)
 {
-    return QDir::cleanPath(QDir(base).absoluteFilePath(HelpPage::relativePath(russian)));
+    return QDir::cleanPath(QDir(base).absoluteFilePath(relative));
 }
 
 } // namespace
@@ -45,6 +45,7 @@ private:
     QTemporaryDir configHome_;
     QString startDir_;
     QStringList opened_;
+    bool viewerFound_ = true;
 
 private Q_SLOTS:
     void initTestCase()
@@ -53,74 +54,107 @@ private Q_SLOTS:
         QVERIFY(configHome_.isValid());
         qputenv("XDG_CONFIG_HOME", configHome_.path().toLocal8Bit());
         startDir_ = QDir::currentPath();
-        HelpPage::setOpener([this](const QString &path) { opened_ << path; });
+        HelpPage::setOpener([this](const QString &path) {
+            opened_ << path;
+            return viewerFound_;
+        });
     }
-    void init() { opened_.clear(); }
+    void init()
+    {
+        opened_.clear();
+        viewerFound_ = true;
+    }
     void cleanup() { QDir::setCurrent(startDir_); }
     void cleanupTestCase() { HelpPage::resetOpener(); }
 
-    void findLooksInTheCurrentDirectoryThenNextToTheProgram_data()
+    // The three places in a tree laid out as an installation: <root>/work is the current
+    // directory, <root>/bin the program's folder, <root>/share/vespral/help the installed pages.
+    void findLooksInTheCurrentFolderThenBesideTheProgramThenInTheInstalledShare_data()
     {
         QTest::addColumn<bool>("russian");
-        QTest::addColumn<bool>("engInCurrent");
-        QTest::addColumn<bool>("rusInCurrent");
-        QTest::addColumn<bool>("inProgramDir");
-        QTest::addColumn<QString>("expected"); // "current", "program" or empty
-        QTest::newRow("English here") << false << true << false << true << "current";
-        QTest::newRow("Russian only installed") << true << true << false << true << "program";
-        QTest::newRow("Russian nowhere") << true << true << false << false << "";
-        QTest::newRow("nothing anywhere") << false << false << false << false << "";
-        QTest::newRow("Russian here") << true << false << true << false << "current";
+        QTest::addColumn<QStringList>("holding"); // the places that hold both pages
+        QTest::addColumn<QString>("expected");    // the place found, or empty
+        const QString current = QStringLiteral("work/Help");
+        const QString program = QStringLiteral("bin/Help");
+        const QString installed = QStringLiteral("share/vespral/help");
+        QTest::newRow("current first") << false << QStringList{current, program, installed} << current;
+        QTest::newRow("then beside the program") << true << QStringList{program, installed} << program;
+        QTest::newRow("then installed") << false << QStringList{installed} << installed;
+        QTest::newRow("Russian installed") << true << QStringList{installed} << installed;
+        QTest::newRow("nowhere") << false << QStringList{} << QString();
     }
-    void findLooksInTheCurrentDirectoryThenNextToTheProgram()
+    void findLooksInTheCurrentFolderThenBesideTheProgramThenInTheInstalledShare()
     {
         QFETCH(bool, russian);
-        QFETCH(bool, engInCurrent);
-        QFETCH(bool, rusInCurrent);
-        QFETCH(bool, inProgramDir);
+        QFETCH(QStringList, holding);
         QFETCH(QString, expected);
-        QTemporaryDir current;
-        QTemporaryDir program;
-        if (engInCurrent)
-            writePage(current.path(), false);
-        if (rusInCurrent)
-            writePage(current.path(), true);
-        if (inProgramDir) {
-            writePage(program.path(), false);
-            writePage(program.path(), true);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("work")) && QDir(root.path()).mkpath(QStringLiteral("bin")));
+        for (const QString &place : holding) {
+            writePage(root.filePath(place), HelpPage::pathInFolder(false));
+            writePage(root.filePath(place), HelpPage::pathInFolder(true));
         }
-        const QString found = HelpPage::find(russian, current.path(), program.path());
-        if (expected.isEmpty())
-            QVERIFY(found.isEmpty());
-        else
-            QCOMPARE(found, page(expected == "current" ? current.path() : program.path(), russian));
+        const QStringList folders = HelpPage::folders(root.filePath(QStringLiteral("work")), root.filePath(QStringLiteral("bin")));
+        const QString found = HelpPage::find(russian, folders);
+        QCOMPARE(found, expected.isEmpty() ? QString() : page(root.filePath(expected), HelpPage::pathInFolder(russian)));
+    }
+
+    void onlyTheOtherLanguageHereFindsTheInstalledPage()
+    {
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("bin")));
+        writePage(root.filePath(QStringLiteral("work")), HelpPage::relativePath(false));
+        writePage(root.filePath(QStringLiteral("share/vespral/help")), HelpPage::pathInFolder(true));
+        const QStringList folders = HelpPage::folders(root.filePath(QStringLiteral("work")), root.filePath(QStringLiteral("bin")));
+        QCOMPARE(HelpPage::find(true, folders),
+                 page(root.filePath(QStringLiteral("share/vespral/help")), HelpPage::pathInFolder(true)));
     }
 
     void helpOpensThePageOfTheCurrentLanguage()
     {
         QTemporaryDir current;
-        writePage(current.path(), false);
-        writePage(current.path(), true);
+        writePage(current.path(), HelpPage::relativePath(false));
+        writePage(current.path(), HelpPage::relativePath(true));
         QDir::setCurrent(current.path());
         auto w = std::make_unique<TForm1>();
         w->executeAction(w->HelpAction);
         Localisation::applyLanguage(Localisation::Language::Russian);
         w->executeAction(w->HelpAction);
-        QCOMPARE(opened_, QStringList({page(current.path(), false), page(current.path(), true)}));
+        QCOMPARE(opened_, QStringList({page(current.path(), HelpPage::relativePath(false)), page(current.path(), HelpPage::relativePath(true))}));
     }
 
     void helpWithoutThePageOpensNothing()
     {
         // Only the English page, and Russian chosen; the program's folder holds no pages.
-        if (QFileInfo::exists(page(QCoreApplication::applicationDirPath(), true)))
-            QSKIP("the test program's folder holds installed help pages");
+        if (!HelpPage::find(true, HelpPage::folders({}, QCoreApplication::applicationDirPath())).isEmpty())
+            QSKIP("the test program's folders hold help pages");
         QTemporaryDir current;
-        writePage(current.path(), false);
+        writePage(current.path(), HelpPage::relativePath(false));
         QDir::setCurrent(current.path());
         auto w = std::make_unique<TForm1>();
         w->consGraph->setText(QStringLiteral("Построить"));
         w->executeAction(w->HelpAction);
         QVERIFY(opened_.isEmpty());
+    }
+
+    // No program takes HTML pages: F1 says so and names the page, so it can be opened by hand.
+    void helpWithoutAViewerNamesThePage()
+    {
+        QTemporaryDir current;
+        writePage(current.path(), HelpPage::relativePath(false));
+        QDir::setCurrent(current.path());
+        auto w = std::make_unique<TForm1>();
+        viewerFound_ = false;
+        MessageRecorder messages;
+        w->executeAction(w->HelpAction);
+        QCOMPARE(opened_.size(), 1);
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.last(), QStringLiteral("No program to show the help page was found: ")
+                                      + QDir::toNativeSeparators(page(current.path(), HelpPage::relativePath(false))));
+
+        viewerFound_ = true;
+        w->executeAction(w->HelpAction);
+        QCOMPARE(messages.shown.size(), 1);
     }
 
     void aboutAndOptionsAreModal_data()
@@ -159,7 +193,7 @@ private Q_SLOTS:
     void shippedPagesAreComplete()
     {
         QFETCH(bool, russian);
-        const QString path = page(QStringLiteral(VESPRAL_SOURCE_DIR), russian);
+        const QString path = page(QStringLiteral(VESPRAL_SOURCE_DIR), HelpPage::relativePath(russian));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString html = QString::fromUtf8(file.readAll());

@@ -1,4 +1,4 @@
-// The two languages: the text table on every target, the asymmetric switches, the inert state.
+// The two languages: the text table on every target, the asymmetric switches, a missing choice.
 
 #include "TestSupport.h"
 #include "app/About.h"
@@ -6,6 +6,7 @@
 #include "app/Localisation.h"
 #include "app/Main.h"
 #include "app/Options.h"
+#include "app/UpDown.h"
 #include "app/SettingsStore.h"
 #include "app/WidgetFactory.h"
 
@@ -29,6 +30,8 @@ namespace {
 
 QString textOf(QObject *object, Localisation::Part part)
 {
+    if (auto *widget = qobject_cast<QWidget *>(object); widget && part == Localisation::Part::Hint)
+        return widget->toolTip();
     if (auto *action = qobject_cast<QAction *>(object))
         return part == Localisation::Part::Hint ? action->toolTip() : action->text();
     if (auto *menu = qobject_cast<QMenu *>(object))
@@ -164,6 +167,9 @@ private Q_SLOTS:
         QCOMPARE(w->Help1->text(), QStringLiteral("&About"));
         QVERIFY(Form4->RadioButton3->isChecked());
         QCOMPARE(AboutBox->Lab10->text(), QStringLiteral("VESPRAL system developers"));
+        // The "7" beside "Derivative" says what it is.
+        QCOMPARE(w->Label11->toolTip(), QStringLiteral("Degree of the least-squares polynomial"));
+        QCOMPARE(w->UpDown2->toolTip(), w->Label11->toolTip());
     }
 
     void switchToRussianReloadsTheStoredOptions()
@@ -187,18 +193,21 @@ private Q_SLOTS:
         QCOMPARE(w->consGraph->text(), QStringLiteral("Construct"));
     }
 
-    void noStoredLanguageIsInert()
+    // A key without "Languages" (made by hand, or by an older version) reads as English, and the
+    // buttons switch and store the choice.
+    void noStoredLanguageReadsAsEnglish()
     {
         store(QString());
         TForm1 *w = start();
-        QVERIFY(w->State.LanguageCode.isEmpty());
+        QCOMPARE(w->State.LanguageCode, QStringLiteral("Eng"));
+        QVERIFY(Form4->RadioButton3->isChecked());
         Form4->RadioButton4->setChecked(true);
+        QCOMPARE(w->State.LanguageCode, QStringLiteral("Rus"));
+        QCOMPARE(storedLanguage(), QStringLiteral("Rus"));
+        QCOMPARE(w->consGraph->text(), QStringLiteral("Построить"));
         Form4->RadioButton3->setChecked(true);
-        Form4->RadioButton4->setChecked(true);
-        QVERIFY(w->State.LanguageCode.isEmpty());
-        QCOMPARE(storedLanguage(), QStringLiteral("<none>"));
+        QCOMPARE(storedLanguage(), QStringLiteral("Eng"));
         QCOMPARE(w->consGraph->text(), QStringLiteral("Construct"));
-        QCOMPARE(w->PageControl1->tabText(0), QStringLiteral("Data Base"));
     }
 
     // The controls have their designed sizes; no caption may be cut off in either language.

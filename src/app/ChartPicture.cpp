@@ -1,11 +1,12 @@
 #include "app/ChartPicture.h"
 
+#include "app/ChartExport.h"
+
 #include "core/base/AppError.h"
 
 #include <QFile>
 #include <qcustomplot.h>
 
-#include <algorithm>
 
 namespace ChartPicture {
 
@@ -14,20 +15,7 @@ QStringList fileNames(const QString &base)
     return {base + QStringLiteral(".bmp"), base + QStringLiteral("-pp.bmp"), base + QStringLiteral("-ppp.bmp")};
 }
 
-QImage render(QCustomPlot &chart)
-{
-    // A window made very small leaves a chart of no pixels; a bitmap needs at least one.
-    const int width = std::max(1, chart.width());
-    const int height = std::max(1, chart.height());
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QCPPainter painter(&image);
-    // Draws through the chart's own layers only, so child widgets such as the portrait's axis
-    // names stay out, and lays the chart out for this size even when its tab was never shown.
-    chart.toPainter(&painter, width, height);
-    painter.end();
-    return image;
-}
+QImage render(QCustomPlot &chart) { return ChartExport::image(chart); }
 
 void writeBitmap(const QImage &image, const QString &path)
 {

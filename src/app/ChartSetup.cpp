@@ -2,6 +2,8 @@
 
 #include "app/VespralChart.h"
 
+#include <QLabel>
+
 namespace ChartSetup {
 namespace {
 
@@ -65,6 +67,24 @@ void setUpPortrait(VespralChart *chart)
     // vertical axis name over the middle.
     chart->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
     keepAxesCentred(chart, true);
+}
+
+void keepAxisNamesClear(VespralChart *chart, QLabel *verticalName, QLabel *horizontalName)
+{
+    // Room kept between a name and the line, in pixels.
+    constexpr int clearance = 3;
+    QObject::connect(chart, &QCustomPlot::afterLayout, chart, [chart, verticalName, horizontalName] {
+        const QRect r = chart->axisRect()->rect();
+        // Where keepAxesCentred draws the lines.
+        const int lineX = r.left() + r.width() / 2;
+        const int lineY = r.bottom() - r.height() / 2;
+        const QRect vertical = verticalName->geometry().adjusted(-clearance, 0, clearance, 0);
+        if (vertical.left() <= lineX && lineX <= vertical.right())
+            verticalName->move(lineX + clearance + 1, verticalName->y());
+        const QRect horizontal = horizontalName->geometry().adjusted(0, -clearance, 0, clearance);
+        if (horizontal.top() <= lineY && lineY <= horizontal.bottom())
+            horizontalName->move(horizontalName->x(), lineY + clearance + 1);
+    });
 }
 
 } // namespace ChartSetup

@@ -3,6 +3,7 @@
 
 class VespralChart;
 class QCPLegend;
+class QLabel;
 
 namespace ChartSetup {
 
@@ -12,5 +13,11 @@ void setUpTimeGraph(VespralChart *chart);
 
 // Portraits: both axes -1.01..1.01 without labels, crossing in the middle; legend hidden.
 void setUpPortrait(VespralChart *chart);
+
+// The names of a portrait's axes, placed by the window's layout rule, are moved off the axis
+// line wherever that rule puts them onto it (it does for the horizontal axis's name when the
+// tool bar is hidden): the vertical axis's name to the right of its line, the horizontal
+// axis's name below its line.
+void keepAxisNamesClear(VespralChart *chart, QLabel *verticalName, QLabel *horizontalName);
 
 } // namespace ChartSetup

@@ -1,10 +1,8 @@
-// The window's column steps: filling the choosers and reading the chosen column into the state.
+// The window's column steps: filling the choosers; reading and smoothing a column is the document's.
 #include "app/Main.h"
 
 #include "app/Options.h"
 #include "app/StringGrid.h"
-#include "core/base/AppError.h"
-#include "core/data/ColumnExtraction.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -24,14 +22,9 @@ void TForm1::ZapolnenieComboboxov()
 void TForm1::CM(std::int64_t Combo)
 {
     Form4->GroupBox3->setEnabled(false);
-    ColumnValues column = readColumnValues(StringGrid1->cells(), Combo);
-    State.CellText = column.lastText;
-    State.Samples = std::move(column.values);
-    State.PointCount = static_cast<std::int64_t>(State.Samples.size());
-    if (State.PointCount == 0) {
-        Messages::show(Messages::Kind::Error, QStringLiteral("There is no number in column!"));
-        State.ColumnError = true;
-    } else {
-        State.ColumnMax = Maxa(State.Samples, State.Samples.size());
-    }
+    document_.readColumn(Combo);
 }
+
+void TForm1::mnk(int m) { document_.smoothLeastSquares(m); }
+
+void TForm1::spline() { document_.smoothSpline(); }

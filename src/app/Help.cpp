@@ -3,18 +3,18 @@
 #include "app/About.h"
 #include "app/HelpPage.h"
 #include "app/Options.h"
+#include "core/base/AppError.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QPushButton>
 
 void TForm1::HelpActionExecute()
 {
     // The language of the page is that of the Construct caption.
     const bool russian = consGraph->text() == QStringLiteral("Построить");
-    const QString path = HelpPage::find(russian, QDir::currentPath(), QCoreApplication::applicationDirPath());
-    if (!path.isEmpty())
-        HelpPage::open(path);
+    const QString path = HelpPage::find(russian);
+    // Without a program for HTML pages F1 would do nothing at all; the page can still be opened by hand.
+    if (!path.isEmpty() && !HelpPage::open(path))
+        Messages::show(Messages::Kind::Warning, HelpPage::noViewerMessage(path));
 }
 
 void TForm1::AboutActionExecute() { AboutBox->exec(); }

@@ -1,5 +1,6 @@
 #include "app/HelpPage.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -16,36 +17,56 @@ Opener &currentOpener()
 
 } // namespace
 
-QString relativePath(bool russian)
+QString pathInFolder(bool russian)
 {
-    return russian ? QStringLiteral("Help/Rus/VESPRAL system help rus.htm")
-                   : QStringLiteral("Help/Eng/VESPRAL system help eng.htm");
+    return russian ? QStringLiteral("Rus/VESPRAL system help rus.htm") : QStringLiteral("Eng/VESPRAL system help eng.htm");
 }
 
-QString find(bool russian, const QString &currentDir, const QString &programDir)
+QString relativePath(bool russian) { return QStringLiteral("Help/") + pathInFolder(russian); }
+
+QStringList folders(const QString &currentDir, const QString &programDir)
 {
-    const QString relative = relativePath(russian);
-    for (const QString &base : {currentDir, programDir}) {
-        if (base.isEmpty())
-            continue;
-        const QString path = QDir(base).filePath(relative);
-        if (QFileInfo(path).isFile())
-            return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList result;
+    if (!currentDir.isEmpty())
+        result << QDir(currentDir).filePath(QStringLiteral("Help"));
+    if (!programDir.isEmpty()) {
+        result << QDir(programDir).filePath(QStringLiteral("Help"));
+        // Found from the program's own folder, so an installation anywhere (or unpacked into
+        // another root) finds its pages.
+        result << QDir::cleanPath(QDir(programDir).filePath(QStringLiteral(VESPRAL_HELP_FROM_PROGRAM)));
+    }
+    return result;
+}
+
+QString find(bool russian, const QStringList &folders)
+{
+    const QString page = pathInFolder(russian);
+    for (const QString &folder : folders) {
+        const QFileInfo info(QDir(folder).filePath(page));
+        if (info.isFile())
+            return QDir::cleanPath(info.absoluteFilePath());
     }
     return {};
+}
+
+QString find(bool russian)
+{
+    return find(russian, folders(QDir::currentPath(), QCoreApplication::applicationDirPath()));
 }
 
 void setOpener(Opener opener) { currentOpener() = std::move(opener); }
 void resetOpener() { currentOpener() = nullptr; }
 
-void open(const QString &path)
+bool open(const QString &path)
 {
-    if (currentOpener()) {
-        currentOpener()(path);
-        return;
-    }
-    // A failure to open (no program for HTML pages) is not reported.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (currentOpener())
+        return currentOpener()(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QString noViewerMessage(const QString &path)
+{
+    return QStringLiteral("No program to show the help page was found: %1").arg(QDir::toNativeSeparators(path));
 }
 
 } // namespace HelpPage

@@ -2,21 +2,35 @@
 // Where the help page of a language is and how it is opened.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace HelpPage {
 
-// The page's path relative to a base folder.
+// The page's path inside a help folder.
+QString pathInFolder(bool russian);
+
+// The page's path relative to a base folder, as it sits beside the program in a build.
 QString relativePath(bool russian);
 
-// The page relative to the current directory first, then in the help folder installed next to
-// the program; empty when neither exists.
-QString find(bool russian, const QString &currentDir, const QString &programDir);
+// The help folders in the order F1 looks: under the current directory, beside the program, and
+// the share folder installed with the program.
+QStringList folders(const QString &currentDir, const QString &programDir);
 
-// Opens a page with the user's program for HTML pages. Tests replace the opener.
-using Opener = std::function<void(const QString &path)>;
+// The first of these folders that holds the page; empty when none does.
+QString find(bool russian, const QStringList &folders);
+
+// The page F1 opens in this process.
+QString find(bool russian);
+
+// Opens a page with the user's program for HTML pages; false when no program took it. Tests
+// replace the opener.
+using Opener = std::function<bool(const QString &path)>;
 void setOpener(Opener opener);
 void resetOpener();
-void open(const QString &path);
+bool open(const QString &path);
+
+// What F1 says when no program took the page: its path, so that it can be opened by hand.
+QString noViewerMessage(const QString &path);
 
 } // namespace HelpPage

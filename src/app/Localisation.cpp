@@ -5,6 +5,7 @@
 #include "app/Main.h"
 #include "app/Options.h"
 #include "app/SettingsStore.h"
+#include "core/base/Version.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -35,6 +36,8 @@ const std::vector<Row> rows = {
     {{{M, "Open1"}}, "Open data base", "Открыть базу данных"},
     {{{M, "Save1"}}, "Save as a picture", "Сохранить как картинку"},
     {{{M, "Print1"}}, "Print", "Печать"},
+    {{{M, "ExportChartsAction"}}, "Export charts…", "Экспорт графиков…"},
+    {{{M, "CopyPictureAction"}}, "Copy picture", "Копировать картинку"},
     {{{M, "Exit1"}}, "Exit", "Выход"},
     {{{M, "Options1"}}, "Options", "Опции"},
     {{{M, "Help1"}}, "About", "О прграмме"},
@@ -61,6 +64,9 @@ const std::vector<Row> rows = {
     {{{M, "GroupBox5"}, {M, "GroupBox6"}, {M, "GroupBox7"}}, "Smoothing", "Сглаживание"},
     {{{M, "GroupBox3"}}, "Graph info", "Информация о графике"},
     {{{M, "Label3"}, {M, "Label8"}}, "LSM degree =", "Степень МНК ="},
+    {{{M, "Label11", hint}, {M, "UpDown2", hint}},
+     "Degree of the least-squares polynomial",
+     "Степень полинома метода наименьших квадратов"},
     {{{M, "OpenDialog1"}}, "Open", "Открыть"},
     {{{M, "SaveDialog1"}}, "Save", "Сохранить"},
     {{{M, "OpenDialog2"}}, "Open project", "Открыть проект"},
@@ -81,7 +87,7 @@ const std::vector<Row> rows = {
     {{{A, ""}}, "About", "О программе"},
     {{{A, "Lab10"}}, "VESPRAL system developers", "Разработчики VESPRAL system"},
     {{{A, "Label2"}}, "Time series shape analysis", "Анализ формы временных рядов"},
-    {{{A, "Label1"}}, "Version 1.0", "Версия 1.0"},
+    {{{A, "Label1"}}, "Version " VESPRAL_VERSION, "Версия " VESPRAL_VERSION},
     {{{A, "Label5"}}, "Copyright \u00A9 all rights reserved", "\u00A9 Все права защищены"},
     {{{A, "Label3"}}, "Web: vespral-system.org", "Сайт: vespral-system.org"},
     {{{A, "Label4"}}, "E-mail: support@vespral-system.org", "Почта: support@vespral-system.org"},
@@ -96,6 +102,9 @@ void setText(QObject *object, Part part, const QString &text)
         } else {
             action->setText(text);
         }
+    } else if (part == Part::Hint) {
+        if (auto *widget = qobject_cast<QWidget *>(object))
+            widget->setToolTip(text);
     } else if (auto *menu = qobject_cast<QMenu *>(object)) {
         menu->setTitle(text);
     } else if (auto *box = qobject_cast<QGroupBox *>(object)) {
@@ -161,6 +170,19 @@ void applyTo(Window window, QWidget *root, Language language)
     }
 }
 
+void applyHints(Language language)
+{
+    for (const Row &row : rows) {
+        for (const Target &target : row.targets) {
+            if (target.part != Part::Hint)
+                continue;
+            auto *widget = qobject_cast<QWidget *>(find(windowOf(target.window), target.name));
+            if (widget)
+                setText(widget, Part::Hint, text(row, language));
+        }
+    }
+}
+
 void fitCaptions()
 {
     for (const Row &row : rows) {
@@ -176,6 +198,12 @@ void applyLanguage(Language language)
     for (Window window : {Window::Main, Window::Options, Window::About}) {
         if (QWidget *root = windowOf(window))
             applyTo(window, root, language);
+    }
+    if (Form1) {
+        const auto readout = language == Language::Russian ? ChartReadout::Language::Russian
+                                                           : ChartReadout::Language::English;
+        for (VespralChart *chart : {Form1->Chart1, Form1->Chart2, Form1->Chart3})
+            chart->setReadoutLanguage(readout);
     }
     if (language == Language::Russian && Form4)
         Form4->RadioButton4->setChecked(true);

@@ -15,8 +15,8 @@ enum class Language { English, Russian };
 // The window a target belongs to: the main window, the options dialog or the About box.
 enum class Window { Main, Options, About };
 
-// What of the target receives the text: its caption (text, title, tab text, window title) or,
-// for an action, its hint (the tool tip of its tool buttons).
+// What of the target receives the text: its caption (text, title, tab text, window title) or its
+// hint (a control's tool tip; for an action the tool tip of its tool buttons).
 enum class Part { Caption, Hint };
 
 struct Target
@@ -42,6 +42,9 @@ QObject *find(QWidget *window, const char *name);
 
 // Sets the texts of one window's targets.
 void applyTo(Window window, QWidget *root, Language language);
+
+// Sets the hints (tool tips) of the table's controls; the forms have none of their own.
+void applyHints(Language language);
 
 // Fits every caption of the table into its control as it stands (the form texts at start).
 void fitCaptions();

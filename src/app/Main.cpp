@@ -4,12 +4,19 @@
 #include "app/ActionBinding.h"
 #include "core/base/AppError.h"
 #include "app/ChartSetup.h"
+#include "app/CommandLine.h"
+#include "app/FileDialogs.h"
 #include "app/HandlerWiring.h"
+#include "app/LabelColumn.h"
 #include "app/MessageBoxes.h"
 #include "app/Options.h"
 #include "app/Pictures.h"
+#include "app/SettingsStore.h"
+#include "app/ShortcutPriority.h"
+#include "app/UnsavedChanges.h"
 #include "app/UpDown.h"
 #include "app/WidgetFactory.h"
+#include "app/WindowPlacement.h"
 #include "app/StringGrid.h"
 #include "core/base/TextFileDecoding.h"
 
@@ -21,12 +28,12 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
@@ -80,6 +87,11 @@ QComboBox *chooser(QWidget *parent, const char *name, int left, int top, int wid
     auto *combo = place<QComboBox>(parent, name, left, top, width, height);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    // A chosen name longer than the box shows its beginning, not its end.
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] {
+        if (QLineEdit *edit = combo->lineEdit())
+            edit->setCursorPosition(0);
+    });
     return combo;
 }
 
@@ -106,12 +118,14 @@ QFileDialog *fileDialog(QWidget *parent, const char *name, const QString &title,
         // A typed name that does not exist is accepted: the opening itself reports it.
         dialog->setFileMode(QFileDialog::AnyFile);
     }
+    FileDialogs::keepFolder(dialog);
+    FileDialogs::closeCompletionOnFinish(dialog);
     return dialog;
 }
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent), State(document_.state())
 {
     Form1 = this;
     MessageBoxes::install();
@@ -135,6 +149,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     createPhaseTab();
     createPseudoPhaseTab();
     setUpCharts();
+    createChartExport();
     PageControl1->setCurrentWidget(TabSheet2);
 
     Timer1 = new QTimer(this);
@@ -147,6 +162,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     Timer3->setObjectName(QStringLiteral("Timer3"));
     Timer3->setInterval(1);
 
+    createTabs();
     connectHandlers();
 
     // Client area 934 x 657 below the menu bar.
@@ -247,6 +263,7 @@ void TForm1::createActions()
         addAction(action);
         *spec.target = action;
     }
+    ShortcutPriority::install(this);
 }
 
 void TForm1::createMenus()
@@ -255,7 +272,8 @@ void TForm1::createMenus()
     bar->setObjectName(QStringLiteral("MainMenu1"));
     bar->setNativeMenuBar(false);
 
-    File1 = bar->addMenu(QStringLiteral("File"));
+    File1 = new ActionBinding::ActionMenu(QStringLiteral("File"), bar);
+    bar->addMenu(File1);
     File1->setObjectName(QStringLiteral("File1"));
     Open1 = ActionBinding::makeMenuItem(OpenAction, QStringLiteral("Open1"), File1, true);
     Open1->setText(QStringLiteral("&Open data base"));
@@ -273,26 +291,29 @@ void TForm1::createMenus()
     N1->setObjectName(QStringLiteral("N1"));
     File1->addAction(Exit1);
 
-    Edit7 = bar->addMenu(QStringLiteral("Edit"));
+    Edit7 = new ActionBinding::ActionMenu(QStringLiteral("Edit"), bar);
+    bar->addMenu(Edit7);
     Edit7->setObjectName(QStringLiteral("Edit7"));
     Undo1 = ActionBinding::makeMenuItem(UndoAction, QStringLiteral("Undo1"), Edit7);
     re1 = ActionBinding::makeMenuItem(RedoAction, QStringLiteral("re1"), Edit7);
     Edit7->addActions({Undo1, re1});
 
-    Servise1 = bar->addMenu(QStringLiteral("Service"));
+    Servise1 = new ActionBinding::ActionMenu(QStringLiteral("Service"), bar);
+    bar->addMenu(Servise1);
     Servise1->setObjectName(QStringLiteral("Servise1"));
     Options1 = ActionBinding::makeMenuItem(OptionsAction, QStringLiteral("Options1"), Servise1, true);
     Options1->setText(QStringLiteral("Options"));
     Servise1->addAction(Options1);
 
-    Help2 = bar->addMenu(QStringLiteral("Help"));
+    Help2 = new ActionBinding::ActionMenu(QStringLiteral("Help"), bar);
+    bar->addMenu(Help2);
     Help2->setObjectName(QStringLiteral("Help2"));
     VESPRALsystemhelp1 = ActionBinding::makeMenuItem(HelpAction, QStringLiteral("VESPRALsystemhelp1"), Help2);
     Help1 = ActionBinding::makeMenuItem(AboutAction, QStringLiteral("Help1"), Help2, true);
     Help1->setText(QStringLiteral("&About"));
     Help2->addActions({VESPRALsystemhelp1, Help1});
 
-    PopupMenu1 = new QMenu(this);
+    PopupMenu1 = new ActionBinding::ActionMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Undo2 = ActionBinding::makeMenuItem(UndoAction, QStringLiteral("Undo2"), PopupMenu1);
     re2 = ActionBinding::makeMenuItem(RedoAction, QStringLiteral("re2"), PopupMenu1);
@@ -360,16 +381,21 @@ void TForm1::createToolBar()
 
 void TForm1::createDialogs()
 {
+    // Qt shows a filter's text whole and takes its patterns from its last brackets: a pattern
+    // written once is shown once.
+    const QString allFiles = QStringLiteral("All files (*)");
+    const QString project = QStringLiteral("VESPRAL system project(*.vpr)");
     OpenDialog1 = fileDialog(this, "OpenDialog1", QStringLiteral("Open"),
                              {QStringLiteral("Excel files (*.xls *.xlsx)"),
-                              QStringLiteral("VESPRAL system data base (*.vdb)")},
+                              QStringLiteral("VESPRAL system data base (*.vdb)"), allFiles},
                              QFileDialog::AcceptOpen);
-    SaveDialog1 = fileDialog(this, "SaveDialog1", QStringLiteral("Save"), {QStringLiteral("bitmap file(*.bmp) (*.bmp)")},
+    FileDialogs::readAllFilesBySuffix(OpenDialog1, QStringLiteral("vdb"), 1);
+    SaveDialog1 = fileDialog(this, "SaveDialog1", QStringLiteral("Save"), {QStringLiteral("bitmap file(*.bmp)")},
                              QFileDialog::AcceptSave);
-    OpenDialog2 = fileDialog(this, "OpenDialog2", QStringLiteral("Open project"),
-                             {QStringLiteral("VESPRAL system project(*.vpr) (*.vpr)")}, QFileDialog::AcceptOpen);
-    SaveDialog2 = fileDialog(this, "SaveDialog2", QStringLiteral("Save project as"),
-                             {QStringLiteral("VESPRAL system project(*.vpr) (*.vpr)")}, QFileDialog::AcceptSave);
+    OpenDialog2 = fileDialog(this, "OpenDialog2", QStringLiteral("Open project"), {project, allFiles},
+                             QFileDialog::AcceptOpen);
+    SaveDialog2 = fileDialog(this, "SaveDialog2", QStringLiteral("Save project as"), {project},
+                             QFileDialog::AcceptSave);
     SaveDialog2->setDefaultSuffix(QStringLiteral("vpr"));
 }
 
@@ -381,7 +407,7 @@ void TForm1::createDataBaseTab()
     PageControl1->addTab(TabSheet1, QStringLiteral("Data Base"));
     auto *layout = new QVBoxLayout(TabSheet1);
     layout->setContentsMargins(0, 0, 0, 0);
-    StringGrid1 = new StringGrid(TabSheet1);
+    StringGrid1 = new StringGrid(document_.cells(), TabSheet1);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     layout->addWidget(StringGrid1);
 }
@@ -430,6 +456,7 @@ void TForm1::createGraphTab()
     WidgetFactory::makeWhite(GroupBox3);
     Label4 = label(GroupBox3, "Label4", 3, 14, QString(), 132);
     Label5 = label(GroupBox3, "Label5", 3, 33, QString(), 132);
+    LabelColumn::install(GroupBox3, {Label4, Label5});
 
     Chart1 = place<VespralChart>(tab, "Chart1", 143, 0, 723, 554);
 }
@@ -529,11 +556,15 @@ void TForm1::setUpCharts()
         *slot.series = series;
     }
     Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Chart1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu1->popup(Chart1->mapToGlobal(pos)); });
+    connect(Chart1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        contextChart_ = Chart1;
+        PopupMenu1->popup(Chart1->mapToGlobal(pos));
+    });
 
     ChartSetup::setUpPortrait(Chart2);
     ChartSetup::setUpPortrait(Chart3);
+    ChartSetup::keepAxisNamesClear(Chart2, Label1, Label2);
+    ChartSetup::keepAxisNamesClear(Chart3, Label6, Label7);
     const QColor darkRed(0x40, 0x00, 0x00);
     Series6 = new FastCurve(Chart2->xAxis, Chart2->yAxis);
     Series6->setObjectName(QStringLiteral("Series6"));
@@ -619,39 +650,42 @@ void TForm1::connectHandlers()
 void TForm1::FormCreate()
 {
     // Portrait series keep their points in insertion order: QCPCurve does by construction.
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() < 2)
-        return;
-    const QString path = arguments.at(1);
+    // Only a plain file argument opens here; the exports of the command line open their file
+    // themselves.
+    const CommandLine::Request request = CommandLine::parse(QCoreApplication::arguments());
+    if (request.command == CommandLine::Command::Window && !request.file.isEmpty()) {
+        const QFileInfo info(request.file);
+        if (info.exists() && info.isFile())
+            openStartFile(request.file);
+    }
+}
+
+void TForm1::openStartFile(const QString &path)
+{
     const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
-        return;
 
-    State.DbLoaded = true;
-    State.History.clear();
+    if (isWorkbookName(path)) {
+        showAdopted(Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Workbook));
+        consGraph->setEnabled(true);
+    } else {
+        replayProject(Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Project));
+        consGraph->setEnabled(State.SeriesCount < 6);
+    }
+    showFileCaption(info.absoluteFilePath());
+    Button5->setEnabled(true);
+    Button6->setEnabled(true);
+    SaveProjectasAction->setEnabled(true);
+    SaveProjectAction->setEnabled(false);
+}
 
+bool TForm1::isWorkbookName(const QString &path)
+{
     // The extension from the last full stop, compared case-sensitively with these four forms only.
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot >= 0 ? path.mid(dot) : QString();
     static const QStringList workbookExtensions = {QStringLiteral(".XLS"), QStringLiteral(".xls"),
                                                    QStringLiteral(".xlsx"), QStringLiteral(".XLSx")};
-    if (workbookExtensions.contains(extension)) {
-        ImportExcelWorkbook(StringGrid1, info.absoluteFilePath());
-        ZapolnenieComboboxov();
-        consGraph->setEnabled(true);
-    } else {
-        State.DbLines = TextFile::readLines(info.absoluteFilePath());
-        // The lines are dropped also when the replay fails.
-        const auto dropLines = qScopeGuard([this] { State.DbLines.clear(); });
-        OpenProjPostr();
-        State.ProjectFileName = info.absoluteFilePath();
-        consGraph->setEnabled(State.SeriesCount < 6);
-    }
-    setWindowTitle(startCaption() + QStringLiteral(" - ") + info.fileName());
-    Button5->setEnabled(true);
-    Button6->setEnabled(true);
-    SaveProjectasAction->setEnabled(true);
-    SaveProjectAction->setEnabled(false);
+    return workbookExtensions.contains(extension);
 }
 
 void TForm1::FormResize()
@@ -686,16 +720,37 @@ void TForm1::showEvent(QShowEvent *event)
     if (shown_)
         return;
     shown_ = true;
-    if (QScreen *screen = this->screen()) {
-        const QRect available = screen->availableGeometry();
-        move(available.center() - rect().center());
-    }
+    WindowPlacement::fitOnScreen(this);
     runGuarded([this] { FormResize(); });
     executeAction(Showaction);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    if (!mayDropUnsavedWork()) {
+        event->ignore();
+        return;
+    }
     runGuarded([this] { FormClose(); });
     event->accept();
+}
+
+bool TForm1::mayDropUnsavedWork()
+{
+    const UnsavedChanges::Asker &ask = UnsavedChanges::asker();
+    if (!document_.isModified() || !ask)
+        return true;
+    switch (ask(this, State.LanguageCode == QLatin1String(SettingsStore::russian))) {
+    case UnsavedChanges::Answer::Discard: return true;
+    case UnsavedChanges::Answer::Cancel: return false;
+    case UnsavedChanges::Answer::Save: break;
+    }
+    // A save that fails or whose dialog is cancelled keeps the work, and the window.
+    runGuarded([this] {
+        if (State.ProjectFileName.isEmpty())
+            SaveProjectasActionExecute();
+        else
+            SaveProjectActionExecute();
+    });
+    return !document_.isModified();
 }

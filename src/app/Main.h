@@ -1,8 +1,9 @@
 #pragma once
-// The main window. One class, as the handlers hand work to each other through its state; each
-// handler is defined in the folder of the area it belongs to (data/, graph/, portraits/, ...).
+// The main window. It owns the document and shows it: its handlers read the controls into a
+// choice, the document computes, the Graph tab and the two portrait tabs draw.
 
-#include "app/AnalysisState.h"
+#include "core/AnalysisState.h"
+#include "core/Document.h"
 #include "app/VespralChart.h"
 
 #include <QAction>
@@ -30,10 +31,15 @@ class UpDown;
 class TForm4;
 class TAboutBox;
 class AnimationRun;
+class GraphTab;
+class PortraitTab;
 
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
+    // First member: State refers into it.
+    Document document_;
+
 public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
@@ -44,7 +50,12 @@ public:
     // Executes an action from code: runs its handler only while it is enabled.
     void executeAction(QAction *action);
 
-    AnalysisState State;
+    Document &document() { return document_; }
+    // The document's state record.
+    AnalysisState &State;
+    GraphTab *graphTab() const { return graphTab_; }
+    PortraitTab *phaseTab() const { return phaseTab_; }
+    PortraitTab *pseudoPhaseTab() const { return pseudoPhaseTab_; }
 
     // ---- Window, actions, menus, tool bar ----
     QTabWidget *PageControl1 = nullptr;
@@ -80,6 +91,10 @@ public:
     QAction *Saveproject1 = nullptr;
     QAction *Save1 = nullptr;
     QAction *Print1 = nullptr;
+    // File → Export charts…; the charts' context menus: Copy picture.
+    QAction *ExportChartsAction = nullptr;
+    QAction *CopyPictureAction = nullptr;
+    QMenu *ChartMenu1 = nullptr;
     QAction *N1 = nullptr;
     QAction *Exit1 = nullptr;
     QAction *Undo1 = nullptr;
@@ -196,8 +211,18 @@ public:
 
     // ---- Start-up, layout, exit (app/Main.cpp) ----
     void FormCreate();
+    // Opens a file named at start: a workbook by its extension, anything else as a project.
+    // Throws AppError when it cannot be read or its replay fails.
+    void openStartFile(const QString &path);
+    static bool isWorkbookName(const QString &path);
+    // The charts that pictures are made of, in order, and their file stems ("", "-pp", "-ppp").
+    QList<VespralChart *> exportedCharts() const;
+    QStringList chartStems() const;
     void FormResize();
     void ExitActionExecute();
+    // Asks to save constructions made since the last save or open; false when the user keeps
+    // them (Cancel, or a save that did not happen).
+    bool mayDropUnsavedWork();
 
     // ---- Settings and language (app/Settings.cpp, app/Localisation.cpp) ----
     void ShowactionExecute();
@@ -208,16 +233,15 @@ public:
     void AboutActionExecute();
     void OptionsActionExecute();
 
-    // ---- Data base (data/OpenDataBase.cpp, data/WorkbookImport.cpp, data/ColumnExtraction.cpp) ----
+    // ---- Data base ----
     void OpenActionExecute();
     void LoadDataBaseText();
     bool ImportExcelWorkbook(StringGrid *grid, const QString &path);
     void ZapolnenieComboboxov();
     void CM(std::int64_t Combo);
 
-    // ---- Graph (graph/GraphConstruction.cpp, graph/Animation.cpp, graph/Smoothing.cpp) ----
+    // ---- Graph ----
     void consGraphClick();
-    void graph();
     void postroenie(const TArray &mass, double obmax, std::int64_t i, std::int64_t n);
     void RadioButton1Click();
     void RadioButton2Click();
@@ -235,7 +259,7 @@ public:
     void mnk(int m);
     void spline();
 
-    // ---- Graph animation helpers (graph/Animation.cpp) ----
+    // ---- Graph animation helpers ----
     // The Graph tab's animated drawing; created on first use.
     AnimationRun *graphAnimation();
     // A Graph curve is being animated (running or paused).
@@ -244,7 +268,7 @@ public:
     // data base or project calls it first.
     void abortAllAnimations();
 
-    // ---- Portrait animation helpers (portraits/PhasePortrait.cpp, portraits/PseudoPhasePortrait.cpp) ----
+    // ---- Portrait animation helpers ----
     // Each portrait tab's animated drawing; created on first use.
     AnimationRun *phaseAnimation();
     AnimationRun *pseudoPhaseAnimation();
@@ -252,7 +276,7 @@ public:
     bool phaseAnimationActive() const;
     bool pseudoPhaseAnimationActive() const;
 
-    // ---- Phase portrait (portraits/PhasePortrait.cpp) ----
+    // ---- Phase portrait ----
     void Button5Click();
     void Timer2Timer();
     void Button3Click();
@@ -266,7 +290,7 @@ public:
     void Chart2UndoZoom();
     void ClearC2C3();
 
-    // ---- Pseudo-phase portrait (portraits/PseudoPhasePortrait.cpp) ----
+    // ---- Pseudo-phase portrait ----
     void Button6Click();
     void Timer3Timer();
     void timerend2();
@@ -280,11 +304,11 @@ public:
     void Chart3Zoom();
     void Chart3UndoZoom();
 
-    // ---- History, Undo, Redo (project/History.cpp) ----
+    // ---- History, Undo, Redo ----
     void UndoActionExecute();
     void RedoActionExecute();
 
-    // ---- Project file (project/ProjectFile.cpp) ----
+    // ---- Project file ----
     void SaveProjectActionExecute();
     void SaveProjectasActionExecute();
     void OpenProjectActionExecute();
@@ -294,6 +318,9 @@ public:
     // ---- Output (output/ChartOutput.cpp) ----
     void SaveToBitmapActionExecute();
     void PrintActionExecute();
+    void ExportChartsActionExecute();
+    // Puts the chart's picture on the clipboard as an image.
+    void copyChartPicture(VespralChart *chart);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -310,17 +337,29 @@ private:
     void createPhaseTab();
     void createPseudoPhaseTab();
     void setUpCharts();
+    void createChartExport();
+    void createTabs();
     void connectHandlers();
+    // The caption naming the opened or saved file.
+    void showFileCaption(const QString &path);
+    // Reads a table on another thread with progress; nothing when the user cancelled.
+    std::optional<OpenedTable> readAside(const QString &path, OpenedTable::Kind kind);
+    // Adopts a table read aside and shows it: grid, choosers.
+    void showAdopted(OpenedTable &&table);
+    // Adopts a project's table and replays it into the controls and charts; throws the message
+    // the replay stopped on.
+    ReplayReport replayProject(OpenedTable &&table);
     void bindAction(QAction *action, std::function<void()> handler);
 
     QHash<QAction *, std::function<void()>> actionHandlers_;
     bool shown_ = false;
     bool ownsForm4_ = false;
     bool ownsAboutBox_ = false;
-    AnimationRun *graphAnimation_ = nullptr; // graph/Animation.cpp
-    // portraits/PhasePortrait.cpp, portraits/PseudoPhasePortrait.cpp
-    AnimationRun *phaseAnimation_ = nullptr;
-    AnimationRun *pseudoPhaseAnimation_ = nullptr;
+    VespralChart *contextChart_ = nullptr; // the chart whose context menu is open
+    QString exportBase_;                   // the last Export charts file name
+    GraphTab *graphTab_ = nullptr;
+    PortraitTab *phaseTab_ = nullptr;
+    PortraitTab *pseudoPhaseTab_ = nullptr;
 };
 
 extern TForm1 *Form1;

@@ -1,16 +1,32 @@
 #include "app/PortraitTab.h"
 
-#include "core/base/AppError.h"
-#include "app/VespralChart.h"
+#include "app/Main.h"
+#include "app/Options.h"
 #include "app/SeriesStorage.h"
+#include "app/UpDown.h"
+#include "app/VespralChart.h"
+#include "core/base/AppError.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimer>
 
-namespace PortraitTab {
+#include <algorithm>
+#include <climits>
 
-QString chosenItemText(const QComboBox *combo)
+PortraitTab::PortraitTab(TForm1 &form, Document &document, const Controls &controls, const Params &params)
+    : QObject(&form), w_(form), doc_(document), c_(controls), p_(params)
+{
+}
+
+QString PortraitTab::chosenItemText(const QComboBox *combo)
 {
     const int index = combo->currentIndex();
     if (index < 0 || index >= combo->count())
@@ -18,7 +34,200 @@ QString chosenItemText(const QComboBox *combo)
     return combo->itemText(index);
 }
 
-void drawAll(VespralChart *chart, QCPCurve *curve, const PortraitPoints &points)
+PortraitChoice PortraitTab::choice() const
+{
+    PortraitChoice choice;
+    choice.column = c_.column->currentIndex();
+    if (c_.columnY)
+        choice.columnY = c_.columnY->currentIndex();
+    choice.leastSquares = c_.leastSquares->isChecked();
+    choice.degree = c_.degree->position();
+    choice.degreeText = c_.degreeText->text();
+    return choice;
+}
+
+void PortraitTab::showChoice(const PortraitChoice &choice)
+{
+    c_.column->setCurrentIndex(static_cast<int>(choice.column));
+    if (c_.columnY)
+        c_.columnY->setCurrentIndex(static_cast<int>(choice.columnY));
+    if (choice.leastSquares) {
+        c_.leastSquares->setChecked(true);
+        c_.degree->setPosition(choice.degree);
+        c_.degreeText->setText(choice.degreeText);
+    } else {
+        c_.spline->setChecked(true);
+    }
+}
+
+void PortraitTab::showNoPortrait()
+{
+    c_.column->setCurrentIndex(1);
+    if (c_.columnY)
+        c_.columnY->setCurrentIndex(1);
+}
+
+AnimationRun *PortraitTab::animation()
+{
+    if (!animation_) {
+        AnimationRun::Controls controls;
+        controls.timer = c_.timer;
+        controls.speed = c_.speed;
+        controls.progress = c_.progress;
+        controls.progressRule = p_.progressRule;
+        controls.pauseCaption = AnimationRun::CaptionOf(c_.pause);
+        controls.sink = AnimationRun::PointSink::curve(c_.curve);
+        controls.chart = c_.chart;
+        controls.group = c_.group;
+        controls.collapsedHeight = p_.collapsedHeight;
+        controls.expandedHeight = p_.expandedHeight;
+        controls.onFinished = [this] { ended(); };
+        animation_ = new AnimationRun(std::move(controls), &w_);
+    }
+    return animation_;
+}
+
+QString PortraitTab::seriesName() const
+{
+    if (!c_.columnY)
+        return chosenItemText(c_.column);
+    return chosenItemText(c_.columnY) + QStringLiteral(" (") + chosenItemText(c_.column) + QStringLiteral(")");
+}
+
+// The phase tab holds only the Language group while it reads its column (a chooser may still
+// change); the pseudo-phase tab names its curve first and holds its choice and every Construct.
+void PortraitTab::hold()
+{
+    if (p_.kind == PortraitKind::Phase) {
+        c_.chart->undoZoom();
+        c_.timer->setInterval(c_.speed->value());
+    } else {
+        c_.curve->setName(seriesName());
+        for (QWidget *control : std::initializer_list<QWidget *>{c_.leastSquares, c_.spline, c_.degree, w_.Button5,
+                                                                 w_.Button6, w_.consGraph, c_.animate})
+            control->setEnabled(false);
+        c_.curve->data()->clear();
+        c_.chart->requestRepaint();
+        c_.chart->undoZoom();
+    }
+    Form4->GroupBox3->setEnabled(false);
+}
+
+void PortraitTab::giveBack()
+{
+    if (p_.kind == PortraitKind::Phase)
+        ConstructLocks::releaseLanguage(w_, p_.run);
+    else
+        ended();
+}
+
+void PortraitTab::construct()
+{
+    // Only code can press Construct during the tab's own run; it must not start a second one.
+    if (animationActive())
+        return;
+    const PortraitChoice chosen = choice();
+    hold();
+    bool computed = false;
+    try {
+        computed = doc_.constructPortrait(p_.kind, chosen);
+    } catch (const AppError &) {
+        // Whatever stopped the construction, the choice is given back at once.
+        giveBack();
+        throw;
+    }
+    if (!computed) {
+        giveBack();
+        return;
+    }
+    draw(chosen.leastSquares);
+}
+
+void PortraitTab::showReplayed(const ReplayReport::Step &step)
+{
+    showChoice(step.portrait);
+    hold();
+    if (!step.constructed) {
+        giveBack();
+        return;
+    }
+    draw(step.portrait.leastSquares);
+}
+
+void PortraitTab::draw(bool lsm)
+{
+    AnalysisState &state = doc_.state();
+    if (p_.kind == PortraitKind::Phase) {
+        c_.leastSquares->setEnabled(false);
+        c_.spline->setEnabled(false);
+    }
+    c_.progress->setMaximum(static_cast<int>(std::min<std::int64_t>(doc_.portraitSamples(), INT_MAX)));
+    if (p_.kind == PortraitKind::Phase) {
+        c_.curve->data()->clear();
+        c_.curve->setName(seriesName());
+    }
+    if (c_.verticalAxis)
+        c_.verticalAxis->setText(QStringLiteral("d(") + c_.curve->name() + QStringLiteral(")"));
+    if (c_.horizontalAxis)
+        c_.horizontalAxis->setText(c_.curve->name());
+
+    const PortraitPoints points = doc_.portraitPoints(p_.kind);
+    describeForReadout(lsm, points);
+    if (c_.animate->isChecked()) {
+        state.PointIndex = 0;
+        if (p_.kind == PortraitKind::Phase) {
+            w_.consGraph->setEnabled(false);
+            for (QWidget *control : std::initializer_list<QWidget *>{c_.degree, w_.Button5, w_.Button6, c_.animate})
+                control->setEnabled(false);
+        }
+        c_.pause->setEnabled(true);
+        c_.abort->setEnabled(true);
+        if (!lsm)
+            state.PointCount = state.SplineCount;
+        c_.chart->requestRepaint();
+        QVector<double> xs;
+        QVector<double> ys;
+        points.appendTo(0, points.count(), xs, ys);
+        animation()->start(std::move(xs), std::move(ys),
+                           lsm ? AnimationRun::Pace::OnePoint : AnimationRun::Pace::SplineSegments,
+                           static_cast<std::int64_t>(points.count()));
+    } else {
+        fill(c_.curve, points);
+        c_.chart->requestRepaint();
+        state.PointIndex = static_cast<std::int64_t>(points.count());
+        if (p_.kind == PortraitKind::Phase) {
+            ConstructLocks::releaseLanguage(w_, p_.run);
+            c_.leastSquares->setEnabled(true);
+            c_.spline->setEnabled(true);
+        } else {
+            ended();
+        }
+    }
+    w_.SaveProjectAction->setEnabled(true);
+}
+
+void PortraitTab::describeForReadout(bool lsm, const PortraitPoints &points)
+{
+    auto *curve = dynamic_cast<FastCurve *>(c_.curve);
+    if (!curve)
+        return;
+    ChartReadout::PortraitCurve readout;
+    readout.name = c_.curve->name();
+    readout.smoothing = lsm ? ChartReadout::Smoothing::LeastSquares : ChartReadout::Smoothing::Spline;
+    readout.degree = lsm ? c_.degree->position() : 0;
+    if (c_.columnY) {
+        readout.xName = chosenItemText(c_.column);
+        readout.yName = chosenItemText(c_.columnY);
+    } else {
+        readout.xName = readout.name;
+        readout.yName = QStringLiteral("d(") + readout.name + QStringLiteral(")");
+    }
+    readout.xMaximum = points.xMaximum();
+    readout.yMaximum = points.yMaximum();
+    curve->setReadout(readout);
+}
+
+void PortraitTab::fill(QCPCurve *curve, const PortraitPoints &points)
 {
     // Built in one pass as the curve stores it: point k has the parameter t = k, so the
     // points stay in insertion order.
@@ -26,65 +235,87 @@ void drawAll(VespralChart *chart, QCPCurve *curve, const PortraitPoints &points)
     QVector<QCPCurveData> &data = SeriesStorage<QCPCurveData>::refill(*curve->data(), n);
     for (std::size_t k = 0; k < n; ++k)
         data.append(QCPCurveData(static_cast<double>(k), points.x(k), points.y(k)));
-    chart->requestRepaint();
 }
 
-void animate(AnimationRun *run, const PortraitPoints &points, bool spline)
+void PortraitTab::tick()
 {
-    QVector<double> xs;
-    QVector<double> ys;
-    points.appendTo(0, points.count(), xs, ys);
-    run->start(std::move(xs), std::move(ys),
-               spline ? AnimationRun::Pace::SplineSegments : AnimationRun::Pace::OnePoint,
-               static_cast<std::int64_t>(points.count()));
+    AnimationRun *run = animation();
+    if (!run->isActive())
+        return;
+    run->tick();
+    doc_.state().PointIndex = run->nextIndex();
 }
 
-AnimationRun::Controls runControls(QTimer *timer, QSlider *speed, QProgressBar *progress,
-                                   AnimationRun::Progress progressRule, QAbstractButton *pauseButton,
-                                   VespralChart *chart, QCPCurve *curve, QWidget *group, int collapsedHeight,
-                                   int expandedHeight)
+void PortraitTab::togglePause() { animation()->togglePause(); }
+
+void PortraitTab::ended()
 {
-    AnimationRun::Controls controls;
-    controls.timer = timer;
-    controls.speed = speed;
-    controls.progress = progress;
-    controls.progressRule = progressRule;
-    controls.pauseCaption = AnimationRun::CaptionOf(pauseButton);
-    controls.sink = AnimationRun::PointSink::curve(curve);
-    controls.chart = chart;
-    controls.group = group;
-    controls.collapsedHeight = collapsedHeight;
-    controls.expandedHeight = expandedHeight;
-    return controls;
+    animation()->stop();
+    c_.pause->setEnabled(false);
+    c_.abort->setEnabled(false);
+    if (c_.leastSquares->isChecked())
+        c_.degree->setEnabled(true);
+    c_.progress->setValue(0);
+    c_.animate->setEnabled(true);
+    c_.leastSquares->setEnabled(true);
+    c_.spline->setEnabled(true);
+    // Construct buttons and the Language group, as far as no other run holds them.
+    ConstructLocks::release(w_, p_.run);
 }
 
-void empty(VespralChart *chart, QCPCurve *curve)
+void PortraitTab::abort()
 {
-    curve->data()->clear();
-    curve->setName(QStringLiteral(" "));
-    chart->requestRepaint();
+    // Opening a file calls it to end a run; with none there is nothing to abort.
+    if (!animationActive())
+        return;
+    animation()->abort();
+    empty();
+    ended();
 }
 
-void showDegreeChoice(bool lsm, QLabel *degreeName, QLabel *degree, QWidget *upDown)
+void PortraitTab::empty()
+{
+    c_.curve->data()->clear();
+    c_.curve->setName(QStringLiteral(" "));
+    c_.chart->requestRepaint();
+    if (c_.verticalAxis)
+        c_.verticalAxis->clear();
+    if (c_.horizontalAxis)
+        c_.horizontalAxis->clear();
+}
+
+void PortraitTab::setExpanded() { animation()->setExpanded(c_.animate->isChecked()); }
+
+void PortraitTab::speedChanged()
+{
+    if (p_.speedAtOnce)
+        animation()->applySpeed();
+    c_.speedText->setText(AnimationRun::speedCaption(c_.speed->value()));
+}
+
+void PortraitTab::degreeStepped() { c_.degreeText->setText(QString::number(c_.degree->position())); }
+
+// Smoothing choice: the degree's labels black and its up-down enabled for LSM, grey and disabled
+// for the spline.
+void PortraitTab::showDegreeChoice(bool lsm)
 {
     const QColor colour = lsm ? QColor(Qt::black) : QColor(0x80, 0x80, 0x80);
-    for (QLabel *label : {degreeName, degree}) {
+    for (QLabel *label : {c_.degreeName, c_.degreeText}) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, colour);
         label->setPalette(palette);
     }
-    upDown->setEnabled(lsm);
+    c_.degree->setEnabled(lsm);
 }
 
-void showAxes(VespralChart *chart, bool shown, QLabel *vertical, QLabel *horizontal)
+// Zoom: a zoomed view hides the centred axes (and any axis names), which no longer fit it.
+void PortraitTab::showAxes(bool shown)
 {
-    chart->yAxis->setVisible(shown);
-    chart->xAxis->setVisible(shown);
-    for (QLabel *label : {vertical, horizontal}) {
+    c_.chart->yAxis->setVisible(shown);
+    c_.chart->xAxis->setVisible(shown);
+    for (QLabel *label : {c_.verticalAxis, c_.horizontalAxis}) {
         if (label)
             label->setVisible(shown);
     }
-    chart->requestRepaint();
+    c_.chart->requestRepaint();
 }
-
-} // namespace PortraitTab

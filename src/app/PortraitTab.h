@@ -1,44 +1,114 @@
 #pragma once
-// What the two portrait tabs do alike to their chart and controls.
+// One portrait tab: its chooser(s), smoothing choice, Construct, Pause and Abort, the animated
+// drawing and its chart. The phase and the pseudo-phase portrait tabs are two of these, told
+// apart by their controls and Params.
 
-#include "core/analysis/PortraitPoints.h"
 #include "app/AnimationRun.h"
+#include "app/ConstructLocks.h"
+#include "core/Document.h"
 
+#include <QObject>
 #include <QString>
 
-class QAbstractButton;
+class QCheckBox;
 class QComboBox;
-class QProgressBar;
-class QSlider;
-class QTimer;
 class QCPCurve;
 class QLabel;
+class QProgressBar;
 class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTimer;
 class QWidget;
+class TForm1;
+class UpDown;
 class VespralChart;
 
-namespace PortraitTab {
+class PortraitTab : public QObject
+{
+    Q_OBJECT
+public:
+    struct Controls
+    {
+        QComboBox *column = nullptr;  // the phase column, or the pseudo-phase X column
+        QComboBox *columnY = nullptr; // pseudo-phase only
+        QRadioButton *leastSquares = nullptr;
+        QRadioButton *spline = nullptr;
+        UpDown *degree = nullptr;
+        QLabel *degreeName = nullptr;
+        QLabel *degreeText = nullptr;
+        QPushButton *construct = nullptr;
+        QPushButton *pause = nullptr;
+        QPushButton *abort = nullptr;
+        QCheckBox *animate = nullptr;
+        QSlider *speed = nullptr;
+        QLabel *speedText = nullptr;
+        QProgressBar *progress = nullptr;
+        QTimer *timer = nullptr;
+        QWidget *group = nullptr;
+        VespralChart *chart = nullptr;
+        QCPCurve *curve = nullptr;
+        // Axis names beside the chart; none on the pseudo-phase tab.
+        QLabel *verticalAxis = nullptr;
+        QLabel *horizontalAxis = nullptr;
+    };
+    struct Params
+    {
+        PortraitKind kind = PortraitKind::Phase;
+        ConstructLocks::Run run = ConstructLocks::Run::Phase;
+        AnimationRun::Progress progressRule = AnimationRun::Progress::FollowIndex;
+        int collapsedHeight = 94;
+        int expandedHeight = 142;
+        // Whether a new speed applies to a running animation at once or from its next tick.
+        bool speedAtOnce = true;
+    };
 
-// The chosen item's text; with no item chosen the platform's index error.
-QString chosenItemText(const QComboBox *combo);
+    PortraitTab(TForm1 &form, Document &document, const Controls &controls, const Params &params);
 
-// Replaces the curve's points by all points at once.
-void drawAll(VespralChart *chart, QCPCurve *curve, const PortraitPoints &points);
-// Starts an animated drawing of the points into the run's (empty) curve.
-void animate(AnimationRun *run, const PortraitPoints &points, bool spline);
-// The controls that a portrait run works with.
-AnimationRun::Controls runControls(QTimer *timer, QSlider *speed, QProgressBar *progress,
-                                   AnimationRun::Progress progressRule, QAbstractButton *pauseButton,
-                                   VespralChart *chart, QCPCurve *curve, QWidget *group, int collapsedHeight,
-                                   int expandedHeight);
-// Removes every point and titles the curve " ".
-void empty(VespralChart *chart, QCPCurve *curve);
+    const Controls &controls() const { return c_; }
 
-// Smoothing choice: the degree's labels black and its up-down enabled for LSM, grey and disabled
-// for the spline.
-void showDegreeChoice(bool lsm, QLabel *degreeName, QLabel *degree, QWidget *upDown);
+    PortraitChoice choice() const;
+    void showChoice(const PortraitChoice &choice);
 
-// Zoom: a zoomed view hides the centred axes (and any axis names), which no longer fit it.
-void showAxes(VespralChart *chart, bool shown, QLabel *vertical = nullptr, QLabel *horizontal = nullptr);
+    void construct();
+    // A replayed step: the controls show its choice, and the portrait the document computed is drawn.
+    void showReplayed(const ReplayReport::Step &step);
+    // A step that records no portrait: the chooser(s) go back to item 1.
+    void showNoPortrait();
 
-} // namespace PortraitTab
+    void tick();
+    // The end of a run, aborted or not.
+    void ended();
+    void togglePause();
+    void abort();
+    void setExpanded();
+    void speedChanged();
+    void degreeStepped();
+    void showDegreeChoice(bool leastSquares);
+    void showAxes(bool shown);
+    // Removes the curve and its axis names.
+    void empty();
+
+    AnimationRun *animation();
+    bool animationActive() const { return animation_ && animation_->isActive(); }
+
+    // The chosen item's text; with no item chosen the platform's index error.
+    static QString chosenItemText(const QComboBox *combo);
+    // Replaces the curve's points by all points at once (the window and an offscreen picture share it).
+    static void fill(QCPCurve *curve, const PortraitPoints &points);
+    // Tells the chart's read-out what the curve is.
+    void describeForReadout(bool lsm, const PortraitPoints &points);
+
+private:
+    QString seriesName() const;
+    // What the tab holds while it computes, and gives back when that fails.
+    void hold();
+    void giveBack();
+    // The document computed the portrait: draw it, at once or animated.
+    void draw(bool leastSquares);
+    TForm1 &w_;
+    Document &doc_;
+    Controls c_;
+    Params p_;
+    AnimationRun *animation_ = nullptr;
+};

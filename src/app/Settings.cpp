@@ -60,7 +60,7 @@ void TForm1::ShowactionExecute()
             throw AppError(
                 QStringLiteral("Failed to set data for '%1'").arg(QLatin1String(SettingsStore::languageName)));
         }
-        State.LanguageCode = SettingsStore::readText(settings, QString::fromLatin1(SettingsStore::languageName));
+        State.LanguageCode = SettingsStore::readLanguage(settings);
 
         // Each change of a control runs its handler, which brings the chart or tool bar in line.
         const auto controls = optionControls(*Form4);
@@ -76,8 +76,10 @@ void TForm1::ShowactionExecute()
     }
     if (State.LanguageCode == QLatin1String(SettingsStore::russian))
         Localisation::applyLanguage(Localisation::Language::Russian);
-    else
+    else {
+        Localisation::applyHints(Localisation::Language::English);
         Localisation::fitCaptions();
+    }
 }
 
 void TForm1::FormClose()

@@ -67,6 +67,12 @@ QString readText(const QSettings &settings, const QString &name, const QString &
     return value.typeId() == QMetaType::QString ? value.toString() : fallback;
 }
 
+QString readLanguage(const QSettings &settings)
+{
+    const QString stored = readText(settings, QString::fromLatin1(languageName));
+    return QString::fromLatin1(stored == QLatin1String(russian) ? russian : english);
+}
+
 bool readBool(const QSettings &settings, const QString &name, bool fallback)
 {
     const QString key = storedKey(settings, name);

@@ -3,7 +3,7 @@
 // on Windows, an INI file in the user's config folder elsewhere). Value names are compared without
 // regard to case, as registry names are, so "PPLegend" and "PPlegend" are one value everywhere.
 
-#include "app/AnalysisState.h"
+#include "core/AnalysisState.h"
 
 #include <QSettings>
 #include <QString>
@@ -53,6 +53,9 @@ bool createWithDefaults(QSettings &settings);
 // A missing value, or one of another type, reads as the given default.
 QString readText(const QSettings &settings, const QString &name, const QString &fallback = {});
 bool readBool(const QSettings &settings, const QString &name, bool fallback);
+// "Languages": "Rus" or "Eng". A missing value, or any other, reads as English like the form
+// default it stands for, so that the language buttons switch from the first start on.
+QString readLanguage(const QSettings &settings);
 
 // Booleans are stored as the integers 1 and 0. A value spelled with other letter cases is
 // replaced, so that the key holds one value per name.

@@ -38,11 +38,17 @@ QVariant CellStoreModel::data(const QModelIndex &index, int role) const
     return store_.cell(index.column(), index.row());
 }
 
-QVariant CellStoreModel::headerData(int section, Qt::Orientation, int role) const
+QVariant CellStoreModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
-        return {};
-    return section;
+    // Columns are numbered from 1; the tool tip is the column's whole name, which its cell in
+    // row 0 may show cut.
+    if (role == Qt::DisplayRole)
+        return orientation == Qt::Horizontal ? section + 1 : section;
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal) {
+        const QString name = store_.cell(section, 0);
+        return name.isEmpty() ? QVariant() : QVariant(name);
+    }
+    return {};
 }
 
 void CellStoreModel::refresh()
@@ -51,15 +57,18 @@ void CellStoreModel::refresh()
     endResetModel();
 }
 
-StringGrid::StringGrid(QWidget *parent) : QTableView(parent), model_(store_)
+StringGrid::StringGrid(QWidget *parent) : StringGrid(ownStore_, parent) {}
+
+StringGrid::StringGrid(CellStore &store, QWidget *parent) : QTableView(parent), store_(store), model_(store_)
 {
     setModel(&model_);
-    // No fixed rows or columns, as the data base grid has none.
-    horizontalHeader()->hide();
+    // Row 0 holds the names: the data base grid has no fixed rows. The column header only numbers
+    // the columns, lets one be widened by dragging its edge and tells a cut name.
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(20);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setMinimumSectionSize(16);
     horizontalHeader()->setDefaultSectionSize(80);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);

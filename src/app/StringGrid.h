@@ -26,6 +26,8 @@ class StringGrid : public QTableView
     Q_OBJECT
 public:
     explicit StringGrid(QWidget *parent = nullptr);
+    // A view over cells that someone else owns (the document's); they must outlive the grid.
+    explicit StringGrid(CellStore &store, QWidget *parent = nullptr);
 
     CellStore &cells() { return store_; }
     const CellStore &cells() const { return store_; }
@@ -41,6 +43,7 @@ public:
     void cellsChanged();
 
 private:
-    CellStore store_;
+    CellStore ownStore_;
+    CellStore &store_;
     CellStoreModel model_;
 };

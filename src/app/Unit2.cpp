@@ -1,10 +1,9 @@
 #include "app/Unit2.h"
 
 #include "app/Pictures.h"
+#include "app/WindowPlacement.h"
 
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QTimer>
 
 TForm2 *Form2 = nullptr;
@@ -17,8 +16,7 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent, Qt::SplashScreen | Qt::Framele
     background.setColor(QPalette::Window, QColor(0x99, 0xBF, 0xED));
     setPalette(background);
     setAutoFillBackground(true);
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    WindowPlacement::fitOnScreen(this);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

@@ -7,6 +7,7 @@
 class UpDown : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(int position READ position WRITE setPosition NOTIFY positionChanged)
 public:
     explicit UpDown(QWidget *parent = nullptr);
 

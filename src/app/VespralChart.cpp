@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -50,6 +51,79 @@ protected:
 
 private:
     QRect rect_;
+};
+
+// The read-out: a thin crosshair through the pointer over the plot, a ring on the point found
+// and its text in a box beside the pointer. On the buffered overlay layer, like the zoom band,
+// so following the mouse repaints that layer only.
+class ReadoutOverlay : public QCPLayerable
+{
+public:
+    explicit ReadoutOverlay(QCustomPlot *plot) : QCPLayerable(plot, QStringLiteral("overlay"))
+    {
+        setVisible(false);
+    }
+    void show(const QPoint &pointer, const QPointF &mark, const QString &text)
+    {
+        pointer_ = pointer;
+        mark_ = mark;
+        text_ = text;
+        setVisible(true);
+    }
+    const QString &text() const { return text_; }
+    void clear()
+    {
+        text_.clear();
+        setVisible(false);
+    }
+
+protected:
+    void applyDefaultAntialiasingHint(QCPPainter *painter) const override
+    {
+        applyAntialiasingHint(painter, false, QCP::aeOther);
+    }
+    void draw(QCPPainter *painter) override
+    {
+        const QRect plot = mParentPlot->axisRect()->rect();
+        painter->setPen(QPen(QColor(0x40, 0x40, 0x40, 0x90), 0));
+        painter->drawLine(QPoint(plot.left(), pointer_.y()), QPoint(plot.right(), pointer_.y()));
+        painter->drawLine(QPoint(pointer_.x(), plot.top()), QPoint(pointer_.x(), plot.bottom()));
+        if (text_.isEmpty())
+            return;
+        if (plot.contains(mark_.toPoint())) {
+            painter->setPen(QPen(Qt::black, 1.5));
+            painter->setBrush(Qt::NoBrush);
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            painter->drawEllipse(mark_, 4.0, 4.0);
+            painter->setRenderHint(QPainter::Antialiasing, false);
+        }
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(11);
+        painter->setFont(font);
+        const QFontMetrics metrics(font);
+        const QRect textRect = metrics.boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft | Qt::AlignTop, text_);
+        QRect box(QPoint(), textRect.size() + QSize(10, 8));
+        // Beside the pointer, turned back inside the chart where it would leave it.
+        const QRect room = mParentPlot->viewport();
+        QPoint at = pointer_ + QPoint(14, 14);
+        if (at.x() + box.width() > room.right())
+            at.setX(pointer_.x() - 14 - box.width());
+        if (at.y() + box.height() > room.bottom())
+            at.setY(pointer_.y() - 14 - box.height());
+        at.setX(std::max(room.left(), at.x()));
+        at.setY(std::max(room.top(), at.y()));
+        box.moveTopLeft(at);
+        painter->setPen(QPen(QColor(0x80, 0x80, 0x80), 0));
+        painter->setBrush(QColor(255, 255, 255, 0xE8));
+        painter->drawRect(box);
+        painter->setPen(Qt::black);
+        painter->drawText(box.adjusted(5, 4, -5, -4), Qt::AlignLeft | Qt::AlignTop, text_);
+    }
+
+private:
+    QPoint pointer_;
+    QPointF mark_;
+    QString text_;
 };
 
 // The grey shadow behind the legend, on a layer just below it.
@@ -159,6 +233,41 @@ void FastGraph::drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines)
 
 FastCurve::FastCurve(QCPAxis *keyAxis, QCPAxis *valueAxis) : QCPCurve(keyAxis, valueAxis) {}
 
+void FastCurve::setReadout(const ChartReadout::PortraitCurve &curve)
+{
+    readout_ = curve;
+    // Told anew when the portrait is drawn anew.
+    index_.clear();
+}
+
+void FastCurve::syncIndex() const
+{
+    const auto begin = mDataContainer->constBegin();
+    const std::size_t count = static_cast<std::size_t>(mDataContainer->size());
+    auto pointAt = [begin](std::size_t i) {
+        const QCPCurveData &d = *(begin + static_cast<std::ptrdiff_t>(i));
+        return QPointF(d.key, d.value);
+    };
+    const std::size_t indexed = index_.size();
+    if (indexed > 0 && (count < indexed || pointAt(0) != indexedFirst_ || pointAt(indexed - 1) != indexedLast_))
+        index_.clear();
+    if (count == 0)
+        return;
+    index_.extend(count, pointAt);
+    indexedFirst_ = pointAt(0);
+    indexedLast_ = pointAt(count - 1);
+}
+
+NearestPoint::Hit FastCurve::nearest(double x, double y, NearestPoint::Scale scale) const
+{
+    syncIndex();
+    const auto begin = mDataContainer->constBegin();
+    return index_.nearest(x, y, scale, [begin](std::size_t i) {
+        const QCPCurveData &d = *(begin + static_cast<std::ptrdiff_t>(i));
+        return QPointF(d.key, d.value);
+    });
+}
+
 bool FastCurve::drawsFast() const
 {
     return lineStyle() == lsLine && scatterStyle().isNone() && brush().style() == Qt::NoBrush
@@ -198,6 +307,9 @@ VespralChart::VespralChart(QWidget *parent) : QCustomPlot(parent)
     yAxis->setRange(homeY_);
 
     band_ = new ZoomBand(this);
+    readout_ = new ReadoutOverlay(this);
+    // The read-out follows the pointer also while no button is held.
+    setMouseTracking(true);
     new DepthFrame(this);
     addLayer(QStringLiteral("legendShadow"), layer(QStringLiteral("legend")), limBelow);
     legendShadow_ = new LegendShadow(this, QStringLiteral("legendShadow"));
@@ -297,16 +409,14 @@ void VespralChart::applyView(const View &view)
 
 void VespralChart::mousePressEvent(QMouseEvent *event)
 {
+    // Out of the way of zooming, panning and the context menu.
+    hideReadout();
     if (drag_ == Drag::None) {
         if (event->button() == Qt::LeftButton) {
             drag_ = Drag::Zoom;
             dragStart_ = event->pos();
         } else if (event->button() == Qt::MiddleButton) {
-            if (zoomTimer_.isActive()) {
-                zoomTimer_.stop();
-                applyView(zoomTo_);
-                Q_EMIT zoomed();
-            }
+            finishZoomAnimation();
             drag_ = Drag::Pan;
             dragStart_ = event->pos();
             panStartView_ = currentView();
@@ -330,6 +440,8 @@ void VespralChart::mouseMoveEvent(QMouseEvent *event)
         const double dy = yAxis->pixelToCoord(dragStart_.y()) - yAxis->pixelToCoord(pos.y());
         applyView({panStartView_.x + dx, panStartView_.y + dy});
         requestRepaint();
+    } else if (event->buttons() == Qt::NoButton) {
+        showReadoutAt(pos);
     }
     QCustomPlot::mouseMoveEvent(event);
 }
@@ -369,16 +481,132 @@ void VespralChart::zoomToPixels(const QRect &rect)
     const QRect r = rect.normalized() & axisRect()->rect();
     if (r.width() < 2 || r.height() < 2)
         return;
-    if (zoomTimer_.isActive()) {
-        zoomTimer_.stop();
-        applyView(zoomTo_);
-        Q_EMIT zoomed();
-    }
+    finishZoomAnimation();
     const View target{QCPRange(xAxis->pixelToCoord(r.left()), xAxis->pixelToCoord(r.right())),
                       QCPRange(yAxis->pixelToCoord(r.bottom()), yAxis->pixelToCoord(r.top()))};
     zoomStack_.push_back(target);
     zoomed_ = true;
     startZoomAnimation(target);
+}
+
+void VespralChart::finishZoomAnimation()
+{
+    if (!zoomTimer_.isActive())
+        return;
+    zoomTimer_.stop();
+    applyView(zoomTo_);
+    Q_EMIT zoomed();
+}
+
+void VespralChart::wheelEvent(QWheelEvent *event)
+{
+    QCustomPlot::wheelEvent(event);
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches != 0.0 && drag_ == Drag::None)
+        zoomAround(event->position(), std::pow(kWheelZoomFactor, notches));
+    event->accept();
+}
+
+void VespralChart::zoomAround(const QPointF &pixel, double factor)
+{
+    if (!(factor > 0.0) || factor == 1.0 || !axisRect()->rect().contains(pixel.toPoint()))
+        return;
+    finishZoomAnimation();
+    const double cx = xAxis->pixelToCoord(pixel.x());
+    const double cy = yAxis->pixelToCoord(pixel.y());
+    auto around = [factor](const QCPRange &r, double c) {
+        return QCPRange(c + (r.lower - c) / factor, c + (r.upper - c) / factor);
+    };
+    const View target{around(xAxis->range(), cx), around(yAxis->range(), cy)};
+    // Zooming in and out again by the same notches comes back to the full view, rounding aside.
+    const double fullView = 1.0 - 1e-9;
+    if (factor < 1.0 && (target.x.size() >= homeX_.size() * fullView || target.y.size() >= homeY_.size() * fullView)) {
+        // Out as far as the full view: that is the full view, as a rectangle dragged back gives it.
+        if (zoomed_)
+            undoZoom();
+        return;
+    }
+    zoomStack_.push_back(target);
+    zoomed_ = true;
+    applyView(target);
+    requestRepaint();
+    Q_EMIT zoomed();
+    if (readout_->visible())
+        showReadoutAt(pixel.toPoint());
+}
+
+void VespralChart::leaveEvent(QEvent *event)
+{
+    hideReadout();
+    QCustomPlot::leaveEvent(event);
+}
+
+QString VespralChart::readoutText() const { return readout_->visible() ? readout_->text() : QString(); }
+
+void VespralChart::hideReadout()
+{
+    if (!readout_->visible())
+        return;
+    readout_->clear();
+    readout_->layer()->replot();
+}
+
+void VespralChart::showReadoutAt(const QPoint &pos)
+{
+    if (!axisRect()->rect().contains(pos)) {
+        hideReadout();
+        return;
+    }
+    // The nearest point of the nearest curve: a time-graph curve by its sorted keys, a portrait
+    // through its index; never a scan of all points.
+    double bestDistance = std::numeric_limits<double>::infinity();
+    QPointF mark;
+    QString text;
+    for (int i = 0; i < plottableCount(); ++i) {
+        QCPAbstractPlottable *p = plottable(i);
+        if (!p->visible() || !p->keyAxis() || !p->valueAxis())
+            continue;
+        const QCPAxis *keys = p->keyAxis();
+        const QCPAxis *values = p->valueAxis();
+        auto pixelOf = [keys, values](double key, double value) {
+            return QPointF(keys->coordToPixel(key), values->coordToPixel(value));
+        };
+        if (auto *graph = qobject_cast<FastGraph *>(p)) {
+            const auto data = graph->data();
+            const double key = keys->pixelToCoord(pos.x());
+            const std::int64_t at = NearestPoint::nearestKey(data->constBegin(), data->constEnd(), key,
+                                                             [](const QCPGraphData &d) { return d.key; });
+            if (at < 0)
+                continue;
+            const QCPGraphData &d = *(data->constBegin() + at);
+            const QPointF pixel = pixelOf(d.key, d.value);
+            const double distance = QLineF(pixel, pos).length();
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                mark = pixel;
+                ChartReadout::GraphCurve curve = graph->readout();
+                if (curve.name.isEmpty())
+                    curve.name = graph->name();
+                text = ChartReadout::graphText(curve, at, d.value, readoutLanguage_);
+            }
+        } else if (auto *portrait = qobject_cast<FastCurve *>(p)) {
+            const NearestPoint::Scale scale{std::abs(keys->coordToPixel(1.0) - keys->coordToPixel(0.0)),
+                                            std::abs(values->coordToPixel(1.0) - values->coordToPixel(0.0))};
+            const NearestPoint::Hit hit =
+                portrait->nearest(keys->pixelToCoord(pos.x()), values->pixelToCoord(pos.y()), scale);
+            if (!hit.found() || !(hit.distance < bestDistance))
+                continue;
+            const QCPCurveData &d = *(portrait->data()->constBegin() + hit.index);
+            bestDistance = hit.distance;
+            mark = pixelOf(d.key, d.value);
+            ChartReadout::PortraitCurve curve = portrait->readout();
+            if (curve.name.isEmpty())
+                curve.name = portrait->name();
+            text = ChartReadout::portraitText(curve, hit.index, d.key, d.value, readoutLanguage_);
+        }
+    }
+    readout_->show(pos, mark, text);
+    readout_->layer()->replot();
 }
 
 void VespralChart::startZoomAnimation(const View &target)

@@ -3,6 +3,9 @@
 // zoomed/unzoomed signals, middle-button panning, the pseudo-3D view of the time graph,
 // coalesced repaints, and series that draw millions of points fast.
 
+#include "core/analysis/ChartReadout.h"
+#include "core/analysis/NearestPoint.h"
+
 #include <qcustomplot.h>
 
 #include <QElapsedTimer>
@@ -19,6 +22,10 @@ class FastGraph : public QCPGraph
 public:
     FastGraph(QCPAxis *keyAxis, QCPAxis *valueAxis);
 
+    // How the curve was made, for the read-out under the pointer.
+    void setReadout(const ChartReadout::GraphCurve &curve) { readout_ = curve; }
+    const ChartReadout::GraphCurve &readout() const { return readout_; }
+
 protected:
     void drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const override;
     // The ribbons reach into the depth above and right of the axis rect.
@@ -26,6 +33,8 @@ protected:
 
 private:
     const VespralChart *chart() const;
+
+    ChartReadout::GraphCurve readout_;
 };
 
 // A portrait series: points in insertion order, points closer than half a pixel merged.
@@ -35,11 +44,25 @@ class FastCurve : public QCPCurve
 public:
     FastCurve(QCPAxis *keyAxis, QCPAxis *valueAxis);
 
+    // How the portrait was made, for the read-out under the pointer.
+    void setReadout(const ChartReadout::PortraitCurve &curve);
+    const ChartReadout::PortraitCurve &readout() const { return readout_; }
+
+    // The point nearest to (x, y) at the given pixels per unit. The index over the points is
+    // built on first use and follows a curve that grows; a curve drawn anew is indexed anew.
+    NearestPoint::Hit nearest(double x, double y, NearestPoint::Scale scale) const;
+
 protected:
     void draw(QCPPainter *painter) override;
 
 private:
     bool drawsFast() const;
+    void syncIndex() const;
+
+    ChartReadout::PortraitCurve readout_;
+    mutable NearestPoint::CurveIndex index_;
+    // The first and the last indexed point, to tell a grown curve from a replaced one.
+    mutable QPointF indexedFirst_, indexedLast_;
 };
 
 class VespralChart : public QCustomPlot
@@ -56,7 +79,7 @@ public:
     void setHomeRange(const QCPRange &x, const QCPRange &y);
     QCPRange homeRangeX() const { return homeX_; }
     QCPRange homeRangeY() const { return homeY_; }
-    // Steps of the animated zoom (TeeChart's AnimatedZoomSteps); the animation lasts
+    // Steps of the animated zoom; the animation lasts
     // kZoomAnimationMs whatever the steps, 1 or less zooms at once.
     void setZoomSteps(int steps);
     int zoomSteps() const { return zoomSteps_; }
@@ -75,6 +98,20 @@ public:
     // Depth slot of a graph (its index among the chart's graphs) and the number of slots.
     int depthSlot(const QCPGraph *graph) const;
     int depthSlotCount() const { return graphCount(); }
+
+    // The read-out under the pointer: a thin crosshair and, for the nearest point of the
+    // nearest curve, what it stands for. Its text, empty while none is shown.
+    QString readoutText() const;
+    void setReadoutLanguage(ChartReadout::Language language) { readoutLanguage_ = language; }
+    // Shows the read-out for the pointer at pos (widget pixels), as a mouse move does.
+    void showReadoutAt(const QPoint &pos);
+    void hideReadout();
+
+    // Zooms by factor (above 1 in, below 1 out) around the pixel, as the mouse wheel does: onto
+    // the zoom stack of the rectangle zoom; zooming out to the full view undoes the zoom.
+    void zoomAround(const QPointF &pixel, double factor);
+    // Each notch of the wheel zooms by this factor.
+    static constexpr double kWheelZoomFactor = 1.25;
 
     // Repaint soon, at most at the screen's refresh rate; many calls give one repaint.
     void requestRepaint();
@@ -100,6 +137,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void updateLayout() override;
 
 private:
@@ -114,6 +153,7 @@ private:
     void finishDrag(const QPoint &end);
     void zoomToPixels(const QRect &rect);
     void startZoomAnimation(const View &target);
+    void finishZoomAnimation();
     void zoomAnimationTick();
     void orderGraphsForDepth();
 
@@ -129,6 +169,8 @@ private:
     View panStartView_;
     class ZoomBand *band_ = nullptr;
     class LegendShadow *legendShadow_ = nullptr;
+    class ReadoutOverlay *readout_ = nullptr;
+    ChartReadout::Language readoutLanguage_ = ChartReadout::Language::English;
 
     QTimer zoomTimer_;
     QElapsedTimer zoomClock_;

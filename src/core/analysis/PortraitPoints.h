@@ -23,6 +23,11 @@ public:
     std::size_t count() const { return xs_->size() < ys_->size() ? xs_->size() : ys_->size(); }
     double x(std::size_t k) const { return Normir(*xs_, k, xMax_); }
     double y(std::size_t k) const { return Normir(*ys_, k, yMax_); }
+    // What each coordinate was divided by (its magnitude), and the coordinates before it.
+    double xMaximum() const { return xMax_; }
+    double yMaximum() const { return yMax_; }
+    double rawX(std::size_t k) const { return (*xs_)[k]; }
+    double rawY(std::size_t k) const { return (*ys_)[k]; }
 
     // Appends the points first .. last - 1, clipped to count(), in order.
     void appendTo(std::size_t first, std::size_t last, QVector<double> &xs, QVector<double> &ys) const;

@@ -148,7 +148,7 @@ long long toInteger(const QString &text)
     const QString trimmed = text.trimmed();
     bool ok = false;
     long long value = trimmed.toLongLong(&ok, 10);
-    // Delphi's StrToInt also takes a leading plus sign and a $ hex prefix; decimal is enough here.
+    // Decimal digits only: no hex prefix.
     if (!ok || trimmed.isEmpty())
         throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(quotedInMessage(text)));
     return value;

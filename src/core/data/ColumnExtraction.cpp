@@ -47,8 +47,10 @@ ColumnValues readColumnValues(const CellStore &cells, std::int64_t column)
         const auto value = NumberText::parse(text, decimalPoint);
         if (!value) {
             result.lastText = text;
-            throw AppError(QStringLiteral("'%1' is not a valid floating point value")
-                               .arg(NumberText::quotedInMessage(text)));
+            // The row and the column's name tell the user which cell to mend.
+            throw AppError(QStringLiteral("Row %1 of column '%2': '%3' is not a valid floating point value")
+                               .arg(row)
+                               .arg(cells.cell(column, 0), NumberText::quotedInMessage(text)));
         }
         result.values.push_back(*value);
         if (row + 1 == stored)

@@ -15,6 +15,6 @@ struct ColumnValues
 };
 
 // Reads rows 1, 2, ... of the column until the first empty or all-blank cell. A cell that does
-// not convert throws AppError "'%s' is not a valid floating point value". A negative column
+// not convert throws AppError "Row %d of column '%s': '%s' is not a valid floating point value". A negative column
 // throws "List index out of bounds (%d)" when row 1 holds any cell, else reads as empty.
 ColumnValues readColumnValues(const CellStore &cells, std::int64_t column);

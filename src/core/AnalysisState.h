@@ -1,5 +1,5 @@
 #pragma once
-// The one record through which the main window's handlers hand work to each other.
+// The document's state record: what the constructions hand to each other.
 // Counts and indices are 64-bit so that any file fits; the file formats do not change.
 
 #include "core/numlib/Numlib.h"

@@ -1,0 +1,207 @@
+#include "app/CommandLine.h"
+
+#include "app/HelpPage.h"
+#include "core/base/Version.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+#include <cstdio>
+#include <optional>
+
+namespace CommandLine {
+namespace {
+
+// The parser with every option; parse() and the help text share it.
+struct Options
+{
+    QCommandLineParser parser;
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show the options.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Show the version.")};
+    QCommandLineOption helpPage{QStringLiteral("help-page"),
+                                QStringLiteral("Print the help page F1 opens in <language> (eng or rus)."),
+                                QStringLiteral("language")};
+    QCommandLineOption pictures{QStringLiteral("export-pictures"),
+                                QStringLiteral("Rebuild FILE without a window and write its charts into <dir> "
+                                               "(B, B-pp, B-ppp with the format's extension)."),
+                                QStringLiteral("dir")};
+    QCommandLineOption curves{QStringLiteral("export-curves"),
+                              QStringLiteral("Rebuild FILE without a window and write every standing curve to "
+                                             "<file> as CSV."),
+                              QStringLiteral("file")};
+    QCommandLineOption format{QStringLiteral("format"),
+                              QStringLiteral("Picture format: bmp (default), png, svg or pdf."),
+                              QStringLiteral("format")};
+    QCommandLineOption size{QStringLiteral("size"),
+                            QStringLiteral("Picture size WxH in pixels (points for svg and pdf); default: the "
+                                           "window's chart sizes."),
+                            QStringLiteral("WxH")};
+    QCommandLineOption language{QStringLiteral("language"),
+                                QStringLiteral("Language of the window's texts: eng (default) or rus."),
+                                QStringLiteral("language")};
+
+    Options()
+    {
+        parser.setApplicationDescription(QStringLiteral("Looks at measured time series by their shape."));
+        parser.addPositionalArgument(QStringLiteral("file"),
+                                     QStringLiteral("A project, data base or workbook to open in the window, or "
+                                                    "to export."),
+                                     QStringLiteral("[FILE]"));
+        helpPage.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOptions({help, version, helpPage, pictures, curves, format, size, language});
+    }
+};
+
+void print(std::FILE *stream, const QString &text) { std::fputs(text.toLocal8Bit().constData(), stream); }
+
+std::optional<QSize> parseSize(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,5})[xX](\\d{1,5})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int width = match.captured(1).toInt();
+    const int height = match.captured(2).toInt();
+    if (width < 1 || height < 1 || width > 16384 || height > 16384)
+        return std::nullopt;
+    return QSize(width, height);
+}
+
+std::optional<bool> russianLanguage(const QString &code)
+{
+    if (code == QLatin1String("eng"))
+        return false;
+    if (code == QLatin1String("rus"))
+        return true;
+    return std::nullopt;
+}
+
+// The export options, once the command is known to be an export.
+void readExport(const Options &options, const QStringList &files, Request &request)
+{
+    auto wrong = [&request](const QString &message) {
+        request.command = Command::Wrong;
+        request.error = message;
+    };
+    const QCommandLineParser &parser = options.parser;
+    const bool pictureOption = parser.isSet(options.format) || parser.isSet(options.size)
+                               || parser.isSet(options.language);
+    if (parser.isSet(options.pictures) && parser.isSet(options.curves))
+        return wrong(QStringLiteral("--export-pictures and --export-curves are given one at a time."));
+    if (files.isEmpty())
+        return wrong(QStringLiteral("The file to export is missing."));
+    if (files.size() > 1)
+        return wrong(QStringLiteral("One file to export, not %1.").arg(files.size()));
+
+    if (parser.isSet(options.curves)) {
+        if (pictureOption)
+            return wrong(QStringLiteral("--format, --size and --language go with --export-pictures."));
+        request.command = Command::ExportCurves;
+        request.outCsv = parser.value(options.curves);
+        if (request.outCsv.isEmpty())
+            return wrong(QStringLiteral("The name of the CSV file is empty."));
+        return;
+    }
+    request.command = Command::ExportPictures;
+    request.outDir = parser.value(options.pictures);
+    if (request.outDir.isEmpty())
+        return wrong(QStringLiteral("The picture folder is empty."));
+    if (parser.isSet(options.format)) {
+        const auto chosen = ChartExport::formatFromName(parser.value(options.format));
+        if (!chosen)
+            return wrong(QStringLiteral("Unknown picture format '%1': bmp, png, svg or pdf.")
+                             .arg(parser.value(options.format)));
+        request.format = *chosen;
+    }
+    if (parser.isSet(options.size)) {
+        const auto chosen = parseSize(parser.value(options.size));
+        if (!chosen)
+            return wrong(QStringLiteral("Wrong size '%1': width x height in pixels, e.g. 1600x1000.")
+                             .arg(parser.value(options.size)));
+        request.size = *chosen;
+    }
+    if (parser.isSet(options.language)) {
+        const auto russian = russianLanguage(parser.value(options.language));
+        if (!russian)
+            return wrong(QStringLiteral("Unknown language '%1': eng or rus.").arg(parser.value(options.language)));
+        request.russian = *russian;
+    }
+}
+
+} // namespace
+
+Request parse(const QStringList &arguments)
+{
+    Options options;
+    Request request;
+    if (!options.parser.parse(arguments)) {
+        request.command = Command::Wrong;
+        request.error = options.parser.errorText();
+        request.unknownOption = !options.parser.unknownOptionNames().isEmpty();
+        return request;
+    }
+    const QCommandLineParser &parser = options.parser;
+    const QStringList files = parser.positionalArguments();
+    if (!files.isEmpty())
+        request.file = files.constFirst();
+    if (parser.isSet(options.help)) {
+        request.command = Command::Help;
+    } else if (parser.isSet(options.version)) {
+        request.command = Command::Version;
+    } else if (parser.isSet(options.helpPage)) {
+        const auto russian = russianLanguage(parser.value(options.helpPage));
+        if (!russian) {
+            request.command = Command::Wrong;
+            request.error = QStringLiteral("Unknown language '%1': eng or rus.").arg(parser.value(options.helpPage));
+            return request;
+        }
+        request.command = Command::HelpPage;
+        request.russian = *russian;
+    } else if (parser.isSet(options.pictures) || parser.isSet(options.curves)) {
+        readExport(options, files, request);
+    } else if (parser.isSet(options.format) || parser.isSet(options.size) || parser.isSet(options.language)) {
+        request.command = Command::Wrong;
+        request.error = QStringLiteral("--format, --size and --language go with --export-pictures.");
+    }
+    return request;
+}
+
+int answer(const Request &request)
+{
+    switch (request.command) {
+    case Command::Help:
+        print(stdout, Options().parser.helpText());
+        return Success;
+    case Command::Version:
+        print(stdout, versionText() + QLatin1Char('\n'));
+        return Success;
+    case Command::HelpPage: {
+        const QString page = HelpPage::find(request.russian);
+        if (page.isEmpty()) {
+            print(stderr, QStringLiteral("vespral: no help page found\n"));
+            return Failure;
+        }
+        print(stdout, page + QLatin1Char('\n'));
+        return Success;
+    }
+    case Command::Wrong:
+        print(stderr, QStringLiteral("vespral: %1\nTry 'vespral --help'.\n").arg(request.error));
+        return WrongUsage;
+    case Command::Window:
+    case Command::ExportPictures:
+    case Command::ExportCurves:
+        break;
+    }
+    return Success;
+}
+
+void choosePlatform(const Request &request)
+{
+    if (!request.isExport() || qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+QString versionText() { return QStringLiteral("VESPRAL system " VESPRAL_VERSION); }
+
+} // namespace CommandLine

@@ -1,0 +1,59 @@
+#pragma once
+// The program's command line: its options, what a run is asked to do, and the answers that need
+// no window.
+
+#include "app/ChartExport.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace CommandLine {
+
+// The program's exit statuses.
+enum Status : int {
+    Success = 0,
+    Failure = 1,    // the work asked for failed
+    WrongUsage = 2, // the command line is wrong
+};
+
+// What a run is asked to do.
+enum class Command {
+    Window,         // the window, opening `file` when given
+    Help,           // print the options
+    Version,        // print the version
+    HelpPage,       // print the help page F1 would open, so an installation can be checked
+    ExportPictures, // rebuild `file` without showing a window, write its charts into `outDir`
+    ExportCurves,   // rebuild `file` without showing a window, write its curves to `outCsv`
+    Wrong,          // the command line is wrong: `error` says why
+};
+
+struct Request
+{
+    Command command = Command::Window;
+    QString file;               // the first plain argument
+    bool russian = false;       // HelpPage: the page's language; ExportPictures: the texts'
+    QString outDir;             // ExportPictures
+    QString outCsv;             // ExportCurves
+    ChartExport::Format format = ChartExport::Format::Bmp;
+    QSize size;                 // ExportPictures; empty: the window's chart sizes
+    QString error;              // Wrong: what is wrong
+    bool unknownOption = false; // Wrong: an option the parser does not know, perhaps one of Qt's
+
+    bool isExport() const { return command == Command::ExportPictures || command == Command::ExportCurves; }
+};
+
+// Reads a command line, the program's name first. Needs no application object.
+Request parse(const QStringList &arguments);
+
+// Carries out a request that needs no window, printing its answer; returns the exit status.
+int answer(const Request &request);
+
+// An export needs no display: without one, the offscreen platform is chosen before the
+// application starts (unless the user chose a platform).
+void choosePlatform(const Request &request);
+
+// "VESPRAL system 1.0"
+QString versionText();
+
+} // namespace CommandLine

@@ -1,0 +1,324 @@
+#include "app/GraphTab.h"
+
+#include "app/AnimationRun.h"
+#include "app/ConstructLocks.h"
+#include "app/Main.h"
+#include "app/Options.h"
+#include "app/SeriesStorage.h"
+#include "app/UpDown.h"
+#include "core/base/AppError.h"
+#include "core/base/NumberText.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimer>
+
+#include <limits>
+
+GraphTab::GraphTab(TForm1 &form, Document &document) : QObject(&form), w_(form), doc_(document) {}
+
+GraphChoice GraphTab::choice() const
+{
+    GraphChoice choice;
+    choice.column = w_.ComboBox1->currentIndex();
+    choice.smoothing = w_.RadioButton3->isChecked()   ? Smoothing::None
+                       : w_.RadioButton1->isChecked() ? Smoothing::LeastSquares
+                                                      : Smoothing::Spline;
+    choice.degree = w_.UpDown2->position();
+    choice.degreeText = w_.Label11->text();
+    choice.derivative = w_.CheckBox5->isChecked();
+    choice.name = w_.ComboBox1->itemText(w_.ComboBox1->currentIndex());
+    return choice;
+}
+
+void GraphTab::showChoice(const GraphChoice &choice)
+{
+    switch (choice.smoothing) {
+    case Smoothing::LeastSquares: w_.RadioButton1->setChecked(true); break;
+    case Smoothing::Spline: w_.RadioButton2->setChecked(true); break;
+    case Smoothing::None: w_.RadioButton3->setChecked(true); break;
+    }
+    w_.CheckBox5->setChecked(choice.derivative);
+    w_.ComboBox1->setCurrentIndex(static_cast<int>(choice.column));
+    w_.UpDown2->setPosition(choice.degree);
+    w_.Label11->setText(choice.degreeText);
+}
+
+AnimationRun *GraphTab::animation()
+{
+    if (!animation_) {
+        AnimationRun::Controls controls;
+        controls.timer = w_.Timer1;
+        controls.speed = w_.TrackBar1;
+        controls.progress = w_.ProgressBar1;
+        controls.progressRule = AnimationRun::Progress::PerTick;
+        controls.pauseCaption = AnimationRun::CaptionOf(w_.SSAction);
+        controls.chart = w_.Chart1;
+        controls.group = w_.GroupBox2;
+        controls.collapsedHeight = 102;
+        controls.expandedHeight = 149;
+        controls.below = w_.GroupBox3;
+        controls.belowShift = 48;
+        controls.onFinished = [this] {
+            doc_.commitGraph();
+            runEnded();
+            if (doc_.curveCount() == Document::SlotCount)
+                w_.consGraph->setEnabled(false);
+        };
+        controls.tickHandler = [this] { w_.Timer1Timer(); };
+        animation_ = new AnimationRun(std::move(controls), &w_);
+    }
+    return animation_;
+}
+
+bool GraphTab::animationActive_() const { return animation_ && animation_->isActive(); }
+
+// Undo and Redo are refused while a Graph curve is being animated, running or paused: the
+// run would go on drawing into the slot they change.
+bool GraphTab::runUnderWay() const
+{
+    return animationActive_() || w_.Timer1->isActive() || w_.SSAction->isEnabled();
+}
+
+void GraphTab::hold()
+{
+    w_.Chart1->undoZoom();
+    w_.Timer1->setInterval(w_.TrackBar1->value());
+    w_.ClearAction->setEnabled(false);
+    for (QWidget *control : {static_cast<QWidget *>(w_.UpDown2), static_cast<QWidget *>(w_.RadioButton1),
+                             static_cast<QWidget *>(w_.RadioButton2), static_cast<QWidget *>(w_.RadioButton3),
+                             static_cast<QWidget *>(w_.CheckBox5)})
+        control->setEnabled(false);
+    Form4->GroupBox3->setEnabled(false);
+}
+
+void GraphTab::giveBack()
+{
+    ConstructLocks::releaseLanguage(w_, ConstructLocks::Run::Graph);
+    w_.ClearAction->setEnabled(true);
+    w_.RadioButton1->setEnabled(true);
+    w_.RadioButton2->setEnabled(true);
+    w_.RadioButton3->setEnabled(true);
+    w_.UpDown2->setEnabled(w_.RadioButton1->isChecked());
+    w_.CheckBox5->setEnabled(!w_.RadioButton3->isChecked());
+}
+
+void GraphTab::construct()
+{
+    // Slot 6 does not exist, and a second curve must not start while one is being animated.
+    if (doc_.curveCount() >= Document::SlotCount || animationActive_())
+        return;
+    const GraphChoice chosen = choice();
+    hold();
+    std::optional<GraphDrawing> drawing;
+    try {
+        drawing = doc_.constructGraph(chosen);
+    } catch (const AppError &) {
+        // Whatever stopped the construction, the choice is given back at once.
+        giveBack();
+        throw;
+    }
+    if (!drawing) {
+        giveBack();
+        return;
+    }
+    draw(*drawing, doc_.curveCount(), chosen);
+}
+
+void GraphTab::showReplayed(const ReplayReport::Step &step, const GraphDrawing *drawing)
+{
+    w_.CheckBox5->setChecked(false);
+    showChoice(step.graph);
+    if (step.slot < 0 || step.slot >= Document::SlotCount)
+        return;
+    hold();
+    if (!drawing) {
+        giveBack();
+        return;
+    }
+    draw(*drawing, step.slot, step.graph);
+}
+
+void GraphTab::draw(const GraphDrawing &drawing, int slot, const GraphChoice &chosen)
+{
+    const std::int64_t n = drawing.samples;
+    w_.ProgressBar1->setMaximum(static_cast<int>(std::min<std::int64_t>(n, std::numeric_limits<int>::max())));
+    w_.Label5->setText(QStringLiteral("T= ") + NumberText::formatGeneral(static_cast<double>((n - 1) / 2)) +
+                       QStringLiteral(" s."));
+    w_.Label4->setText(chosen.name + QStringLiteral(" max= ") + NumberText::formatGeneral(drawing.columnMax));
+
+    FastGraph *series = w_.graphSeries(slot);
+    series->setName(chosen.name);
+    ChartReadout::GraphCurve readout;
+    readout.name = chosen.name;
+    readout.smoothing = chosen.smoothing == Smoothing::LeastSquares ? ChartReadout::Smoothing::LeastSquares
+                        : chosen.smoothing == Smoothing::Spline    ? ChartReadout::Smoothing::Spline
+                                                                   : ChartReadout::Smoothing::None;
+    readout.degree = chosen.smoothing == Smoothing::LeastSquares ? chosen.degree : 0;
+    readout.derivative = chosen.derivative;
+    readout.maximum = drawing.source.obmax;
+    series->setReadout(readout);
+    const bool animated = w_.CheckBox1->isChecked() && slot == doc_.curveCount();
+    if (animated) {
+        QVector<double> keys;
+        QVector<double> values;
+        drawing.source.appendTo(keys, values);
+        w_.State.PointIndex = 0;
+        w_.consGraph->setEnabled(false);
+        w_.SSAction->setEnabled(true);
+        w_.AbortAction->setEnabled(true);
+        w_.CheckBox1->setEnabled(false);
+        w_.UndoAction->setEnabled(false);
+        w_.RedoAction->setEnabled(false);
+        const bool splineRun = chosen.smoothing == Smoothing::Spline;
+        if (splineRun)
+            w_.State.PointCount = w_.State.SplineCount;
+        animation()->setSink(AnimationRun::PointSink::graph(series));
+        animation()->start(std::move(keys), std::move(values),
+                           splineRun ? AnimationRun::Pace::SplineSegments : AnimationRun::Pace::OnePoint,
+                           w_.State.PointCount);
+    } else {
+        fill(series, drawing.source);
+        w_.State.PointIndex = series->dataCount();
+        w_.Chart1->requestRepaint();
+        // A replayed curve already counts; one constructed here counts once it is drawn.
+        if (slot == doc_.curveCount())
+            doc_.commitGraph();
+        drawn();
+    }
+    w_.SaveProjectAction->setEnabled(true);
+    // Undo stays refused while the curve is animated; the end of the run gives it back.
+    if (!animationActive_())
+        w_.UndoAction->setEnabled(true);
+}
+
+void GraphTab::drawn()
+{
+    if (doc_.curveCount() > 5)
+        w_.consGraph->setEnabled(false);
+    w_.ClearAction->setEnabled(true);
+    ConstructLocks::releaseLanguage(w_, ConstructLocks::Run::Graph);
+    w_.RadioButton1->setEnabled(true);
+    w_.RadioButton2->setEnabled(true);
+    w_.RadioButton3->setEnabled(true);
+    if (w_.RadioButton1->isChecked())
+        w_.UpDown2->setEnabled(true);
+    if (!w_.RadioButton3->isChecked())
+        w_.CheckBox5->setEnabled(true);
+}
+
+void GraphTab::fill(QCPGraph *series, const CurveSource &source)
+{
+    // Keys ascend by construction, so the container needs no sorting.
+    QVector<QCPGraphData> &data =
+        SeriesStorage<QCPGraphData>::refill(*series->data(), static_cast<std::size_t>(source.pointCount()));
+    source.eachPoint([&data](double key, double value) { data.append(QCPGraphData(key, value)); });
+}
+
+void GraphTab::undo()
+{
+    if (runUnderWay() || !doc_.undo())
+        return;
+    FastGraph *series = w_.graphSeries(doc_.curveCount());
+    series->data()->clear();
+    series->setName(QStringLiteral(" "));
+    w_.Chart1->requestRepaint();
+    w_.consGraph->setEnabled(true);
+    if (doc_.curveCount() == 0) {
+        w_.UndoAction->setEnabled(false);
+        w_.ClearAction->setEnabled(false);
+    }
+    w_.RedoAction->setEnabled(true);
+}
+
+void GraphTab::redo()
+{
+    if (runUnderWay() || doc_.curveCount() >= Document::SlotCount)
+        return;
+    w_.CheckBox1->setChecked(false);
+    GraphChoice again = doc_.redoChoice();
+    // A code outside the three leaves the smoothing choice as it stands.
+    if (w_.State.RedoSmoothing < 1 || w_.State.RedoSmoothing > 3)
+        again.smoothing = choice().smoothing;
+    showChoice(again);
+    construct();
+    w_.RedoAction->setEnabled(false);
+}
+
+void GraphTab::clear()
+{
+    for (int slot = doc_.curveCount() - 1; slot >= 0; --slot) {
+        FastGraph *series = w_.graphSeries(slot);
+        series->data()->clear();
+        series->setName(QStringLiteral(" "));
+    }
+    doc_.clear();
+    w_.consGraph->setEnabled(true);
+    w_.ClearAction->setEnabled(false);
+    w_.Label4->clear();
+    w_.Label5->clear();
+    w_.SaveProjectAction->setEnabled(false);
+    w_.UndoAction->setEnabled(false);
+    w_.RedoAction->setEnabled(false);
+    w_.Chart1->requestRepaint();
+}
+
+void GraphTab::tick()
+{
+    AnimationRun *run = animation();
+    if (!run->isActive())
+        return;
+    const std::int64_t index = run->nextIndex();
+    const std::int64_t seconds = run->pace() == AnimationRun::Pace::SplineSegments ? index / 100 : index / 2;
+    w_.Label5->setText(QStringLiteral("T= ") + NumberText::formatGeneral(static_cast<double>(seconds)) +
+                       QStringLiteral(" s."));
+    run->tick();
+    w_.State.PointIndex = run->nextIndex();
+}
+
+void GraphTab::runEnded()
+{
+    animation()->stop();
+    w_.CheckBox1->setEnabled(true);
+    w_.SSAction->setEnabled(false);
+    // A portrait run that started meanwhile still holds its Construct buttons and the Language group.
+    ConstructLocks::release(w_, ConstructLocks::Run::Graph);
+    w_.ClearAction->setEnabled(true);
+    if (w_.RadioButton1->isChecked())
+        w_.UpDown2->setEnabled(true);
+    w_.AbortAction->setEnabled(false);
+    w_.RadioButton1->setEnabled(true);
+    w_.RadioButton2->setEnabled(true);
+    w_.RadioButton3->setEnabled(true);
+    w_.CheckBox5->setEnabled(!w_.RadioButton3->isChecked());
+    // Undo was refused during the run; Abort corrects it when no curve remains.
+    w_.UndoAction->setEnabled(doc_.curveCount() > 0);
+    w_.RedoAction->setEnabled(doc_.curveCount() != Document::SlotCount);
+}
+
+void GraphTab::abort()
+{
+    runEnded();
+    // Only this tab's labels and chart: the portraits' axis names stay.
+    w_.Label4->clear();
+    w_.Label5->clear();
+    if (FastGraph *series = w_.graphSeries(doc_.curveCount())) {
+        series->data()->clear();
+        series->setName(QStringLiteral(" "));
+    }
+    doc_.abandonGraph();
+    animation()->abort();
+    if (doc_.curveCount() == 0) {
+        w_.ClearAction->setEnabled(false);
+        w_.UndoAction->setEnabled(false);
+    } else {
+        w_.UndoAction->setEnabled(true);
+    }
+    w_.Chart1->requestRepaint();
+}

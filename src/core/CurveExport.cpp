@@ -1,0 +1,89 @@
+#include "core/CurveExport.h"
+
+#include "core/Document.h"
+#include "core/project/AtomicFile.h"
+
+namespace CurveExport {
+namespace {
+
+QString smoothingName(Smoothing smoothing)
+{
+    switch (smoothing) {
+    case Smoothing::LeastSquares: return QStringLiteral("LSM");
+    case Smoothing::Spline: return QStringLiteral("spline");
+    case Smoothing::None: return QStringLiteral("none");
+    }
+    return {};
+}
+
+QString columnName(const Document &document, std::int64_t column) { return document.cells().cell(column, 0); }
+
+void takePortrait(Document &document, PortraitKind kind, const std::function<void(const ExportedCurve &)> &take)
+{
+    const std::optional<PortraitChoice> choice = document.portrait(kind);
+    if (!choice || !document.constructPortrait(kind, *choice))
+        return;
+    ExportedCurve curve;
+    curve.chart = kind == PortraitKind::Phase ? QStringLiteral("Chart2") : QStringLiteral("Chart3");
+    curve.series = kind == PortraitKind::Phase
+                       ? columnName(document, choice->column)
+                       : columnName(document, choice->columnY) + QStringLiteral(" (")
+                             + columnName(document, choice->column) + QStringLiteral(")");
+    curve.smoothing = choice->leastSquares ? QStringLiteral("LSM") : QStringLiteral("spline");
+    curve.degree = choice->leastSquares ? choice->degree : 0;
+    curve.derivative = kind == PortraitKind::Phase;
+    const PortraitPoints points = document.portraitPoints(kind);
+    const std::size_t n = points.count();
+    curve.x.reserve(n);
+    curve.y.reserve(n);
+    curve.xValue.reserve(n);
+    curve.yValue.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        curve.x.push_back(points.x(k));
+        curve.y.push_back(points.y(k));
+        curve.xValue.push_back(points.rawX(k));
+        curve.yValue.push_back(points.rawY(k));
+    }
+    take(curve);
+}
+
+} // namespace
+
+void forEachStandingCurve(Document &document, const std::function<void(const ExportedCurve &)> &take)
+{
+    for (int slot = 0; slot < document.curveCount(); ++slot) {
+        const GraphCurve *standing = document.curve(slot);
+        const std::optional<GraphDrawing> drawing = document.recompute(slot);
+        if (!standing || !drawing)
+            continue;
+        ExportedCurve curve;
+        curve.chart = QStringLiteral("Chart1");
+        curve.series = standing->choice.name;
+        curve.smoothing = smoothingName(standing->choice.smoothing);
+        curve.degree = standing->choice.smoothing == Smoothing::LeastSquares ? standing->choice.degree : 0;
+        curve.derivative = standing->choice.derivative;
+        const CurveSource &source = drawing->source;
+        const std::int64_t n = source.pointCount();
+        curve.x.reserve(static_cast<std::size_t>(n));
+        curve.y.reserve(static_cast<std::size_t>(n));
+        curve.yValue.reserve(static_cast<std::size_t>(n));
+        for (std::int64_t i = 0; i < n; ++i) {
+            curve.x.push_back(source.key(i, n));
+            curve.y.push_back(source.value(i));
+            curve.yValue.push_back(source.raw(i));
+        }
+        take(curve);
+    }
+    takePortrait(document, PortraitKind::Phase, take);
+    takePortrait(document, PortraitKind::PseudoPhase, take);
+}
+
+void writeCsv(Document &document, const QString &path)
+{
+    AtomicFile::write(path, [&document](const AtomicFile::PieceWriter &piece) {
+        CurvesCsv::writeHeader(piece);
+        forEachStandingCurve(document, [&piece](const ExportedCurve &curve) { CurvesCsv::writeCurve(curve, piece); });
+    });
+}
+
+} // namespace CurveExport

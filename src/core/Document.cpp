@@ -1,0 +1,553 @@
+#include "core/Document.h"
+
+#include "core/analysis/CubicSpline.h"
+#include "core/analysis/LeastSquares.h"
+#include "core/base/AppError.h"
+#include "core/base/NumberText.h"
+#include "core/base/TextFileDecoding.h"
+#include "core/data/ColumnExtraction.h"
+#include "core/data/DataBaseText.h"
+#include "core/data/WorkbookImport.h"
+#include "core/numlib/LargeArray.h"
+#include "core/project/AtomicFile.h"
+#include "core/project/GraphRecord.h"
+#include "core/project/ProjectLayout.h"
+#include "core/project/ProjectLines.h"
+#include "core/project/ReplayPlan.h"
+
+#include <QLocale>
+#include <QSettings>
+
+namespace {
+
+int redoCode(Smoothing smoothing)
+{
+    switch (smoothing) {
+    case Smoothing::LeastSquares: return 1;
+    case Smoothing::Spline: return 2;
+    case Smoothing::None: return 3;
+    }
+    return 1;
+}
+
+Smoothing fromRedoCode(int code)
+{
+    return code == 2 ? Smoothing::Spline : code == 3 ? Smoothing::None : Smoothing::LeastSquares;
+}
+
+GraphRecord::Smoothing historyCode(Smoothing smoothing)
+{
+    switch (smoothing) {
+    case Smoothing::LeastSquares: return GraphRecord::LeastSquares;
+    case Smoothing::Spline: return GraphRecord::Spline;
+    case Smoothing::None: return GraphRecord::None;
+    }
+    return GraphRecord::None;
+}
+
+// The degree a portrait record keeps: its caption's number.
+int recordedDegree(const PortraitChoice &choice)
+{
+    return choice.degreeText.isEmpty() ? choice.degree : static_cast<int>(NumberText::toInteger(choice.degreeText));
+}
+
+// The X column's smoothing is handed to PseudoX without a copy while the Y column is read,
+// and PseudoX's old storage goes to the smoothing to be refilled. Unless the Y column's
+// smoothing replaces it, the X values are copied back, so that a failed Y column leaves the
+// state as if X's values had been copied.
+class LentSmoothing
+{
+public:
+    LentSmoothing(TArray &smoothing, TArray &pseudoX) : smoothing_(smoothing), pseudoX_(pseudoX)
+    {
+        pseudoX_.swap(smoothing_);
+    }
+    ~LentSmoothing()
+    {
+        if (!replaced_)
+            assignLarge(smoothing_, pseudoX_);
+    }
+    LentSmoothing(const LentSmoothing &) = delete;
+    LentSmoothing &operator=(const LentSmoothing &) = delete;
+
+    void replaced() { replaced_ = true; }
+
+private:
+    TArray &smoothing_;
+    TArray &pseudoX_;
+    bool replaced_ = false;
+};
+
+} // namespace
+
+Document::Document(QObject *parent) : QObject(parent) {}
+
+Document::~Document() = default;
+
+// ---- Opening ----
+
+OpenedTable Document::readTable(const QString &path, OpenedTable::Kind kind)
+{
+    OpenedTable table;
+    table.kind = kind;
+    table.path = path;
+    if (kind == OpenedTable::Kind::Workbook) {
+        const WorkbookImportResult result = importWorkbookInto(table.cells, path, QLocale());
+        table.cols = result.cols;
+        table.rows = result.rows;
+        return table;
+    }
+    if (kind == OpenedTable::Kind::Project)
+        return projectTable(TextFile::readLines(path), path);
+    const DataBaseCounts counts = loadDataBaseText(TextFile::readLines(path), table.cells);
+    table.cols = counts.cols;
+    table.rows = counts.rows;
+    return table;
+}
+
+OpenedTable Document::projectTable(QStringList lines, const QString &path)
+{
+    OpenedTable table;
+    table.kind = OpenedTable::Kind::Project;
+    table.path = path;
+    const DataBaseCounts counts = loadDataBaseText(lines, table.cells);
+    table.cols = counts.cols;
+    table.rows = counts.rows;
+    table.lines = std::move(lines);
+    return table;
+}
+
+void Document::adopt(OpenedTable &&table)
+{
+    cells_ = std::move(table.cells);
+    state_.DbColCount = table.cols;
+    state_.DbRowCount = table.rows;
+    state_.DbLoaded = true;
+    state_.History.clear();
+    state_.SeriesCount = 0;
+    slots_ = {};
+    pending_.reset();
+    state_.PhaseBuilt = false;
+    state_.PseudoPhaseBuilt = false;
+    if (table.kind != OpenedTable::Kind::Project)
+        setProjectFileName(QString());
+    Q_EMIT cellsReplaced();
+    Q_EMIT curvesCleared();
+    Q_EMIT portraitsChanged();
+    setModified(false);
+}
+
+ReplayReport Document::replay(const OpenedTable &table, const ReplayStart &start, const ReplayDraw &draw)
+{
+    ReplayReport report;
+    replayMessages_ = &report.problems;
+    struct Reset
+    {
+        QStringList *&messages;
+        ~Reset() { messages = nullptr; }
+    } reset{replayMessages_};
+
+    const ReplayPlan plan = decodeReplayPlan(table.lines, state_.DbColCount);
+    GraphChoice graph = start.graph;
+    PortraitChoice phase = start.phase;
+    PortraitChoice pseudo = start.pseudoPhase;
+    using Kind = ReplayReport::Step::Kind;
+    try {
+        for (const ReplayStep &planned : plan.steps) {
+            ReplayReport::Step step;
+            if (!planned.problem.isEmpty()) {
+                step.problem = planned.problem;
+                report.problems.append(planned.problem);
+                Messages::show(Messages::Kind::Error, planned.problem);
+                report.steps.push_back(step);
+                if (draw)
+                    draw(report.steps.back(), nullptr);
+                continue;
+            }
+            std::optional<GraphDrawing> drawing;
+            switch (planned.kind) {
+            case ReplayStep::Kind::Graph:
+                step.kind = Kind::Graph;
+                graph.derivative = false;
+                if (planned.smoothing == GraphRecord::None) {
+                    graph.smoothing = Smoothing::None;
+                } else if (planned.smoothing == GraphRecord::LeastSquares) {
+                    graph.smoothing = Smoothing::LeastSquares;
+                    graph.degree = planned.degree;
+                    graph.degreeText = planned.degreeText;
+                    graph.derivative = planned.derivative;
+                } else {
+                    graph.smoothing = Smoothing::Spline;
+                    graph.derivative = planned.derivative;
+                }
+                graph.column = planned.column;
+                graph.name = cells_.cell(planned.column, 0);
+                step.graph = graph;
+                step.slot = curveCount();
+                drawing = constructGraph(graph);
+                if (drawing) {
+                    commitGraph();
+                    step.constructed = true;
+                }
+                break;
+            case ReplayStep::Kind::NoPhase: step.kind = Kind::NoPhase; break;
+            case ReplayStep::Kind::NoPseudoPhase: step.kind = Kind::NoPseudoPhase; break;
+            case ReplayStep::Kind::Phase:
+            case ReplayStep::Kind::PseudoPhase: {
+                const bool isPhase = planned.kind == ReplayStep::Kind::Phase;
+                PortraitChoice &choice = isPhase ? phase : pseudo;
+                step.kind = isPhase ? Kind::Phase : Kind::PseudoPhase;
+                choice.column = planned.column;
+                choice.columnY = planned.columnY;
+                choice.leastSquares = planned.smoothing == ProjectLayout::PortraitLeastSquares;
+                if (choice.leastSquares) {
+                    choice.degree = planned.degree;
+                    choice.degreeText = planned.degreeText;
+                }
+                step.portrait = choice;
+                step.constructed =
+                    constructPortrait(isPhase ? PortraitKind::Phase : PortraitKind::PseudoPhase, choice);
+                break;
+            }
+            }
+            report.steps.push_back(step);
+            if (draw)
+                draw(report.steps.back(), drawing ? &*drawing : nullptr);
+        }
+        report.failure = plan.failure;
+    } catch (const AppError &error) {
+        report.failure = error.message();
+    }
+    if (report.failure.isEmpty())
+        setProjectFileName(table.path);
+    setModified(false);
+    return report;
+}
+
+void Document::openDataBase(const QString &path) { adopt(readTable(path, OpenedTable::Kind::DataBase)); }
+
+void Document::openWorkbook(const QString &path) { adopt(readTable(path, OpenedTable::Kind::Workbook)); }
+
+ReplayReport Document::openProject(const QString &path)
+{
+    OpenedTable table = readTable(path, OpenedTable::Kind::Project);
+    OpenedTable replayed;
+    replayed.kind = table.kind;
+    replayed.path = table.path;
+    replayed.lines = std::move(table.lines);
+    adopt(std::move(table));
+    return replay(replayed);
+}
+
+// ---- Columns and smoothing ----
+
+bool Document::readColumn(std::int64_t column)
+{
+    state_.ColumnError = false;
+    ColumnValues values = readColumnValues(cells_, column);
+    state_.CellText = values.lastText;
+    state_.Samples = std::move(values.values);
+    state_.PointCount = static_cast<std::int64_t>(state_.Samples.size());
+    if (state_.PointCount == 0) {
+        const QString message = QStringLiteral("There is no number in column!");
+        if (replayMessages_)
+            replayMessages_->append(message);
+        Messages::show(Messages::Kind::Error, message);
+        state_.ColumnError = true;
+        return false;
+    }
+    state_.ColumnMax = Maxa(state_.Samples, state_.Samples.size());
+    return true;
+}
+
+void Document::smoothLeastSquares(int degree)
+{
+    const std::size_t n = static_cast<std::size_t>(std::max<std::int64_t>(state_.PointCount, 0));
+    LeastSquaresFit fit = fitLeastSquares(state_.Samples, std::min(n, state_.Samples.size()), degree);
+    state_.SplineC1 = std::move(fit.coefficients);
+    state_.LsmValues = std::move(fit.values);
+    state_.LsmDerivValues = std::move(fit.derivatives);
+    state_.LsmMax = fit.valuesMax;
+    state_.LsmDerivMax = fit.derivativesMax;
+}
+
+void Document::smoothSpline()
+{
+    const std::size_t n = std::min(static_cast<std::size_t>(std::max<std::int64_t>(state_.PointCount, 0)),
+                                   state_.Samples.size());
+    // The previous spline's arrays are refilled rather than allocated afresh.
+    SplineResult result;
+    result.values = std::move(state_.SplineValues);
+    result.derivatives = std::move(state_.SplineDerivValues);
+    ::spline(state_.Samples, n, result);
+    state_.SplineC0 = std::move(result.coefficients.C0);
+    state_.SplineC1 = std::move(result.coefficients.C1);
+    state_.SplineC2 = std::move(result.coefficients.C2);
+    state_.SplineC3 = std::move(result.coefficients.C3);
+    state_.SplineValues = std::move(result.values);
+    state_.SplineDerivValues = std::move(result.derivatives);
+    state_.SplineCount = static_cast<std::int64_t>(result.count);
+    state_.SplineMax = result.valuesMax;
+    state_.SplineDerivMax = result.derivativesMax;
+    // The resampling loops leave their counters past their last pass.
+    if (n >= 2) {
+        state_.PointIndex = static_cast<std::int64_t>(n);
+        state_.SegmentIndex = static_cast<std::int64_t>(SplineSubSteps) + 1;
+    }
+}
+
+void Document::smooth(Smoothing smoothing, int degree)
+{
+    if (smoothing == Smoothing::LeastSquares)
+        smoothLeastSquares(degree);
+    else if (smoothing == Smoothing::Spline)
+        smoothSpline();
+}
+
+// ---- Graph ----
+
+const GraphCurve *Document::curve(int slot) const
+{
+    if (slot < 0 || slot >= curveCount() || slot >= SlotCount)
+        return nullptr;
+    return &slots_[static_cast<std::size_t>(slot)];
+}
+
+GraphDrawing Document::drawingOf(const GraphChoice &choice) const
+{
+    GraphDrawing drawing;
+    drawing.samples = state_.PointCount;
+    drawing.columnMax = state_.ColumnMax;
+    const bool derivative = choice.derivative;
+    switch (choice.smoothing) {
+    case Smoothing::Spline:
+        drawing.source = derivative ? CurveSource{&state_.SplineDerivValues, state_.SplineDerivMax, state_.SplineCount, true}
+                                    : CurveSource{&state_.SplineValues, state_.SplineMax, state_.SplineCount, true};
+        break;
+    case Smoothing::LeastSquares:
+        drawing.source = derivative ? CurveSource{&state_.LsmDerivValues, state_.LsmDerivMax, state_.PointCount}
+                                    : CurveSource{&state_.LsmValues, state_.LsmMax, state_.PointCount};
+        break;
+    case Smoothing::None: drawing.source = CurveSource{&state_.Samples, state_.ColumnMax, state_.PointCount}; break;
+    }
+    return drawing;
+}
+
+std::optional<GraphDrawing> Document::constructGraph(const GraphChoice &choice)
+{
+    if (curveCount() >= SlotCount)
+        return std::nullopt;
+    if (!readColumn(choice.column))
+        return std::nullopt;
+    smooth(choice.smoothing, choice.degree);
+
+    state_.RedoColumn = choice.column; // the full index, not its low 8 bits
+    state_.RedoDegree = choice.degree;
+    state_.RedoSmoothing = redoCode(choice.smoothing);
+    state_.LastDerivative = choice.derivative;
+    if (state_.DbLoaded) {
+        GraphRecord record;
+        record.column = choice.column;
+        record.smoothing = historyCode(choice.smoothing);
+        record.derivative = choice.derivative;
+        record.degree = choice.degreeText;
+        GraphRecord::append(state_.History, record);
+    }
+    pending_ = GraphCurve{choice, state_.ColumnMax};
+    return drawingOf(choice);
+}
+
+void Document::commitGraph()
+{
+    const int slot = curveCount();
+    if (slot >= SlotCount)
+        return;
+    if (pending_)
+        slots_[static_cast<std::size_t>(slot)] = *pending_;
+    pending_.reset();
+    ++state_.SeriesCount;
+    Q_EMIT curveAdded(slot);
+    setModified(true);
+}
+
+void Document::abandonGraph()
+{
+    pending_.reset();
+    GraphRecord::removeNewest(state_.History);
+}
+
+std::optional<GraphDrawing> Document::recompute(int slot)
+{
+    const GraphCurve *standing = curve(slot);
+    if (!standing)
+        return std::nullopt;
+    const GraphChoice choice = standing->choice;
+    if (!readColumn(choice.column))
+        return std::nullopt;
+    smooth(choice.smoothing, choice.degree);
+    return drawingOf(choice);
+}
+
+bool Document::undo()
+{
+    if (curveCount() <= 0)
+        return false;
+    --state_.SeriesCount;
+    const int slot = curveCount();
+    if (slot < SlotCount)
+        slots_[static_cast<std::size_t>(slot)] = {};
+    GraphRecord::removeNewest(state_.History);
+    Q_EMIT curveRemoved(slot);
+    setModified(true);
+    return true;
+}
+
+GraphChoice Document::redoChoice() const
+{
+    GraphChoice choice;
+    choice.column = state_.RedoColumn;
+    choice.smoothing = fromRedoCode(state_.RedoSmoothing);
+    choice.degree = state_.RedoDegree;
+    choice.degreeText = QString::number(state_.RedoDegree);
+    choice.derivative = state_.LastDerivative;
+    choice.name = cells_.cell(state_.RedoColumn, 0);
+    return choice;
+}
+
+void Document::clear()
+{
+    const bool hadCurves = curveCount() > 0;
+    state_.SeriesCount = 0;
+    slots_ = {};
+    pending_.reset();
+    state_.History.clear();
+    Q_EMIT curvesCleared();
+    if (hadCurves)
+        setModified(true);
+}
+
+// ---- Portraits ----
+
+bool Document::constructPortrait(PortraitKind kind, const PortraitChoice &choice)
+{
+    const Smoothing smoothing = choice.leastSquares ? Smoothing::LeastSquares : Smoothing::Spline;
+    if (kind == PortraitKind::Phase) {
+        if (!readColumn(choice.column))
+            return false;
+        smooth(smoothing, choice.degree);
+        portraitSamples_ = choice.leastSquares ? state_.PointCount : state_.SplineCount;
+        state_.PhaseBuilt = true;
+        state_.PhaseColumn = choice.column;
+        state_.PhaseSmoothing = choice.leastSquares ? 1 : 2;
+        state_.PhaseDegree = recordedDegree(choice);
+    } else {
+        auto smoothed = [&]() -> TArray & { return choice.leastSquares ? state_.LsmValues : state_.SplineValues; };
+        if (!readColumn(choice.column))
+            return false;
+        smooth(smoothing, choice.degree);
+        const std::int64_t xSamples = state_.PointCount;
+        bool yRead = false;
+        {
+            LentSmoothing lent(smoothed(), state_.PseudoX);
+            state_.PseudoMaxX = Maxa(state_.PseudoX, state_.PseudoX.size());
+            yRead = readColumn(choice.columnY);
+            if (yRead) {
+                smooth(smoothing, choice.degree);
+                lent.replaced();
+            }
+        }
+        if (!yRead)
+            return false;
+        assignLarge(state_.PseudoY, smoothed());
+        state_.PseudoMaxY = Maxa(state_.PseudoY, state_.PseudoY.size());
+        // As many points as both columns give: the progress counts the shorter column's samples.
+        portraitSamples_ = std::min(xSamples, state_.PointCount);
+        state_.PseudoPhaseBuilt = true;
+        state_.PseudoColumnX = choice.column;
+        state_.PseudoColumnY = choice.columnY;
+        state_.PseudoSmoothing = choice.leastSquares ? 1 : 2;
+        state_.PseudoDegree = recordedDegree(choice);
+    }
+    Q_EMIT portraitsChanged();
+    setModified(true);
+    return true;
+}
+
+PortraitPoints Document::portraitPoints(PortraitKind kind) const
+{
+    if (kind == PortraitKind::PseudoPhase)
+        return PortraitPoints::over(state_.PseudoX, state_.PseudoMaxX, state_.PseudoY, state_.PseudoMaxY);
+    // The smoothed column against its own derivative, read in place.
+    if (state_.PhaseSmoothing != 2)
+        return PortraitPoints::over(state_.LsmValues, state_.LsmMax, state_.LsmDerivValues, state_.LsmDerivMax);
+    return PortraitPoints::over(state_.SplineValues, state_.SplineMax, state_.SplineDerivValues,
+                                state_.SplineDerivMax);
+}
+
+std::optional<PortraitChoice> Document::portrait(PortraitKind kind) const
+{
+    PortraitChoice choice;
+    if (kind == PortraitKind::Phase) {
+        if (!state_.PhaseBuilt)
+            return std::nullopt;
+        choice.column = state_.PhaseColumn;
+        choice.leastSquares = state_.PhaseSmoothing == 1;
+        choice.degree = state_.PhaseDegree;
+    } else {
+        if (!state_.PseudoPhaseBuilt)
+            return std::nullopt;
+        choice.column = state_.PseudoColumnX;
+        choice.columnY = state_.PseudoColumnY;
+        choice.leastSquares = state_.PseudoSmoothing == 1;
+        choice.degree = state_.PseudoDegree;
+    }
+    choice.degreeText = QString::number(choice.degree);
+    return choice;
+}
+
+void Document::clearPortraits()
+{
+    state_.PhaseBuilt = false;
+    state_.PseudoPhaseBuilt = false;
+    Q_EMIT portraitsChanged();
+}
+
+// ---- Project ----
+
+QStringList Document::buildProjectLines() const
+{
+    ProjectSettings settings;
+    settings.colCount = state_.DbColCount;
+    settings.rowCount = state_.DbRowCount;
+    settings.history = state_.History;
+    if (state_.PhaseBuilt)
+        settings.phase = PhaseSettings{state_.PhaseColumn, state_.PhaseSmoothing, state_.PhaseDegree};
+    if (state_.PseudoPhaseBuilt)
+        settings.pseudoPhase = PseudoPhaseSettings{state_.PseudoColumnX, state_.PseudoColumnY, state_.PseudoSmoothing,
+                                                   state_.PseudoDegree};
+    return ::buildProjectLines(settings, cells_);
+}
+
+void Document::saveProject(const QString &path)
+{
+    // The name is taken first: after a failed write, Save tries the same file again.
+    setProjectFileName(path);
+    AtomicFile::write(path, TextFile::encodeLines(buildProjectLines()));
+    setModified(false);
+}
+
+void Document::setProjectFileName(const QString &path)
+{
+    if (state_.ProjectFileName == path)
+        return;
+    state_.ProjectFileName = path;
+    Q_EMIT projectFileNameChanged(path);
+}
+
+void Document::setModified(bool modified)
+{
+    if (modified_ == modified)
+        return;
+    modified_ = modified;
+    Q_EMIT modifiedChanged(modified);
+}

@@ -1,0 +1,207 @@
+#pragma once
+// The document: the data base's cells, the six Graph slots, the construction history, the two
+// portrait records, the Redo memory and the project file name, with AnalysisState as its state
+// record. Each operation takes a plain description of the user's choice and computes; the
+// window (or a script) draws what it returns. Failures throw AppError; messages that do not end
+// an operation go through Messages.
+
+#include "core/AnalysisState.h"
+#include "core/analysis/CurvePoints.h"
+#include "core/analysis/PortraitPoints.h"
+#include "core/data/CellStore.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+enum class Smoothing { LeastSquares, Spline, None };
+
+// One Graph curve as the user chose it.
+struct GraphChoice
+{
+    std::int64_t column = 0;
+    Smoothing smoothing = Smoothing::LeastSquares;
+    int degree = 7; // the form's default
+    bool derivative = false;
+    QString degreeText = QStringLiteral("7"); // the degree caption, written into the history as it stands
+    QString name;       // the legend title: the column's name in the chooser
+
+    bool operator==(const GraphChoice &) const = default;
+};
+
+// A portrait as the user chose it: the phase portrait uses column only, the pseudo-phase
+// portrait column (X) and columnY.
+struct PortraitChoice
+{
+    std::int64_t column = 0;
+    std::int64_t columnY = 0;
+    bool leastSquares = true;
+    int degree = 7;
+    QString degreeText = QStringLiteral("7");
+
+    bool operator==(const PortraitChoice &) const = default;
+};
+
+// What one Graph slot holds: the description of its curve, and the column's maximum the tab
+// shows. Its points are recomputed on demand (a spline of a million samples has 50 million).
+struct GraphCurve
+{
+    GraphChoice choice;
+    double columnMax = 0.0;
+};
+
+// What a construction hands to the drawing. The source reads the state record's arrays: it is
+// valid until the next construction.
+struct GraphDrawing
+{
+    CurveSource source;
+    std::int64_t samples = 0; // values read from the column
+    double columnMax = 0.0;
+};
+
+enum class PortraitKind { Phase, PseudoPhase };
+
+// What a project's replay did, step by step.
+struct ReplayReport
+{
+    struct Step
+    {
+        enum class Kind { Graph, Phase, NoPhase, PseudoPhase, NoPseudoPhase };
+        Kind kind = Kind::Graph;
+        GraphChoice graph;       // Graph
+        PortraitChoice portrait; // Phase, PseudoPhase
+        QString problem;         // shown instead of constructing
+        bool constructed = false;
+        int slot = -1;           // a constructed Graph step's slot
+    };
+    std::vector<Step> steps;
+    QStringList problems; // every message shown during the replay, in order
+    QString failure;      // the message the replay stopped on; empty when it ran to the end
+};
+
+// The choices the controls show before a replay: steps without a degree keep these.
+struct ReplayStart
+{
+    GraphChoice graph;
+    PortraitChoice phase;
+    PortraitChoice pseudoPhase;
+};
+
+// A table read aside, not yet in the document.
+struct OpenedTable
+{
+    enum class Kind { DataBase, Workbook, Project };
+    Kind kind = Kind::DataBase;
+    QString path;
+    CellStore cells;
+    std::int64_t cols = 0;
+    std::int64_t rows = 0;
+    QStringList lines; // a project's lines, for its replay
+};
+
+class Document : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int SlotCount = 6;
+
+    explicit Document(QObject *parent = nullptr);
+    ~Document() override;
+
+    AnalysisState &state() { return state_; }
+    const AnalysisState &state() const { return state_; }
+    CellStore &cells() { return cells_; }
+    const CellStore &cells() const { return cells_; }
+
+    // ---- Opening: read aside, then adopt. A read that fails throws and changes nothing. ----
+    static OpenedTable readTable(const QString &path, OpenedTable::Kind kind);
+    // A project (or data base) from lines already read.
+    static OpenedTable projectTable(QStringList lines, const QString &path);
+    // Replaces the cells; the curves, history, portraits and Redo memory go. A data base or
+    // workbook forgets the project file name.
+    void adopt(OpenedTable &&table);
+    // Replays the adopted project's constructions; draw(step) is called right after each step,
+    // while its values stand in the state record. A replay that fails part-way keeps what it
+    // constructed before; the failure is reported (and not thrown). The project file name is
+    // set only when the replay ran to its end.
+    // graph: the drawing of a constructed Graph step (its slot in step.slot), else null.
+    using ReplayDraw = std::function<void(const ReplayReport::Step &step, const GraphDrawing *graph)>;
+    ReplayReport replay(const OpenedTable &table, const ReplayStart &start = {}, const ReplayDraw &draw = {});
+    // All in one, for callers that draw afterwards (scripts, tests).
+    void openDataBase(const QString &path);
+    void openWorkbook(const QString &path);
+    ReplayReport openProject(const QString &path);
+
+    // ---- Columns and smoothing, into the state record ----
+    // Reads a column; false (and "There is no number in column!" shown) when it holds no
+    // number. Throws on a cell that is not a number.
+    bool readColumn(std::int64_t column);
+    void smoothLeastSquares(int degree);
+    void smoothSpline();
+
+    // ---- Graph ----
+    int curveCount() const { return state_.SeriesCount; }
+    const GraphCurve *curve(int slot) const;
+    // Computes the next slot's curve and records it in the history and the Redo memory; the slot
+    // counts once commitGraph() is called (at once, or when its animated drawing ends). Nothing
+    // when six curves stand or the column holds no number.
+    std::optional<GraphDrawing> constructGraph(const GraphChoice &choice);
+    void commitGraph();
+    // An animated drawing aborted before it ended: its history record goes.
+    void abandonGraph();
+    // Recomputes a standing curve (for redrawing or exporting it).
+    std::optional<GraphDrawing> recompute(int slot);
+    // Removes the newest curve; false when none stands.
+    bool undo();
+    // The choice Redo constructs again: the last constructed curve's.
+    GraphChoice redoChoice() const;
+    // Removes every curve and the history.
+    void clear();
+
+    // ---- Portraits ----
+    // Computes the portrait's values into the state record; false when a column holds no number.
+    bool constructPortrait(PortraitKind kind, const PortraitChoice &choice);
+    // The last constructed portrait's points, reading the state record.
+    PortraitPoints portraitPoints(PortraitKind kind) const;
+    // Samples of the portrait's column(s): the phase column's, the shorter pseudo-phase column's.
+    std::int64_t portraitSamples() const { return portraitSamples_; }
+    std::optional<PortraitChoice> portrait(PortraitKind kind) const;
+    void clearPortraits();
+
+    // ---- Project ----
+    QStringList buildProjectLines() const;
+    // Saves atomically; the document takes the file's name (also when the write fails, so that
+    // Save tries it again) and, once written, is no longer modified.
+    void saveProject(const QString &path);
+    QString projectFileName() const { return state_.ProjectFileName; }
+
+    bool isModified() const { return modified_; }
+    void setModified(bool modified);
+
+Q_SIGNALS:
+    void cellsReplaced();
+    void curveAdded(int slot);
+    void curveRemoved(int slot);
+    void curvesCleared();
+    void portraitsChanged();
+    void projectFileNameChanged(const QString &path);
+    void modifiedChanged(bool modified);
+
+private:
+    void setProjectFileName(const QString &path);
+    void smooth(Smoothing smoothing, int degree);
+    GraphDrawing drawingOf(const GraphChoice &choice) const;
+
+    AnalysisState state_;
+    CellStore cells_;
+    std::array<GraphCurve, SlotCount> slots_{};
+    std::optional<GraphCurve> pending_;
+    std::int64_t portraitSamples_ = 0;
+    QStringList *replayMessages_ = nullptr; // collects the messages a replay shows
+    bool modified_ = false;
+};

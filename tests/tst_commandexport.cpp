@@ -1,0 +1,224 @@
+// The program's exports run as a user runs them: a child process on the examples, its exit
+// status and messages, and files equal to what the window itself shows and writes.
+#include "TestSupport.h"
+
+#include "app/ChartExport.h"
+#include "app/GraphTab.h"
+#include "app/Main.h"
+#include "app/WidgetFactory.h"
+#include "core/project/CurvesCsv.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString errors;
+};
+
+const QString exampleProject = QStringLiteral(VESPRAL_SOURCE_DIR "/examples/oscillations.vpr");
+
+QList<QStringList> csvRows(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QStringList> rows;
+    // The example's series names hold commas: split quoted fields.
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        QStringList fields;
+        QString field;
+        bool quoted = false;
+        for (const QChar ch : QString::fromUtf8(line.trimmed())) {
+            if (ch == QLatin1Char('"'))
+                quoted = !quoted;
+            else if (ch == QLatin1Char(',') && !quoted) {
+                fields.append(field);
+                field.clear();
+            } else
+                field.append(ch);
+        }
+        fields.append(field);
+        rows.append(fields);
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestCommandExport : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir config_;
+
+    Run run(const QStringList &arguments)
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+        // No display and no platform chosen: the program picks the offscreen one itself.
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        child.setProcessEnvironment(environment);
+        child.start(QStringLiteral(VESPRAL_PROGRAM), arguments);
+        Run result;
+        if (!child.waitForFinished(60000))
+            return result;
+        result.status = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+        result.errors = QString::fromLocal8Bit(child.readAllStandardError());
+        return result;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+        // As the program sets it before its window is made.
+        QApplication::setFont(WidgetFactory::formFont());
+    }
+
+    void picturesEqualTheWindowsOwn()
+    {
+        QTemporaryDir out;
+        const Run done = run({"--export-pictures", out.filePath("pictures"), "--format", "png", exampleProject});
+        QCOMPARE(done.status, 0);
+
+        TForm1 window;
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.show();
+        window.openStartFile(exampleProject);
+        const QList<VespralChart *> charts = window.exportedCharts();
+        const QStringList names = ChartExport::fileNames(out.filePath("pictures/B"), window.chartStems(),
+                                                         ChartExport::Format::Png);
+        QCOMPARE(names.size(), 3);
+        QCOMPARE(QFileInfo(names[1]).fileName(), QStringLiteral("B-pp.png"));
+        for (qsizetype i = 0; i < charts.size(); ++i) {
+            const QImage written(names[i]);
+            QVERIFY2(!written.isNull(), qPrintable(names[i]));
+            const QImage own = ChartExport::image(*charts[i]).convertToFormat(written.format());
+            QCOMPARE(written.size(), own.size());
+            QVERIFY2(written == own, qPrintable(names[i]));
+        }
+    }
+
+    void picturesInTheChosenFormatAndSize()
+    {
+        QTemporaryDir out;
+        const Run done = run({"--export-pictures", out.path(), "--format", "svg", "--size", "900x500", exampleProject});
+        QCOMPARE(done.status, 0);
+        for (const char *name : {"B.svg", "B-pp.svg", "B-ppp.svg"}) {
+            QFile file(out.filePath(QString::fromLatin1(name)));
+            QVERIFY2(file.open(QIODevice::ReadOnly), name);
+            QVERIFY(file.readAll().contains("viewBox=\"0 0 900 500\""));
+        }
+    }
+
+    void curvesEqualTheChartPoints()
+    {
+        QTemporaryDir out;
+        const QString csv = out.filePath(QStringLiteral("curves.csv"));
+        QCOMPARE(run({"--export-curves", csv, exampleProject}).status, 0);
+        const QList<QStringList> rows = csvRows(csv);
+        QVERIFY(rows.size() > 1);
+        QCOMPARE(rows[0], QStringList({"chart", "series", "smoothing", "degree", "derivative", "point", "x", "y",
+                                       "x_value", "y_value"}));
+
+        TForm1 window;
+        window.openStartFile(exampleProject);
+        QVERIFY(window.State.SeriesCount > 0);
+        QMap<QString, QList<QStringList>> byCurve;
+        for (qsizetype i = 1; i < rows.size(); ++i)
+            byCurve[rows[i][0] + QLatin1Char('|') + rows[i][1]].append(rows[i]);
+
+        for (int slot = 0; slot < window.State.SeriesCount; ++slot) {
+            const FastGraph *series = window.graphSeries(slot);
+            const auto curve = byCurve.value(QStringLiteral("Chart1|") + series->name());
+            QCOMPARE(curve.size(), qsizetype(series->dataCount()));
+            for (int k = 0; k < series->dataCount(); k += std::max(1, series->dataCount() / 50)) {
+                QCOMPARE(curve[k][6].toDouble(), series->data()->at(k)->key);
+                QCOMPARE(curve[k][7].toDouble(), series->data()->at(k)->value);
+            }
+        }
+        for (const FastCurve *portrait : {window.Series6, window.LineSeries1}) {
+            const QString chart = portrait == window.Series6 ? QStringLiteral("Chart2") : QStringLiteral("Chart3");
+            const auto curve = byCurve.value(chart + QLatin1Char('|') + portrait->name());
+            QCOMPARE(curve.size(), qsizetype(portrait->dataCount()));
+            QVERIFY(!curve.isEmpty());
+            for (int k = 0; k < portrait->dataCount(); k += std::max(1, portrait->dataCount() / 50)) {
+                QCOMPARE(curve[k][6].toDouble(), portrait->data()->at(k)->key);
+                QCOMPARE(curve[k][7].toDouble(), portrait->data()->at(k)->value);
+            }
+        }
+    }
+
+    void failuresGiveTheirStatusAndMessage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << QStringList{"--export-pictures", "OUT", "/nonexistent/p.vpr"} << 1
+                                      << "Cannot open file";
+        QTest::newRow("missing file, curves") << QStringList{"--export-curves", "OUT/c.csv", "/nonexistent/p.vpr"}
+                                              << 1 << "Cannot open file";
+        QTest::newRow("bad format") << QStringList{"--export-pictures", "OUT", "--format", "gif", exampleProject} << 2
+                                    << "Unknown picture format 'gif'";
+        QTest::newRow("unknown option") << QStringList{"--export-everything", exampleProject} << 2 << "Unknown option";
+        QTest::newRow("no file") << QStringList{"--export-curves", "OUT/c.csv"} << 2 << "The file to export is missing.";
+    }
+
+    void failuresGiveTheirStatusAndMessage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QTemporaryDir out;
+        arguments.replaceInStrings(QStringLiteral("OUT"), out.path());
+        const Run done = run(arguments);
+        QCOMPARE(done.status, status);
+        QVERIFY2(done.errors.contains(message), qPrintable(done.errors));
+        // Nothing was written.
+        QCOMPARE(QDir(out.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    }
+
+    void aFileThatCannotBeWrittenLeavesTheOthers()
+    {
+        QTemporaryDir out;
+        // A folder where the phase portrait's picture should go.
+        QVERIFY(QDir(out.path()).mkpath(QStringLiteral("B-pp.png")));
+        const Run done = run({"--export-pictures", out.path(), "--format", "png", exampleProject});
+        QCOMPARE(done.status, 1);
+        QVERIFY2(done.errors.contains(QStringLiteral("Cannot create file")), qPrintable(done.errors));
+        QVERIFY(!QImage(out.filePath("B.png")).isNull());
+        QVERIFY(!QImage(out.filePath("B-ppp.png")).isNull());
+        QVERIFY(QFileInfo(out.filePath("B-pp.png")).isDir());
+    }
+
+    void aReplayThatFailsReportsIt()
+    {
+        QTemporaryDir out;
+        // The example with its first Graph record's smoothing line made unreadable.
+        QFile source(exampleProject);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = source.readAll().split('\n');
+        lines[3] = "x";
+        const QString broken = out.filePath(QStringLiteral("broken.vpr"));
+        QFile target(broken);
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        target.write(lines.join('\n'));
+        target.close();
+        const Run done = run({"--export-curves", out.filePath("c.csv"), broken});
+        QCOMPARE(done.status, 1);
+        QVERIFY2(done.errors.contains(QStringLiteral("'x' is not a valid integer value")), qPrintable(done.errors));
+    }
+};
+
+QTEST_MAIN(TestCommandExport)
+#include "tst_commandexport.moc"
