@@ -422,6 +422,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::newRow("oscillations") << "oscillations.vdb";
         QTest::newRow("sensors") << "sensors.vdb";
+        QTest::newRow("convection") << "convection.vdb";
     }
     void examplesAreWholeDataBases()
     {

@@ -3,11 +3,15 @@
 
 #include "core/analysis/LeastSquares.h"
 
+#include "ReferenceFits.h"
+#include "core/base/Parallel.h"
+
 #include <QtTest>
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -78,6 +82,83 @@ private Q_SLOTS:
         }
         QCOMPARE(fit.valuesMax, Maxa(fit.values, fit.values.size()));
         QCOMPARE(fit.derivativesMax, Maxa(fit.derivatives, fit.derivatives.size()));
+    }
+
+    // A signal on a large offset (10^6 + signal) is fitted to the last digit: the offset must
+    // not be projected with the signal. Samples are multiples of 1/1024, so the exact fit of
+    // the integers 1024 y is 1024 times the fit of y.
+    void largeOffsetMatchesTheExactFit_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("degree");
+        QTest::newRow("1000 samples, degree 1") << 1000 << 1;
+        QTest::newRow("1000 samples, degree 4") << 1000 << 4;
+        QTest::newRow("1000 samples, degree 10") << 1000 << 10;
+        QTest::newRow("400 samples, degree 7") << 400 << 7;
+    }
+    void largeOffsetMatchesTheExactFit()
+    {
+        QFETCH(int, n);
+        QFETCH(int, degree);
+        std::vector<long long> scaled;
+        for (const long long v : smoothSignal(n))
+            scaled.push_back(1024LL * 1000000 + 37 * v);
+        const ExactFit exact = exactFit(scaled, degree);
+        TArray column;
+        for (const long long v : scaled)
+            column.push_back(static_cast<double>(v) / 1024);
+        const LeastSquaresFit fit = fitLeastSquares(column, column.size(), degree);
+        const long double valueRange = largestMagnitude(exact.values);
+        const long double slopeRange = largestMagnitude(exact.derivatives);
+        long double valueError = 0, slopeError = 0;
+        for (std::size_t k = 0; k < column.size(); ++k) {
+            valueError = std::max(valueError, std::fabs(fit.values[k] - exact.values[k] / 1024) / (valueRange / 1024));
+            slopeError = std::max(slopeError,
+                                  std::fabs(fit.derivatives[k] - exact.derivatives[k] / 1024) / (slopeRange / 1024));
+        }
+        QVERIFY2(valueError <= 1e-14L, qPrintable(QString::number(static_cast<double>(valueError))));
+        QVERIFY2(slopeError <= 1e-14L, qPrintable(QString::number(static_cast<double>(slopeError))));
+    }
+
+    // Longer offset columns against the fit in quadruple precision.
+    void largeOffsetMatchesTheReference_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("degree");
+        QTest::newRow("10^3, degree 10") << 1000 << 10;
+        QTest::newRow("10^4, degree 10") << 10000 << 10;
+        QTest::newRow("10^5, degree 10") << 100000 << 10;
+        QTest::newRow("10^5, degree 3") << 100000 << 3;
+    }
+    void largeOffsetMatchesTheReference()
+    {
+        QFETCH(int, n);
+        QFETCH(int, degree);
+        TArray column(static_cast<std::size_t>(n));
+        unsigned state = 99u;
+        for (int k = 0; k < n; ++k) {
+            state = state * 1664525u + 1013904223u;
+            column[k] = 1e6 + 40 * std::sin(k * 12.0 / n) + 3 * std::cos(k * 41.0 / n) + (state >> 8) * 1e-7;
+        }
+        const LeastSquaresFit fit = fitLeastSquares(column, column.size(), degree);
+        const reference::Errors errors = reference::leastSquaresErrors(column, degree, fit.values, fit.derivatives);
+        QVERIFY2(errors.values <= 1e-14, qPrintable(QString::number(errors.values)));
+        QVERIFY2(errors.derivatives <= 1e-14, qPrintable(QString::number(errors.derivatives)));
+    }
+
+    // Blocks are fitted on all cores: the same bits on one.
+    void sameOnAnyNumberOfThreads()
+    {
+        TArray column(300001);
+        for (std::size_t k = 0; k < column.size(); ++k)
+            column[k] = 5e5 + 30 * std::sin(k * 1e-4) + static_cast<double>(k * 7919 % 101) / 50;
+        setWorkerLimit(1);
+        const LeastSquaresFit one = fitLeastSquares(column, column.size(), 9);
+        setWorkerLimit(0);
+        const LeastSquaresFit all = fitLeastSquares(column, column.size(), 9);
+        QVERIFY(std::memcmp(one.values.data(), all.values.data(), column.size() * sizeof(double)) == 0);
+        QVERIFY(std::memcmp(one.derivatives.data(), all.derivatives.data(), column.size() * sizeof(double)) == 0);
+        QCOMPARE(one.coefficients, all.coefficients);
     }
 
     // The coefficients in k^l are only stored, but they are what SplineC1 held.

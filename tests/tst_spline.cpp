@@ -1,6 +1,8 @@
 // The natural cubic spline and its resampling, 50 points per sample interval.
 #include "core/analysis/CubicSpline.h"
 
+#include "ReferenceFits.h"
+
 #include <QtTest>
 #include <cmath>
 #include <cstring>
@@ -19,15 +21,9 @@ TArray wobbly(std::size_t n)
     return samples;
 }
 
-// Abscissa of sub-step s of piece i, computed as plainly as the definition reads.
-double abscissa(std::size_t i, std::size_t s)
-{
-    return static_cast<double>(static_cast<long double>(s) * 0.02 + static_cast<long double>(i - 1));
-}
+constexpr double Tolerance = 1e-12;
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-constexpr double Tolerance = 1e-12;
 
 } // namespace
 
@@ -53,7 +49,6 @@ private Q_SLOTS:
         QCOMPARE(r.values.size(), std::size_t(100));
         QCOMPARE(r.derivatives.size(), std::size_t(100));
         QVERIFY(std::fabs(r.values[0] - 0.029996) < Tolerance);
-        QCOMPARE(r.values[0], F3(c, 1, 0.02));
         QCOMPARE(r.values[49], 1.0);
         QVERIFY(std::fabs(r.derivatives[49]) < Tolerance);
         QCOMPARE(r.values[99], 0.0);
@@ -107,22 +102,23 @@ private Q_SLOTS:
         QCOMPARE(r.derivativesMax, Maxa(r.derivatives, r.count));
     }
 
-    // The resampling shares work between pieces; every point must still be F3 and F3p at its
-    // own abscissa, bit for bit, across many binades of the piece index.
-    void resamplingIsPointwiseEvaluation()
+    // Every resampled value and derivative is the exact natural spline's to the last digits,
+    // at any length: far from the first sample the sub-step's abscissa must not be rounded to
+    // the spacing of doubles there.
+    void resamplingMatchesTheExactSpline_data()
     {
-        const std::size_t n = 70000;
-        const TArray y = wobbly(n);
-        const SplineResult r = spline(y, n);
-        for (std::size_t i = 1; i < n; ++i) {
-            for (std::size_t s = 1; s <= SplineSubSteps; ++s) {
-                const std::size_t k = SplineSubSteps * (i - 1) + s - 1;
-                const double u = abscissa(i, s);
-                if (!sameBits(r.values[k], F3(r.coefficients, i, u))
-                    || !sameBits(r.derivatives[k], F3p(r.coefficients, i, u)))
-                    QFAIL(qPrintable(QStringLiteral("piece %1, sub-step %2").arg(i).arg(s)));
-            }
-        }
+        QTest::addColumn<int>("n");
+        QTest::newRow("1,400 samples") << 1400;
+        QTest::newRow("70,000 samples") << 70000;
+    }
+    void resamplingMatchesTheExactSpline()
+    {
+        QFETCH(int, n);
+        const TArray y = wobbly(static_cast<std::size_t>(n));
+        const SplineResult r = spline(y, y.size());
+        const reference::Errors errors = reference::naturalSplineErrors(y, r.values, r.derivatives);
+        QVERIFY2(errors.values <= 1e-14, qPrintable(QString::number(errors.values)));
+        QVERIFY2(errors.derivatives <= 1e-14, qPrintable(QString::number(errors.derivatives)));
     }
 
     // The runs of a streamed resampling laid end to end are the stored arrays, bit for bit:

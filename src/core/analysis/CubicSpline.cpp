@@ -2,7 +2,7 @@
 
 #include "core/numlib/LargeArray.h"
 
-#include <bit>
+#include <algorithm>
 #include <vector>
 
 // Each formula runs in extended precision (long double) and is rounded to double when
@@ -35,61 +35,30 @@ inline double slopeAt(const Powers &p, double c1, double c2, double c3)
     return static_cast<double>(p.t2 * (3 * static_cast<Real>(c3)) + (2 * static_cast<Real>(c2)) * p.t + c1);
 }
 
-// The abscissa of sub-step s (1 .. 50) of piece i: s * 0.02 + (i - 1), stored as a double.
-inline double subStepAbscissa(std::size_t i, std::size_t s)
+// t of sub-step s (1 .. 50) within any piece: s/50 - 1, from exact integers in extended
+// precision. Storing the abscissa (i - 1) + s/50 as a double first would round t to the
+// spacing of doubles near i, 1e-10 at a million samples, which the cubic then magnifies.
+inline Powers subStepPowers(std::size_t s)
 {
-    return static_cast<double>(static_cast<Real>(s) * 0.02 + static_cast<Real>(i - 1));
+    const Real t = (static_cast<Real>(s) - static_cast<Real>(SplineSubSteps)) / static_cast<Real>(SplineSubSteps);
+    const Real t2 = t * t;
+    return {t, t2, t2 * t};
 }
-
-// The powers of t for the 50 sub-steps of one piece. Adding the integer i - 1 commutes with
-// both roundings of the abscissa while the sums stay in one binade, so every piece whose i - 1
-// and i share a binade (i > 2, i not a power of two) has the same t as the first such piece:
-// the table is built once per binade instead of once per point.
-class SubStepPowers
-{
-public:
-    const Powers *forPiece(std::size_t i)
-    {
-        if (!covers(i)) {
-            for (std::size_t s = 1; s <= SplineSubSteps; ++s)
-                m_powers[s - 1] = powersAt(subStepAbscissa(i, s), i);
-            m_binade = sharedBinade(i);
-        }
-        return m_powers;
-    }
-
-    // Whether piece i has the t of the table as it stands.
-    bool covers(std::size_t i) const { return m_binade >= 0 && sharedBinade(i) == m_binade; }
-
-private:
-    static int sharedBinade(std::size_t i)
-    {
-        const bool shared = i > 2 && (i & (i - 1)) != 0;
-        return shared ? std::bit_width(i - 1) : -1;
-    }
-
-    Powers m_powers[SplineSubSteps];
-    int m_binade = -1;
-};
 
 // Pieces resampled together, sub-step by sub-step, so that t stays in registers while the
 // chunk's output stays in cache.
 constexpr std::size_t ChunkPieces = 64;
 
-// Calls chunk(first, last, powers) for consecutive runs of pieces first .. last - 1 that share
-// the sub-step powers, at most ChunkPieces at a time, from piece 1 to piece n - 1.
+// Calls chunk(first, last, powers) for consecutive runs of pieces first .. last - 1, at most
+// ChunkPieces at a time, from piece 1 to piece n - 1; every piece shares the sub-step powers.
 template <class Chunk>
 void forEachChunk(std::size_t n, Chunk chunk)
 {
-    SubStepPowers table;
-    for (std::size_t first = 1; first < n;) {
-        const Powers *powers = table.forPiece(first);
-        std::size_t last = first + 1;
-        while (last < n && last - first < ChunkPieces && table.covers(last))
-            ++last;
-        chunk(first, last, powers);
-        first = last;
-    }
+    Powers powers[SplineSubSteps];
+    for (std::size_t step = 1; step <= SplineSubSteps; ++step)
+        powers[step - 1] = subStepPowers(step);
+    for (std::size_t first = 1; first < n; first += ChunkPieces)
+        chunk(first, std::min(first + ChunkPieces, n), powers);
 }
 
 // Resamples pieces first .. last - 1 into values[] and slopes[], which start at the entries of

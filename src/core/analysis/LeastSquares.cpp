@@ -1,18 +1,21 @@
 #include "core/analysis/LeastSquares.h"
 
+#include "core/base/Parallel.h"
 #include "core/numlib/LargeArray.h"
 
 #include <Eigen/Core>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
 // The raw-index normal equations are singular to working precision at high degrees, so the
 // fit works in the monic Gram polynomials of the equally spaced abscissae mapped onto
 // t = (2k - (n-1)) / (n-1) in [-1, 1]. They are orthogonal over exactly these points, so
-// each coefficient is one projection, <y, p_j> / <p_j, p_j>, and both the fit and its
-// evaluation take O(n * degree) with no matrix at all.
+// each coefficient is a projection, <y, p_j> / <p_j, p_j> (refined once by projecting the
+// residual), and both the fit and its evaluation take O(n * degree) with no matrix at all.
 //
 // p_0 = 1, p_1 = t, p_(j+1) = t p_j - beta_j p_(j-1),
 // beta_j = j^2 (n^2 - j^2) / ((4 j^2 - 1) (n-1)^2), <p_j, p_j> = n * beta_1 * ... * beta_j.
@@ -22,6 +25,7 @@ namespace {
 // Partial sums are kept in double over one block and added up in extended precision, so
 // rounding does not grow with the length of the column.
 constexpr std::size_t BlockSize = 512;
+constexpr std::size_t BlocksPerTask = 64;
 
 struct GramBasis
 {
@@ -49,12 +53,41 @@ struct GramBasis
     double abscissa(std::size_t k) const { return (2.0 * static_cast<double>(k) - span) / span; }
 };
 
+// The column's mean, taken out before projecting. The computed p_j are orthogonal to the
+// constant only up to rounding, so a large offset (10^6 + signal) projected with the signal
+// leaks its rounding into every coefficient; the samples less their mean are of the signal's
+// size. Columns near the limit of double keep offset 0, where the difference could overflow.
+double projectionOffset(const double *y, std::size_t n)
+{
+    long double sum = 0.0L;
+    double largest = 0.0;
+    for (std::size_t first = 0; first < n; first += BlockSize) {
+        const std::size_t last = std::min(first + BlockSize, n);
+        double partial = 0.0;
+        for (std::size_t k = first; k < last; ++k) {
+            partial += y[k];
+            largest = std::max(largest, std::fabs(y[k]));
+        }
+        sum += partial;
+    }
+    if (!(largest < std::numeric_limits<double>::max() / 4))
+        return 0.0;
+    return static_cast<double>(sum / static_cast<long double>(n));
+}
+
 // Two samples at a time (one SSE register each); Terms known at compile time keeps the
 // whole recurrence in registers.
 using Pair = Eigen::Array2d;
 
+// Sums over samples first .. last-1 of (y_k - offset - fit_k) p_j(t_k) for every j, where fit is
+// the expansion in the given coefficients (all zero on the first pass, when the sums are the
+// plain projections). The second pass projects what the first one left: the computed p_j are
+// orthogonal only to rounding, so projecting the whole column lets the large low-order terms
+// leak about 1e-16 of themselves into the high-order ones, whose derivatives grow with j^2 at
+// the ends of the column; the residual is small, and so is what it leaks.
 template<int Terms>
-void projectBlock(const double *y, std::size_t first, std::size_t last, const GramBasis &basis, double *partial)
+void projectBlock(const double *y, double offset, const std::array<double, Terms> &fit, std::size_t first,
+                  std::size_t last, const GramBasis &basis, double *partial)
 {
     std::array<double, Terms> beta;
     std::copy_n(basis.beta.begin(), Terms, beta.begin());
@@ -63,42 +96,51 @@ void projectBlock(const double *y, std::size_t first, std::size_t last, const Gr
         sum.setZero();
     std::size_t k = first;
     for (; k + 2 <= last; k += 2) {
-        const Pair values(y[k], y[k + 1]);
         const Pair t(basis.abscissa(k), basis.abscissa(k + 1));
-        Pair previous = Pair::Ones();
-        Pair current = t;
-        sums[0] += values;
+        std::array<Pair, Terms> p;
+        p[0] = Pair::Ones();
+        if (Terms > 1)
+            p[1] = t;
 #pragma GCC unroll 16
-        for (int j = 1; j < Terms; ++j) {
-            sums[j] += values * current;
-            const Pair next = t * current - beta[j] * previous;
-            previous = current;
-            current = next;
-        }
+        for (int j = 1; j + 1 < Terms; ++j)
+            p[j + 1] = t * p[j] - beta[j] * p[j - 1];
+        Pair fitted = Pair::Zero();
+#pragma GCC unroll 16
+        for (int j = Terms - 1; j >= 0; --j)
+            fitted += fit[j] * p[j];
+        const Pair residual = (Pair(y[k], y[k + 1]) - offset) - fitted;
+#pragma GCC unroll 16
+        for (int j = 0; j < Terms; ++j)
+            sums[j] += residual * p[j];
     }
     for (int j = 0; j < Terms; ++j)
         partial[j] = sums[j].sum();
     for (; k < last; ++k) {
         const double t = basis.abscissa(k);
-        double previous = 1.0, current = t;
-        partial[0] += y[k];
-        for (int j = 1; j < Terms; ++j) {
-            partial[j] += y[k] * current;
-            const double next = t * current - beta[j] * previous;
-            previous = current;
-            current = next;
-        }
+        std::array<double, Terms> p;
+        p[0] = 1.0;
+        if (Terms > 1)
+            p[1] = t;
+        for (int j = 1; j + 1 < Terms; ++j)
+            p[j + 1] = t * p[j] - beta[j] * p[j - 1];
+        double fitted = 0.0;
+        for (int j = Terms - 1; j >= 0; --j)
+            fitted += fit[j] * p[j];
+        const double residual = (y[k] - offset) - fitted;
+        for (int j = 0; j < Terms; ++j)
+            partial[j] += residual * p[j];
     }
 }
 
-// Value and slope in t of the expansion at two abscissae.
+// Value and slope in t of the expansion at two abscissae. The constant term comes last, so a
+// large offset is rounded into the value once instead of at every term.
 template<int Terms>
 inline void expansionAt(const Pair &t, const std::array<double, Terms> &c, const std::array<double, Terms> &beta,
                         Pair &value, Pair &slope)
 {
     Pair p0 = Pair::Ones(), p1 = t;            // p_(j-1), p_j
     Pair d0 = Pair::Zero(), d1 = Pair::Ones(); // their derivatives in t
-    Pair v = Pair::Constant(c[0]);
+    Pair v = Pair::Zero();
     Pair d = Pair::Zero();
 #pragma GCC unroll 16
     for (int j = 1; j < Terms; ++j) {
@@ -111,12 +153,13 @@ inline void expansionAt(const Pair &t, const std::array<double, Terms> &c, const
         d0 = d1;
         d1 = d2;
     }
-    value = v;
+    value = v + c[0];
     slope = d;
 }
 
 template<int Terms>
-void evaluateRange(const TArray &coefficients, const GramBasis &basis, TArray &values, TArray &derivatives)
+void evaluateRange(const TArray &coefficients, const GramBasis &basis, std::size_t first, std::size_t last,
+                   TArray &values, TArray &derivatives)
 {
     std::array<double, Terms> c, beta;
     std::copy_n(coefficients.begin(), Terms, c.begin());
@@ -126,8 +169,8 @@ void evaluateRange(const TArray &coefficients, const GramBasis &basis, TArray &v
     double *value = values.data();
     double *slope = derivatives.data();
     Pair v, d;
-    std::size_t k = 0;
-    for (; k + 2 <= basis.n; k += 2) {
+    std::size_t k = first;
+    for (; k + 2 <= last; k += 2) {
         expansionAt<Terms>(Pair(basis.abscissa(k), basis.abscissa(k + 1)), c, beta, v, d);
         d *= stepScale;
         value[k] = v[0];
@@ -135,7 +178,7 @@ void evaluateRange(const TArray &coefficients, const GramBasis &basis, TArray &v
         slope[k] = d[0];
         slope[k + 1] = d[1];
     }
-    if (k < basis.n) {
+    if (k < last) {
         expansionAt<Terms>(Pair::Constant(basis.abscissa(k)), c, beta, v, d);
         value[k] = v[0];
         slope[k] = d[0] * stepScale;
@@ -145,17 +188,37 @@ void evaluateRange(const TArray &coefficients, const GramBasis &basis, TArray &v
 template<int Terms>
 TArray fitTerms(const TArray &samples, const GramBasis &basis, TArray &values, TArray &derivatives)
 {
-    std::array<long double, Terms> sums{};
-    double partial[Terms];
-    for (std::size_t first = 0; first < basis.n; first += BlockSize) {
-        projectBlock<Terms>(samples.data(), first, std::min(first + BlockSize, basis.n), basis, partial);
-        for (int j = 0; j < Terms; ++j)
-            sums[j] += partial[j];
+    const double offset = projectionOffset(samples.data(), basis.n);
+    // Coefficients of the column less its offset, then corrected by the projection of what
+    // they leave.
+    // Blocks are projected on all cores and their sums added in block order: the same bits on
+    // any number of threads.
+    std::array<long double, Terms> coefficients{};
+    std::array<double, Terms> fit{};
+    const std::size_t blocks = (basis.n + BlockSize - 1) / BlockSize;
+    std::vector<std::array<double, Terms>> partials(blocks);
+    for (int pass = 0; pass < 2; ++pass) {
+        parallelChunks(blocks, BlocksPerTask, [&](std::size_t firstBlock, std::size_t lastBlock) {
+            for (std::size_t b = firstBlock; b < lastBlock; ++b)
+                projectBlock<Terms>(samples.data(), offset, fit, b * BlockSize,
+                                    std::min((b + 1) * BlockSize, basis.n), basis, partials[b].data());
+        });
+        std::array<long double, Terms> sums{};
+        for (const std::array<double, Terms> &partial : partials)
+            for (int j = 0; j < Terms; ++j)
+                sums[j] += partial[j];
+        for (int j = 0; j < Terms; ++j) {
+            coefficients[j] += sums[j] / basis.norm[j];
+            fit[j] = static_cast<double>(coefficients[j]);
+        }
     }
-    TArray c(Terms);
-    for (int j = 0; j < Terms; ++j)
-        c[j] = static_cast<double>(sums[j] / basis.norm[j]);
-    evaluateRange<Terms>(c, basis, values, derivatives);
+    TArray c(fit.begin(), fit.end());
+    // The offset is the constant p_0 = 1 times itself: it belongs to c_0 alone.
+    c[0] = static_cast<double>(static_cast<long double>(offset) + coefficients[0]);
+    parallelChunks(blocks, BlocksPerTask, [&](std::size_t firstBlock, std::size_t lastBlock) {
+        evaluateRange<Terms>(c, basis, firstBlock * BlockSize, std::min(lastBlock * BlockSize, basis.n), values,
+                             derivatives);
+    });
     return c;
 }
 
