@@ -118,8 +118,12 @@ Utf8Check checkUtf8(const char *text, qsizetype size)
     return ascii ? Utf8Check::Ascii : Utf8Check::Valid;
 }
 
-QString decodeWindows1251(const char *data, qsizetype size)
+} // namespace
+
+QString decodeWindows1251(QByteArrayView bytes)
 {
+    const char *data = bytes.data();
+    const qsizetype size = bytes.size();
     const char *target = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
     const iconv_t converter = iconv_open(target, "WINDOWS-1251");
     if (converter == reinterpret_cast<iconv_t>(-1))
@@ -148,6 +152,25 @@ QString decodeWindows1251(const char *data, qsizetype size)
     text.truncate((out - reinterpret_cast<char *>(text.data())) / qsizetype(sizeof(char16_t)));
     return text;
 }
+
+bool isValidUtf8(QByteArrayView bytes, bool cutShort)
+{
+    if (checkUtf8(bytes.data(), bytes.size()) != Utf8Check::Invalid)
+        return true;
+    if (!cutShort)
+        return false;
+    // A lead byte within the last three may have lost its continuation bytes.
+    for (qsizetype cut = 1; cut <= 3 && cut <= bytes.size(); ++cut) {
+        const auto lead = static_cast<unsigned char>(bytes[bytes.size() - cut]);
+        if (lead >= 0xC0)
+            return checkUtf8(bytes.data(), bytes.size() - cut) != Utf8Check::Invalid;
+        if (lead < 0x80)
+            return false;
+    }
+    return false;
+}
+
+namespace {
 
 bool startsWith(const QByteArray &bytes, const char *mark)
 {
@@ -188,7 +211,7 @@ LineReader::LineReader(QByteArray bytes) : bytes_(std::move(bytes))
             size_ = size;
             ascii_ = check == Utf8Check::Ascii;
         } else {
-            wide_ = decodeWindows1251(data, size);
+            wide_ = decodeWindows1251(QByteArrayView(data, size));
         }
     }
     if (!narrow_) {
