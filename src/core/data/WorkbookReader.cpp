@@ -2,6 +2,7 @@
 
 #include "core/base/AppError.h"
 #include "core/data/CompoundFile.h"
+#include "core/data/OdsReader.h"
 #include "core/data/WorkbookFault.h"
 #include "core/data/XlsReader.h"
 #include "core/data/XlsxReader.h"
@@ -34,13 +35,16 @@ WorkbookSheet readFirstWorksheet(const QString &path, const QLocale &locale, con
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             fail(path, file.errorString());
-        magic = file.read(8);
+        magic = file.read(4096);
     }
     try {
         // The content decides, not the name: a workbook saved under the other extension still opens.
         if (magic.startsWith("PK\x03\x04"))
-            return readXlsxFirstWorksheet(path, locale, limits);
-        if (magic == QByteArray(CompoundFile::kSignature, 8)) {
+            return isOpenDocumentPackage(path) ? readOdsFirstTable(path, locale, limits)
+                                               : readXlsxFirstWorksheet(path, locale, limits);
+        if (looksLikeFlatOpenDocument(magic))
+            return readFlatOdsFirstTable(path, locale);
+        if (magic.startsWith(QByteArray(CompoundFile::kSignature, 8))) {
             if (isEncryptedPackage(path))
                 throw WorkbookFault{QStringLiteral("The workbook is protected by a password.")};
             return readXlsFirstWorksheet(path, locale);
