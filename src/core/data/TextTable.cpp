@@ -275,6 +275,13 @@ void splitChunk(Chunk &chunk, const TextTableOptions &options, std::int64_t colu
 {
     TextRecordScanner scanner(chunk.begin, chunk.end, options, static_cast<std::size_t>(columns) + 1);
     chunk.columns.resize(static_cast<std::size_t>(columns));
+    // A row a line at most: reserving spares the columns their growth.
+    std::size_t lines = 1;
+    for (const char *p = chunk.begin; (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(chunk.end - p))));
+         ++p)
+        ++lines;
+    for (auto &column : chunk.columns)
+        column.reserve(lines);
     std::vector<TextField> fields;
     while (scanner.next(fields)) {
         if (const auto why = problemOf(scanner, columns, options.ragged)) {
