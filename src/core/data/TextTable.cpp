@@ -347,14 +347,8 @@ TextTableGuess guessTextTable(QByteArrayView head, bool cutShort)
 {
     TextTableGuess guess;
     guess.options.encoding = encodingOf(head, cutShort);
-    PreparedText text = prepare(QByteArray(head.data(), head.size()), guess.options.encoding);
-    if (cutShort) { // the last line may be cut off
-        const char *last = text.end;
-        while (last > text.begin && last[-1] != '\n' && last[-1] != '\r')
-            --last;
-        if (last > text.begin)
-            text.end = last;
-    }
+    head = completeLines(head, cutShort);
+    const PreparedText text = prepare(QByteArray(head.data(), head.size()), guess.options.encoding);
     std::vector<Fit> fits;
     for (const char delimiter : kTextTableDelimiters)
         fits.push_back(fitOf(delimiter, text, guess.options));
@@ -375,6 +369,16 @@ TextTableGuess guessTextTable(QByteArrayView head, bool cutShort)
     guess.columns = best->score >= 0.0 ? best->columns : modalCount(records).first;
     guess.ambiguous = close || !clear || (best->score >= 0.0 && best->score < 2.0 * 0.9);
     return guess;
+}
+
+QByteArrayView completeLines(QByteArrayView head, bool cutShort)
+{
+    if (!cutShort)
+        return head;
+    qsizetype end = head.size();
+    while (end > 0 && head[end - 1] != '\n' && head[end - 1] != '\r')
+        --end;
+    return end > 0 ? head.first(end) : head;
 }
 
 QByteArray readTextTableHead(const QString &path, bool *cutShort)

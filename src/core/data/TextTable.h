@@ -33,6 +33,10 @@ struct TextTableGuess
 // AppError with the reason when the bytes are binary data.
 TextTableGuess guessTextTable(QByteArrayView head, bool cutShort);
 
+// The head without the line that may be cut off at its end (cutShort); the head itself when it
+// holds no line break.
+QByteArrayView completeLines(QByteArrayView head, bool cutShort);
+
 // Up to kTextTableHeadBytes of a file. Throws AppError "Cannot open file "%1". %2".
 QByteArray readTextTableHead(const QString &path, bool *cutShort = nullptr);
 

@@ -34,3 +34,8 @@ QString delimiterName(char delimiter);
 char delimiterFromName(const QString &name);
 QString encodingName(TextEncoding encoding);
 TextEncoding encodingFromName(const QString &name);
+
+// All options in one text, as the settings keep them: "encoding=UTF-8;delimiter=comma;...".
+QString optionsText(const TextTableOptions &options);
+// Options from such a text; what it lacks or holds in a form not known comes from `defaults`.
+TextTableOptions optionsFromText(const QString &text, const TextTableOptions &defaults = {});
