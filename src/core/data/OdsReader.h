@@ -7,7 +7,7 @@
 #include <QByteArrayView>
 
 // Cells that repeated rows and columns may expand to; a file claiming more is refused.
-inline constexpr std::int64_t kOdsMaxExpandedCells = 50'000'000;
+inline constexpr std::int64_t kOdsMaxExpandedCells = 20'000'000;
 
 // Whether the first bytes of a file are those of a flat OpenDocument file (XML).
 bool looksLikeFlatOpenDocument(QByteArrayView head);

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -317,28 +318,55 @@ std::vector<Chunk> chunksOf(const char *begin, const char *end, bool quoted)
     return chunks;
 }
 
-void splitAll(std::vector<Chunk> &chunks, const TextTableOptions &options, std::int64_t columns, bool windows1251)
+// The pieces are split on all cores but one, and that one moves each piece into the cells as
+// soon as it is split, in order: the cells of a column arrive in ascending rows whatever the
+// number of threads. Returns the rows moved.
+std::int64_t splitInto(CellStore &cells, std::vector<Chunk> &chunks, const TextTableOptions &options,
+                       std::int64_t columns, bool windows1251)
 {
-    const auto workers = std::min<std::size_t>(chunks.size(), std::max(1u, std::thread::hardware_concurrency()));
+    const std::size_t count = chunks.size();
+    const auto workers = std::min<std::size_t>(count, std::max(2u, std::thread::hardware_concurrency()) - 1);
+    std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[count]);
+    for (std::size_t i = 0; i < count; ++i)
+        ready[i] = false;
     std::atomic<std::size_t> nextChunk{0};
     std::atomic<bool> outOfMemory{false};
     const auto work = [&] {
-        try {
-            for (std::size_t i = nextChunk++; i < chunks.size(); i = nextChunk++)
-                splitChunk(chunks[i], options, columns, windows1251);
-        } catch (const std::bad_alloc &) {
-            outOfMemory = true;
-            nextChunk = chunks.size();
+        for (std::size_t i = nextChunk++; i < count; i = nextChunk++) {
+            try {
+                if (!outOfMemory)
+                    splitChunk(chunks[i], options, columns, windows1251);
+            } catch (const std::bad_alloc &) {
+                outOfMemory = true;
+            }
+            ready[i] = true;
+            ready[i].notify_one();
         }
     };
     std::vector<std::thread> threads;
-    for (std::size_t t = 1; t < workers; ++t)
+    for (std::size_t t = 0; t < workers; ++t)
         threads.emplace_back(work);
-    work();
+    std::int64_t row = 1;
+    try {
+        for (std::size_t i = 0; i < count && !outOfMemory; ++i) {
+            ready[i].wait(false);
+            Chunk &chunk = chunks[i];
+            for (std::size_t c = 0; c < chunk.columns.size(); ++c) {
+                std::int64_t r = row;
+                for (QString &text : chunk.columns[c])
+                    cells.setCell(static_cast<std::int64_t>(c), r++, std::move(text));
+                std::vector<QString>().swap(chunk.columns[c]);
+            }
+            row += chunk.rows;
+        }
+    } catch (const std::bad_alloc &) {
+        outOfMemory = true;
+    }
     for (std::thread &thread : threads)
         thread.join();
     if (outOfMemory)
         throw std::bad_alloc();
+    return row - 1;
 }
 
 } // namespace
@@ -439,10 +467,15 @@ TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const 
         throw AppError(QStringLiteral("The file holds no table."));
 
     std::vector<Chunk> chunks = chunksOf(bodyBegin, text.end, body.quoted);
-    splitAll(chunks, body, columns, text.windows1251);
+    // Aside first: the store changes only once everything is read.
+    CellStore cells;
+    for (std::int64_t c = 0; c < columns; ++c)
+        cells.setCell(c, 0, c < names.size() ? names[c] : QStringLiteral("Column %1").arg(c + 1));
+    const std::int64_t rows = splitInto(cells, chunks, body, columns, text.windows1251);
 
     TextTableImportResult result;
     result.cols = columns;
+    result.rows = rows + 1;
     std::int64_t line = bodyLine;
     const auto addProblems = [&result](const ProblemList &list, std::int64_t firstLine) {
         for (const Problem &problem : list.shown)
@@ -451,25 +484,11 @@ TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const 
         result.problemCount += list.count;
     };
     addProblems(headProblems, 0);
-    std::int64_t rows = 0;
     for (const Chunk &chunk : chunks) {
         addProblems(chunk.problems, line);
         line += chunk.lines;
-        rows += chunk.rows;
     }
-    result.rows = rows + 1;
-
-    store.clearCells();
-    for (std::int64_t c = 0; c < columns; ++c) {
-        store.setCell(c, 0, c < names.size() ? names[c] : QStringLiteral("Column %1").arg(c + 1));
-        std::int64_t r = 1;
-        for (Chunk &chunk : chunks) {
-            auto &cells = chunk.columns[static_cast<std::size_t>(c)];
-            for (QString &cell : cells)
-                store.setCell(c, r++, std::move(cell));
-            std::vector<QString>().swap(cells);
-        }
-    }
+    store = std::move(cells);
     store.setColCount(columns);
     store.setRowCount(result.rows);
     return result;

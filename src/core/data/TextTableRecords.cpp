@@ -16,18 +16,15 @@ TextRecordScanner::TextRecordScanner(const char *begin, const char *end, const T
         stop_[static_cast<unsigned char>('\t')] = true;
 }
 
+// Past the line break at q (CR LF counted once); q itself when there is none.
 const char *TextRecordScanner::pastBreak(const char *q)
 {
-    if (q < end_ && *q == '\r')
-        ++q;
-    else if (q < end_ && *q == '\n')
-        return ++lines_, q + 1;
-    else
+    if (q == end_ || (*q != '\r' && *q != '\n'))
         return q;
-    if (q < end_ && *q == '\n')
-        ++q;
     ++lines_;
-    return q;
+    if (*q == '\r' && q + 1 < end_ && q[1] == '\n')
+        return q + 2;
+    return q + 1;
 }
 
 const char *TextRecordScanner::skipBlanks(const char *q) const
