@@ -95,6 +95,9 @@ private Q_SLOTS:
         QTest::newRow("ragged rows padded, trailing delimiters dropped")
             << QByteArray("a,b,c,\n1,2,3,\n4,5\n6,7,8\n") << "comma" << "." << true << "UTF-8"
             << "a|b|c\n1|2|3\n4|5|\n6|7|8";
+        QTest::newRow("a spreadsheet's header with an empty name at the end")
+            << QByteArray("Kind,Value,\nfloat,1.5,\nrepeated,2,2\n") << "comma" << "." << true << "UTF-8"
+            << "Kind|Value|Column 3\nfloat|1.5|\nrepeated|2|2";
         QTest::newRow("mixed line ends") << QByteArray("a,b\r\n1,2\r3,4\n5,6") << "comma" << "." << true << "UTF-8"
                                          << "a|b\n1|2\n3|4\n5|6";
         QTest::newRow("one column") << QByteArray("Value\n1.5\n2.5\n") << "comma" << "." << true << "UTF-8"

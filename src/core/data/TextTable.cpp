@@ -442,6 +442,7 @@ TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const 
     ProblemList headProblems;
     QStringList names;
     std::int64_t nameFields = 0;
+    std::int64_t headerFields = 0;
     if (options.header) {
         while (scanner.next(fields)) {
             if (const auto why = problemOf(scanner, -1, options.ragged)) {
@@ -451,6 +452,7 @@ TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const 
             for (const TextField &field : fields)
                 names.append(textOfField(field, text.windows1251));
             nameFields = static_cast<std::int64_t>(scanner.fieldCount());
+            headerFields = static_cast<std::int64_t>(scanner.rawFieldCount());
             break;
         }
     }
@@ -459,8 +461,14 @@ TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const 
         body.quoted = false;
     const char *bodyBegin = scanner.position();
     const std::int64_t bodyLine = scanner.lines();
+    // The most common field count of the first rows; a header that ends in empty names makes
+    // room for rows that fill them (a spreadsheet writes "a,b," over "1,2,3").
     const char *sampleEnd = std::min(text.end, bodyBegin + kTextTableHeadBytes);
-    const std::int64_t columns = std::max(nameFields, modalCount(sampleRecords(bodyBegin, sampleEnd, body, text.windows1251)).first);
+    const std::vector<QStringList> sample = sampleRecords(bodyBegin, sampleEnd, body, text.windows1251);
+    std::int64_t columns = std::max(nameFields, modalCount(sample).first);
+    for (const QStringList &record : sample)
+        if (record.size() <= headerFields)
+            columns = std::max<std::int64_t>(columns, record.size());
     if (columns > kTextTableMaxColumns)
         throw AppError(QStringLiteral("The table has more than %1 columns.").arg(kTextTableMaxColumns));
     if (columns == 0)

@@ -130,7 +130,7 @@ bool TextRecordScanner::readRecord(std::vector<TextField> &fields)
                 options_.quoted = false;
                 unclosedQuote_ = true;
                 fields.clear();
-                fieldCount_ = 1;
+                fieldCount_ = rawFieldCount_ = 1;
                 return true;
             }
             const char *afterQuote = r;
@@ -162,6 +162,7 @@ bool TextRecordScanner::readRecord(std::vector<TextField> &fields)
     }
     recordEnd_ = q;
     p_ = pastBreak(q);
+    rawFieldCount_ = fieldCount_;
     if (nonEmpty == 0)
         return false;
     fieldCount_ = nonEmpty;

@@ -38,6 +38,8 @@ public:
     const char *recordBegin() const { return recordBegin_; }
     const char *recordEnd() const { return recordEnd_; }
     std::size_t fieldCount() const { return fieldCount_; }
+    // The same with the trailing empty fields.
+    std::size_t rawFieldCount() const { return rawFieldCount_; }
     // A quote that opened in this record never closed: the record is its first line, and
     // quotes are read as plain characters from here on, so the rest of the text is split once.
     bool unclosedQuote() const { return unclosedQuote_; }
@@ -63,6 +65,7 @@ private:
     const char *recordBegin_ = nullptr;
     const char *recordEnd_ = nullptr;
     std::size_t fieldCount_ = 0;
+    std::size_t rawFieldCount_ = 0;
     bool unclosedQuote_ = false;
 };
 
