@@ -355,7 +355,6 @@ std::int64_t splitInto(CellStore &cells, std::vector<Chunk> &chunks, const TextT
                 std::int64_t r = row;
                 for (QString &text : chunk.columns[c])
                     cells.setCell(static_cast<std::int64_t>(c), r++, std::move(text));
-                std::vector<QString>().swap(chunk.columns[c]);
             }
             row += chunk.rows;
         }
@@ -364,6 +363,9 @@ std::int64_t splitInto(CellStore &cells, std::vector<Chunk> &chunks, const TextT
     }
     for (std::thread &thread : threads)
         thread.join();
+    // Freed only now: memory a splitting thread took, freed by another, waits for its lock.
+    for (Chunk &chunk : chunks)
+        std::vector<std::vector<QString>>().swap(chunk.columns);
     if (outOfMemory)
         throw std::bad_alloc();
     return row - 1;
