@@ -237,6 +237,33 @@ private Q_SLOTS:
         QVERIFY(result.problemMessage().endsWith(QStringLiteral("and 1 more.")));
     }
 
+    void quotedLineBreaksAcrossPieces()
+    {
+        // Quoted fields with line breaks all through a text of several pieces: the cuts fall
+        // between records, and line numbers count the breaks inside quotes.
+        QByteArray bytes("n,note\n");
+        const int rows = 120000;
+        for (int i = 0; i < rows; ++i) {
+            bytes += QByteArray::number(i) + ",\"note, " + QByteArray::number(i) + "\nsecond \"\"line\"\"\"\n";
+            if (i == 100000)
+                bytes += "x,y,z\n";
+        }
+        bytes += "\"never closed,1\nlast,2\n";
+        QVERIFY(bytes.size() > 4 * (1 << 20));
+        CellStore store;
+        TextTableOptions options;
+        const auto result = importTextTable(store, bytes, options);
+        QCOMPARE(result.rows, rows + 2);
+        QCOMPARE(store.cell(1, 1), QStringLiteral("note, 0\nsecond \"line\""));
+        QCOMPARE(store.cell(1, 100001), QStringLiteral("note, 100000\nsecond \"line\""));
+        QCOMPARE(store.cell(0, rows), QString::number(rows - 1));
+        QCOMPARE(store.cell(1, rows + 1), QStringLiteral("2"));
+        QCOMPARE(result.problemCount, 2);
+        QVERIFY2(result.problems[0].startsWith(QStringLiteral("Line %1: \"x,y,z\"").arg(2 + 2 * 100001)), qPrintable(result.problems[0]));
+        QVERIFY2(result.problems[1].startsWith(QStringLiteral("Line %1: \"\"never closed,1\": a quote").arg(3 + 2 * rows)),
+                 qPrintable(result.problems[1]));
+    }
+
     void hostileInputsEndCleanly_data()
     {
         QTest::addColumn<QByteArray>("bytes");

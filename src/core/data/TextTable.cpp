@@ -267,6 +267,7 @@ struct Chunk
     const char *begin = nullptr;
     const char *end = nullptr;
     std::vector<std::vector<QString>> columns;
+    bool quoted = false; // quotes count in this piece
     std::int64_t rows = 0;
     std::int64_t lines = 0;
     ProblemList problems;
@@ -274,7 +275,9 @@ struct Chunk
 
 void splitChunk(Chunk &chunk, const TextTableOptions &options, std::int64_t columns, bool windows1251)
 {
-    TextRecordScanner scanner(chunk.begin, chunk.end, options, static_cast<std::size_t>(columns) + 1);
+    TextTableOptions pieceOptions = options;
+    pieceOptions.quoted = chunk.quoted;
+    TextRecordScanner scanner(chunk.begin, chunk.end, pieceOptions, static_cast<std::size_t>(columns) + 1);
     chunk.columns.resize(static_cast<std::size_t>(columns));
     // A row a line at most: reserving spares the columns their growth.
     std::size_t lines = 1;
@@ -296,23 +299,43 @@ void splitChunk(Chunk &chunk, const TextTableOptions &options, std::int64_t colu
     chunk.lines = scanner.lines();
 }
 
-// Pieces of about kChunkBytes that end after a line break. A text with quotes stays whole: a
-// quoted field may hold line breaks, and only reading from the start tells where they are.
-std::vector<Chunk> chunksOf(const char *begin, const char *end, bool quoted)
+// Pieces of about kChunkBytes that end after a line break. Where quotes may hold line
+// breaks, a first pass that only finds where records end places the cuts, and tells each piece
+// whether quotes still count (an unclosed quote ends them for the rest).
+std::vector<Chunk> chunksOf(const char *begin, const char *end, const TextTableOptions &options)
 {
     std::vector<Chunk> chunks;
-    const bool whole = quoted && std::memchr(begin, '"', static_cast<std::size_t>(end - begin));
+    const auto add = [&chunks](const char *from, const char *to, bool quoted) {
+        Chunk chunk;
+        chunk.begin = from;
+        chunk.end = to;
+        chunk.quoted = quoted;
+        chunks.push_back(std::move(chunk));
+    };
+    if (options.quoted && std::memchr(begin, '"', static_cast<std::size_t>(end - begin))) {
+        TextRecordScanner scanner(begin, end, options, 1);
+        std::vector<TextField> fields;
+        const char *from = begin;
+        bool quoted = true;
+        while (scanner.next(fields)) {
+            if (scanner.position() - from >= kChunkBytes) {
+                add(from, scanner.position(), quoted);
+                from = scanner.position();
+                quoted = scanner.quoting();
+            }
+        }
+        if (from < end)
+            add(from, end, quoted);
+        return chunks;
+    }
     const char *p = begin;
     while (p < end) {
-        const char *cut = whole || end - p <= kChunkBytes ? end : p + kChunkBytes;
+        const char *cut = end - p <= kChunkBytes ? end : p + kChunkBytes;
         while (cut < end && *cut != '\n' && *cut != '\r')
             ++cut;
         if (cut < end) // past the break, CR LF counted once
             cut += (*cut == '\r' && cut + 1 < end && cut[1] == '\n') ? 2 : 1;
-        Chunk chunk;
-        chunk.begin = p;
-        chunk.end = cut;
-        chunks.push_back(std::move(chunk));
+        add(p, cut, false);
         p = cut;
     }
     return chunks;
@@ -476,7 +499,7 @@ TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const 
     if (columns == 0)
         throw AppError(QStringLiteral("The file holds no table."));
 
-    std::vector<Chunk> chunks = chunksOf(bodyBegin, text.end, body.quoted);
+    std::vector<Chunk> chunks = chunksOf(bodyBegin, text.end, body);
     // Aside first: the store changes only once everything is read.
     CellStore cells;
     for (std::int64_t c = 0; c < columns; ++c)

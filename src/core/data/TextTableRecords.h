@@ -44,6 +44,9 @@ public:
     // quotes are read as plain characters from here on, so the rest of the text is split once.
     bool unclosedQuote() const { return unclosedQuote_; }
 
+    // Whether quotes are still read as quotes (see unclosedQuote).
+    bool quoting() const { return options_.quoted; }
+
     // Line breaks passed so far.
     std::int64_t lines() const { return lines_; }
     const char *position() const { return p_; }
