@@ -100,8 +100,10 @@ private Q_SLOTS:
             << "Kind|Value|Column 3\nfloat|1.5|\nrepeated|2|2";
         QTest::newRow("mixed line ends") << QByteArray("a,b\r\n1,2\r3,4\n5,6") << "comma" << "." << true << "UTF-8"
                                          << "a|b\n1|2\n3|4\n5|6";
-        QTest::newRow("one column") << QByteArray("Value\n1.5\n2.5\n") << "comma" << "." << true << "UTF-8"
+        QTest::newRow("one column") << QByteArray("Value\n1.5\n2.5\n") << "tab" << "." << true << "UTF-8"
                                     << "Value\n1.5\n2.5";
+        QTest::newRow("one column with decimal commas") << QByteArray("Wert\n1,5\n2,5\n-3\n") << "tab" << "," << true
+                                                        << "UTF-8" << "Wert\n1,5\n2,5\n-3";
         QTest::newRow("names with blanks, comma") << QByteArray("First name,Last name\nJohn Smith,Jane Doe\n")
                                                   << "comma" << "." << true << "UTF-8"
                                                   << "First name|Last name\nJohn Smith|Jane Doe";
@@ -210,18 +212,19 @@ private Q_SLOTS:
                 bytes += "7,8,9\n";
                 bad << i + 3;
             }
-            bytes += QByteArray::number(i) + (i % 3 ? "\r\n" : ",") + (i % 3 ? QByteArray() : QByteArray::number(qint64(i) * i) + "\n");
+            // Every third row is short and padded; line ends vary.
+            bytes += QByteArray::number(i) + (i % 3 == 0 ? "\r\n" : "," + QByteArray::number(qint64(i) * i) + "\n");
         }
         CellStore store;
         const auto result = importTextTable(store, bytes, guessTextTable(QByteArrayView(bytes).first(kTextTableHeadBytes), true).options);
         QCOMPARE(result.cols, 2);
         QCOMPARE(result.rows, rows + 1);
         QCOMPARE(store.cell(0, 1), QStringLiteral("0"));
-        QCOMPARE(store.cell(1, 1), QStringLiteral("0"));
-        QCOMPARE(store.cell(0, 2), QStringLiteral("1"));
-        QCOMPARE(store.cell(1, 2), QString());
+        QCOMPARE(store.cell(1, 1), QString());
+        QCOMPARE(store.cell(0, 3), QStringLiteral("2"));
+        QCOMPARE(store.cell(1, 3), QStringLiteral("4"));
         QCOMPARE(store.cell(0, rows), QString::number(rows - 1));
-        QCOMPARE(store.cell(1, 299998), QString::number(qint64(299997) * 299997));
+        QCOMPARE(store.cell(1, 299999), QString::number(qint64(299998) * 299998));
         QCOMPARE(result.problemCount, bad.size());
         QCOMPARE(result.problems.size(), 5);
         // Lines before a bad one: the comment, the header, and one or two per row.

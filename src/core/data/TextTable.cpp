@@ -147,6 +147,9 @@ struct Fit
 };
 
 // Rows that split into the same number of fields, and fields that are numbers, tell a delimiter.
+// '\n' stands for no delimiter at all: one column.
+constexpr char kOneColumn = '\n';
+
 Fit fitOf(char delimiter, const PreparedText &text, const TextTableOptions &base)
 {
     TextTableOptions options = base;
@@ -156,7 +159,7 @@ Fit fitOf(char delimiter, const PreparedText &text, const TextTableOptions &base
     fit.records = sampleRecords(text.begin, text.end, options, text.windows1251);
     const auto [columns, share] = modalCount(fit.records);
     fit.columns = columns;
-    if (columns < 2)
+    if (columns < (delimiter == kOneColumn ? 1 : 2))
         return fit;
     qsizetype fields = 0, numbers = 0;
     for (std::size_t r = 1; r < fit.records.size(); ++r)
@@ -414,12 +417,26 @@ TextTableGuess guessTextTable(QByteArrayView head, bool cutShort)
     for (const Fit &fit : fits)
         if (&fit != best && fit.score >= 0.0 && fit.score >= best->score - 0.15)
             close = true;
-    guess.options.delimiter = best->score >= 0.0 ? best->delimiter : ',';
-    const std::vector<QStringList> &records = best->score >= 0.0 ? best->records : fits[2].records;
+    // "Wert" over "1,5", "2,5": a name that the comma does not split over numbers it splits in
+    // two is one column of decimal commas more likely than two columns of integers.
+    const Fit oneColumn = fitOf(kOneColumn, text, guess.options);
+    const bool namedNumbers = oneColumn.columns == 1 && oneColumn.score >= 3.0 && oneColumn.records.size() > 1
+                              && kindOf(oneColumn.records.front().value(0)) == Kind::Text;
+    if (best->score < 0.0 || (best->delimiter == ',' && namedNumbers && best->records.front().size() == 1)) {
+        close = close || best->score >= 0.0;
+        best = &oneColumn;
+    }
+    const std::vector<QStringList> &records = best->records;
+    guess.columns = best->columns;
+    guess.options.delimiter = best->delimiter;
+    if (best == &oneColumn) {
+        // One column: a delimiter that splits none of these rows.
+        const auto none = std::find_if(fits.begin(), fits.end(), [](const Fit &fit) { return fit.columns <= 1; });
+        guess.options.delimiter = none != fits.end() ? none->delimiter : ',';
+    }
     const auto [header, clear] = headerOf(records);
     guess.options.header = header;
     guess.decimalSeparator = decimalSeparatorOf(records);
-    guess.columns = best->score >= 0.0 ? best->columns : modalCount(records).first;
     guess.ambiguous = close || !clear || (best->score >= 0.0 && best->score < 2.0 * 0.9);
     return guess;
 }
