@@ -344,8 +344,8 @@ std::vector<Chunk> chunksOf(const char *begin, const char *end, const TextTableO
     return chunks;
 }
 
-// The pieces are split on all cores but one, and that one moves each piece into the cells as
-// soon as it is split, in order: the cells of a column arrive in ascending rows whatever the
+// The pieces are split on all cores; the calling thread, between splitting, moves each piece
+// into the cells as soon as it is split, in order: the cells of a column arrive in ascending rows whatever the
 // number of threads. Returns the rows moved.
 std::int64_t splitInto(CellStore &cells, std::vector<Chunk> &chunks, const TextTableOptions &options,
                        std::int64_t columns, bool windows1251)
@@ -357,24 +357,33 @@ std::int64_t splitInto(CellStore &cells, std::vector<Chunk> &chunks, const TextT
         ready[i] = false;
     std::atomic<std::size_t> nextChunk{0};
     std::atomic<bool> outOfMemory{false};
-    const auto work = [&] {
-        for (std::size_t i = nextChunk++; i < count; i = nextChunk++) {
-            try {
-                if (!outOfMemory)
-                    splitChunk(chunks[i], options, columns, windows1251);
-            } catch (const std::bad_alloc &) {
-                outOfMemory = true;
-            }
-            ready[i] = true;
-            ready[i].notify_one();
+    // Splits the next piece nobody took yet; false when none is left.
+    const auto splitNext = [&] {
+        const std::size_t i = nextChunk++;
+        if (i >= count)
+            return false;
+        try {
+            if (!outOfMemory)
+                splitChunk(chunks[i], options, columns, windows1251);
+        } catch (const std::bad_alloc &) {
+            outOfMemory = true;
         }
+        ready[i] = true;
+        ready[i].notify_one();
+        return true;
     };
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < workers; ++t)
-        threads.emplace_back(work);
+        threads.emplace_back([&splitNext] {
+            while (splitNext()) {
+            }
+        });
     std::int64_t row = 1;
     try {
         for (std::size_t i = 0; i < count && !outOfMemory; ++i) {
+            // Rather than wait for the piece due, help with the splitting.
+            while (!ready[i] && splitNext()) {
+            }
             ready[i].wait(false);
             Chunk &chunk = chunks[i];
             for (std::size_t c = 0; c < chunk.columns.size(); ++c) {
