@@ -98,6 +98,19 @@ std::optional<double> parse(QStringView text, QChar decimalPoint)
 
 std::optional<double> parse(QStringView text) { return parse(text, userDecimalPoint()); }
 
+std::optional<double> parseWritten(std::string_view text)
+{
+    const char *first = text.data();
+    const char *last = first + text.size();
+    if (first != last && ((*first >= '0' && *first <= '9') || *first == '-' || *first == '.')) {
+        double value = 0.0;
+        const auto result = fast_float::from_chars(first, last, value);
+        if (result.ec == std::errc() && result.ptr == last && std::isfinite(value))
+            return value;
+    }
+    return parse(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QLatin1Char('.'));
+}
+
 namespace {
 
 // Most cell lines of a data base are plain decimals: a sign, digits, at most one separator

@@ -16,6 +16,10 @@ std::optional<double> parse(QStringView text, QChar decimalPoint);
 // With the user's decimal separator (QLocale()).
 std::optional<double> parse(QStringView text);
 
+// A number as a spreadsheet file writes it, in UTF-8 with '.' as the separator; the plain
+// decimals straight from the bytes, anything else through parse().
+std::optional<double> parseWritten(std::string_view text);
+
 // A data base line counts as a value when it converts with '.' or with ',' as separator,
 // so files written under either kind of locale read right.
 bool isValue(QStringView text);

@@ -65,4 +65,12 @@ QStringList readLines(const QString &path);
 // The bytes of a file written from these lines.
 QByteArray encodeLines(const QStringList &lines);
 
+// Whether the bytes are valid UTF-8 (strict: no overlong forms, surrogates or code points
+// beyond U+10FFFF). With cutShort the bytes are the head of a longer text, and a sequence
+// cut off at their end is no fault.
+bool isValidUtf8(QByteArrayView bytes, bool cutShort = false);
+
+// Windows-1251 to text; 0x98, which has no character, reads as U+FFFD.
+QString decodeWindows1251(QByteArrayView bytes);
+
 } // namespace TextFile

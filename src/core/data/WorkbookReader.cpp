@@ -3,6 +3,7 @@
 #include "core/base/AppError.h"
 #include "core/base/RegularFile.h"
 #include "core/data/CompoundFile.h"
+#include "core/data/OdsReader.h"
 #include "core/data/WorkbookFault.h"
 #include "core/data/XlsReader.h"
 #include "core/data/XlsxReader.h"
@@ -27,12 +28,17 @@ WorkbookSheet readFirstWorksheet(const QString &path, const QLocale &locale, con
         fail(path, file.errorString());
     try {
         // The content decides, not the name: a workbook saved under the other extension still opens.
-        const QByteArray magic = file.peek(8);
+        const QByteArray magic = file.peek(4096);
         if (magic.startsWith("PK\x03\x04")) {
             file.close();
-            return readXlsxFirstWorksheet(path, locale, limits);
+            return isOpenDocumentPackage(path) ? readOdsFirstTable(path, locale, limits)
+                                               : readXlsxFirstWorksheet(path, locale, limits);
         }
-        if (magic == QByteArray(CompoundFile::kSignature, 8) || Xls::isBareBiff(magic)) {
+        if (looksLikeFlatOpenDocument(magic)) {
+            file.close();
+            return readFlatOdsFirstTable(path, locale);
+        }
+        if (magic == QByteArray(CompoundFile::kSignature, 8) || Xls::isBareBiff(magic.left(8))) {
             // An .xls is read whole: its streams are scattered over the file.
             if (file.size() > limits.maxUnpackedBytes)
                 throw WorkbookFault{QStringLiteral("The workbook is larger than %1 MB; it is refused.").arg(limits.maxUnpackedBytes >> 20)};

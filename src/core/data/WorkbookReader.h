@@ -1,5 +1,6 @@
 #pragma once
-// Reads the first worksheet of an Excel workbook, .xlsx or .xls, told apart by the file's content.
+// Reads the first worksheet of an Excel workbook, .xlsx or .xls, or the first table of an
+// OpenDocument spreadsheet, .ods or flat .fods, told apart by the file's content.
 // Every value comes as the text the user would see under the given locale.
 
 #include "core/data/WorkbookSheet.h"

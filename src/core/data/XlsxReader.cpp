@@ -15,7 +15,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fast_float/fast_float.h>
 
 namespace Xlsx {
 
@@ -290,20 +289,6 @@ bool toInteger(std::string_view text, Integer &value)
 
 QString utf8Text(std::string_view bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
-// The plain decimals Excel writes, straight from the bytes; anything else goes the long way.
-std::optional<double> numberOf(std::string_view text)
-{
-    const char *first = text.data();
-    const char *last = first + text.size();
-    if (first != last && ((*first >= '0' && *first <= '9') || *first == '-' || *first == '.')) {
-        double value = 0.0;
-        const auto result = fast_float::from_chars(first, last, value);
-        if (result.ec == std::errc() && result.ptr == last && std::isfinite(value))
-            return value;
-    }
-    return NumberText::parse(utf8Text(text), u'.');
-}
-
 class SheetParser
 {
 public:
@@ -522,7 +507,7 @@ private:
         }
         if (value.empty())
             return {};
-        const auto number = numberOf(value);
+        const auto number = NumberText::parseWritten(value);
         if (!number)
             return utf8Text(value);
         if (style >= 0 && style < static_cast<std::int64_t>(dateStyles_.size())

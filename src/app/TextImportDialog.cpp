@@ -1,0 +1,196 @@
+#include "app/TextImportDialog.h"
+
+#include "core/base/AppError.h"
+#include "core/data/CellStore.h"
+#include "core/data/TextImportMemory.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Choice
+{
+    char delimiter;
+    const char *caption;
+};
+
+constexpr Choice kDelimiterCaptions[] = {
+    {'\t', "Tab"}, {';', "Semicolon"}, {',', "Comma"}, {'|', "Pipe |"}, {' ', "Blanks (runs of spaces and tabs)"}, {':', "Colon"},
+};
+
+void selectData(QComboBox *box, const QVariant &data)
+{
+    const int index = box->findData(data);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+
+} // namespace
+
+TextImportDialog::TextImportDialog(QByteArray head, bool cutShort, const TextTableGuess &guess,
+                                   const TextTableOptions &preset, QWidget *parent)
+    : QDialog(parent), head_(std::move(head)), cutShort_(cutShort)
+{
+    setObjectName(QStringLiteral("TextImportDialog"));
+    setWindowTitle(QStringLiteral("Import text table"));
+
+    encoding_ = new QComboBox(this);
+    encoding_->setObjectName(QStringLiteral("EncodingBox"));
+    for (const TextEncoding encoding :
+         {TextEncoding::Utf8, TextEncoding::Windows1251, TextEncoding::Utf16LE, TextEncoding::Utf16BE})
+        encoding_->addItem(encodingName(encoding), static_cast<int>(encoding));
+
+    delimiter_ = new QComboBox(this);
+    delimiter_->setObjectName(QStringLiteral("DelimiterBox"));
+    for (const Choice &choice : kDelimiterCaptions)
+        delimiter_->addItem(QLatin1String(choice.caption), int(choice.delimiter));
+
+    auto *decimal = new QLabel(this);
+    decimal->setObjectName(QStringLiteral("DecimalLabel"));
+    decimal->setText(guess.decimalSeparator == u','
+                         ? QStringLiteral("comma, as the file's numbers have it (both separators are read)")
+                         : QStringLiteral("point, as the file's numbers have it (both separators are read)"));
+
+    quoted_ = new QCheckBox(QStringLiteral("Fields in double quotes may hold delimiters and line breaks"), this);
+    quoted_->setObjectName(QStringLiteral("QuotedBox"));
+    header_ = new QCheckBox(QStringLiteral("The first row holds the column names"), this);
+    header_->setObjectName(QStringLiteral("HeaderBox"));
+    comments_ = new QCheckBox(QStringLiteral("Skip lines beginning with #"), this);
+    comments_->setObjectName(QStringLiteral("CommentsBox"));
+    ragged_ = new QComboBox(this);
+    ragged_->setObjectName(QStringLiteral("RaggedBox"));
+    ragged_->addItem(QStringLiteral("Fill up with empty cells"), int(RaggedRows::Pad));
+    ragged_->addItem(QStringLiteral("Leave out and report"), int(RaggedRows::Report));
+
+    preview_ = new QTableWidget(this);
+    preview_->setObjectName(QStringLiteral("PreviewTable"));
+    preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    preview_->verticalHeader()->setVisible(false);
+    problems_ = new QLabel(this);
+    problems_->setObjectName(QStringLiteral("ProblemsLabel"));
+    problems_->setWordWrap(true);
+    problems_->setTextFormat(Qt::PlainText);
+
+    dontAsk_ = new QCheckBox(QStringLiteral("Don't ask again for files like this"), this);
+    dontAsk_->setObjectName(QStringLiteral("DontAskBox"));
+    dontAsk_->setChecked(TextImportMemory::dontAskAgain());
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Encoding:"), encoding_);
+    form->addRow(QStringLiteral("Delimiter:"), delimiter_);
+    form->addRow(QStringLiteral("Decimal separator:"), decimal);
+    form->addRow(QString(), quoted_);
+    form->addRow(QString(), header_);
+    form->addRow(QString(), comments_);
+    form->addRow(QStringLiteral("Short rows:"), ragged_);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(preview_, 1);
+    layout->addWidget(problems_);
+    layout->addWidget(dontAsk_);
+    layout->addWidget(buttons);
+    resize(640, 520);
+
+    setOptions(preset);
+    for (QComboBox *box : {encoding_, delimiter_, ragged_})
+        connect(box, &QComboBox::currentIndexChanged, this, &TextImportDialog::updatePreview);
+    for (QCheckBox *box : {quoted_, header_, comments_})
+        connect(box, &QCheckBox::toggled, this, &TextImportDialog::updatePreview);
+    updatePreview();
+}
+
+void TextImportDialog::setOptions(const TextTableOptions &options)
+{
+    selectData(encoding_, static_cast<int>(options.encoding));
+    selectData(delimiter_, int(options.delimiter));
+    quoted_->setChecked(options.quoted);
+    header_->setChecked(options.header);
+    comments_->setChecked(options.skipComments);
+    selectData(ragged_, int(options.ragged));
+}
+
+TextTableOptions TextImportDialog::options() const
+{
+    TextTableOptions options;
+    options.encoding = static_cast<TextEncoding>(encoding_->currentData().toInt());
+    options.delimiter = static_cast<char>(delimiter_->currentData().toInt());
+    options.quoted = quoted_->isChecked();
+    options.header = header_->isChecked();
+    options.skipComments = comments_->isChecked();
+    options.ragged = static_cast<RaggedRows>(ragged_->currentData().toInt());
+    return options;
+}
+
+bool TextImportDialog::dontAskAgain() const { return dontAsk_->isChecked(); }
+
+// The file's first lines through the import itself, so the preview is what will load.
+void TextImportDialog::updatePreview()
+{
+    const QByteArrayView lines = completeLines(head_, cutShort_);
+    CellStore cells;
+    TextTableImportResult result;
+    try {
+        result = importTextTable(cells, QByteArray(lines.data(), lines.size()), options());
+    } catch (const AppError &error) {
+        preview_->clear();
+        preview_->setRowCount(0);
+        preview_->setColumnCount(0);
+        problems_->setText(error.message());
+        return;
+    }
+    const auto rows = static_cast<int>(std::min<std::int64_t>(result.rows - 1, kPreviewRows));
+    const auto cols = static_cast<int>(std::min<std::int64_t>(result.cols, 200));
+    preview_->clear();
+    preview_->setColumnCount(cols);
+    preview_->setRowCount(rows);
+    QStringList names;
+    for (int c = 0; c < cols; ++c)
+        names << cells.cell(c, 0);
+    preview_->setHorizontalHeaderLabels(names);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            preview_->setItem(r, c, new QTableWidgetItem(cells.cell(c, r + 1)));
+    problems_->setText(result.problemMessage());
+}
+
+std::optional<TextTableOptions> chooseTextTableOptions(const QString &path, QWidget *parent)
+{
+    bool cutShort = false;
+    QByteArray head = readTextTableHead(path, &cutShort);
+    TextTableGuess guess;
+    try {
+        guess = guessTextTable(head, cutShort);
+    } catch (const AppError &error) {
+        throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, error.message()));
+    }
+    const TextTableOptions preset = TextImportMemory::preset(guess);
+    if (TextImportMemory::skipDialog(guess))
+        return preset;
+    TextImportDialog dialog(std::move(head), cutShort, guess, preset, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    TextImportMemory::remember(guess, dialog.options(), dialog.dontAskAgain());
+    return dialog.options();
+}
+
+std::optional<TextTableImportResult> openTextTable(CellStore &store, const QString &path, QWidget *parent)
+{
+    const auto options = chooseTextTableOptions(path, parent);
+    if (!options)
+        return std::nullopt;
+    TextTableImportResult result = importTextTableFile(store, path, *options);
+    if (result.problemCount > 0)
+        Messages::show(Messages::Kind::Warning, result.problemMessage());
+    return result;
+}

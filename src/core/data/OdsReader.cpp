@@ -1,0 +1,400 @@
+#include "core/data/OdsReader.h"
+
+#include "core/base/NumberText.h"
+#include "core/data/CellText.h"
+#include "core/data/WorkbookFault.h"
+#include "core/data/XmlScanner.h"
+#include "core/data/ZipArchive.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace Ods {
+
+std::optional<double> durationSeconds(QStringView text)
+{
+    text = text.trimmed();
+    bool negative = false;
+    if (text.startsWith(u'-')) {
+        negative = true;
+        text = text.mid(1);
+    }
+    if (!text.startsWith(u'P') || text.size() < 3)
+        return std::nullopt;
+    double seconds = 0.0;
+    bool inTime = false, any = false;
+    qsizetype i = 1;
+    while (i < text.size()) {
+        if (text[i] == u'T') {
+            if (inTime)
+                return std::nullopt;
+            inTime = true;
+            ++i;
+            continue;
+        }
+        const qsizetype from = i;
+        while (i < text.size() && (text[i].isDigit() || text[i] == u'.' || text[i] == u','))
+            ++i;
+        if (i == from || i == text.size())
+            return std::nullopt;
+        const auto number = NumberText::parse(text.mid(from, i - from), text.mid(from, i - from).contains(u',') ? u',' : u'.');
+        if (!number)
+            return std::nullopt;
+        const char16_t unit = text[i++].unicode();
+        if (!inTime && unit == u'D')
+            seconds += *number * 86400.0;
+        else if (!inTime && unit == u'W')
+            seconds += *number * 7 * 86400.0;
+        else if (inTime && unit == u'H')
+            seconds += *number * 3600.0;
+        else if (inTime && unit == u'M')
+            seconds += *number * 60.0;
+        else if (inTime && unit == u'S')
+            seconds += *number;
+        else
+            return std::nullopt; // years and months have no fixed length
+        any = true;
+    }
+    if (!any)
+        return std::nullopt;
+    return negative ? -seconds : seconds;
+}
+
+} // namespace Ods
+
+namespace {
+
+constexpr auto kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+constexpr auto kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+constexpr auto kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+constexpr auto kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
+
+template <std::size_t N>
+bool is(std::string_view name, const char (&literal)[N])
+{
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
+
+QString utf8Text(std::string_view bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+
+// A repeat count: at least 1; a claim beyond any sheet is kept large, not exact.
+std::int64_t repeatOf(std::optional<std::string_view> value)
+{
+    if (!value)
+        return 1;
+    std::int64_t count = 0;
+    const auto result = std::from_chars(value->data(), value->data() + value->size(), count);
+    if (result.ec == std::errc::result_out_of_range)
+        return std::int64_t(1) << 40;
+    if (result.ec != std::errc() || count < 1)
+        return 1;
+    return std::min(count, std::int64_t(1) << 40);
+}
+
+[[noreturn]] void beyondLimits()
+{
+    throw WorkbookFault{QStringLiteral("The table's last used cell lies beyond the limits of %1 rows and %2 columns.")
+                            .arg(kExcelMaxRows)
+                            .arg(kExcelMaxCols)};
+}
+
+class TableParser
+{
+public:
+    explicit TableParser(const QLocale &locale) : locale_(locale), decimalPoint_(locale.decimalPoint().at(0)) {}
+
+    WorkbookSheet parse(XmlScanner &xml)
+    {
+        using Token = XmlScanner::Token;
+        for (auto token = xml.next(); token != Token::EndDocument; token = xml.next()) {
+            switch (token) {
+            case Token::StartElement:
+                if (!rootChecked_)
+                    checkRoot(xml);
+                startElement(xml);
+                break;
+            case Token::EndElement:
+                if (endElement(xml.name()))
+                    return finish();
+                break;
+            case Token::Characters:
+                if (collecting())
+                    xml.appendText(text_);
+                break;
+            case Token::EndDocument:
+                break;
+            }
+        }
+        if (!rootChecked_)
+            throw WorkbookFault{QStringLiteral("The file is not an OpenDocument spreadsheet.")};
+        return finish();
+    }
+
+private:
+    enum class Type { None, Number, Date, Time, Boolean, String };
+
+    // The elements are told by their local names; that holds only for the usual prefixes.
+    void checkRoot(XmlScanner &xml)
+    {
+        rootChecked_ = true;
+        const std::string_view name = xml.name();
+        if (!is(name, "document-content") && !is(name, "document"))
+            throw WorkbookFault{QStringLiteral("The file is not an OpenDocument spreadsheet.")};
+        const auto office = xml.attribute("xmlns:office");
+        const auto table = xml.attribute("xmlns:table");
+        const auto text = xml.attribute("xmlns:text");
+        if (!office || *office != kOfficeNs || !table || *table != kTableNs || (text && *text != kTextNs))
+            throw WorkbookFault{QStringLiteral("The spreadsheet names its XML namespaces in an unusual way and cannot be read.")};
+    }
+
+    bool collecting() const { return inCell_ && paragraphDepth_ > 0 && ignoredDepth_ == 0 && !hasStringValue_; }
+
+    void startElement(XmlScanner &xml)
+    {
+        const std::string_view name = xml.name();
+        if (is(name, "table")) {
+            ++tableDepth_;
+            return;
+        }
+        if (tableDepth_ != 1 || done_)
+            return;
+        if (is(name, "table-row")) {
+            rowRepeat_ = repeatOf(xml.attribute("table:number-rows-repeated"));
+            col_ = 0;
+            rowCells_.clear();
+        } else if (is(name, "table-cell") || is(name, "covered-table-cell")) {
+            startCell(xml);
+        } else if (inCell_) {
+            if (is(name, "annotation") || is(name, "frame") || is(name, "note")) {
+                ++ignoredDepth_;
+            } else if (is(name, "p") || is(name, "h")) {
+                if (paragraphDepth_ == 0 && ignoredDepth_ == 0 && paragraphs_++ > 0 && !hasStringValue_)
+                    text_ += '\n';
+                ++paragraphDepth_;
+            } else if (collecting()) {
+                if (is(name, "s"))
+                    text_.append(static_cast<std::size_t>(std::min<std::int64_t>(repeatOf(xml.attribute("text:c")), 1024)), ' ');
+                else if (is(name, "tab"))
+                    text_ += '\t';
+                else if (is(name, "line-break"))
+                    text_ += '\n';
+            }
+        }
+    }
+
+    void startCell(XmlScanner &xml)
+    {
+        inCell_ = true;
+        cellRepeat_ = repeatOf(xml.attribute("table:number-columns-repeated"));
+        text_.clear();
+        value_.clear();
+        paragraphs_ = 0;
+        hasStringValue_ = false;
+        type_ = Type::None;
+        const auto type = xml.attribute("office:value-type");
+        if (!type)
+            return;
+        const auto keep = [this, &xml](const char *attribute) {
+            if (const auto value = xml.attribute(attribute))
+                value_.assign(value->data(), value->size());
+        };
+        if (is(*type, "float") || is(*type, "percentage") || is(*type, "currency")) {
+            type_ = Type::Number;
+            keep("office:value");
+        } else if (is(*type, "date")) {
+            type_ = Type::Date;
+            keep("office:date-value");
+        } else if (is(*type, "time")) {
+            type_ = Type::Time;
+            keep("office:time-value");
+        } else if (is(*type, "boolean")) {
+            type_ = Type::Boolean;
+            keep("office:boolean-value");
+        } else {
+            type_ = Type::String;
+            if (const auto value = xml.attribute("office:string-value")) {
+                text_.assign(value->data(), value->size());
+                hasStringValue_ = true;
+            }
+        }
+    }
+
+    // True at the end of the first table: nothing after it is read.
+    bool endElement(std::string_view name)
+    {
+        if (is(name, "table")) {
+            if (--tableDepth_ == 0 && !done_)
+                done_ = true;
+            return done_;
+        }
+        if (tableDepth_ != 1)
+            return false;
+        if (is(name, "table-cell") || is(name, "covered-table-cell")) {
+            if (inCell_)
+                endCell();
+        } else if (is(name, "table-row")) {
+            endRow();
+        } else if (inCell_) {
+            if (is(name, "annotation") || is(name, "frame") || is(name, "note"))
+                --ignoredDepth_;
+            else if (is(name, "p") || is(name, "h"))
+                --paragraphDepth_;
+        }
+        return false;
+    }
+
+    void endCell()
+    {
+        inCell_ = false;
+        paragraphDepth_ = 0;
+        ignoredDepth_ = 0;
+        QString text = cellText();
+        if (!text.isEmpty()) {
+            if (col_ + cellRepeat_ > kExcelMaxCols)
+                beyondLimits();
+            spend(cellRepeat_);
+            for (std::int64_t i = 0; i < cellRepeat_; ++i)
+                rowCells_.push_back({col_ + i, text});
+        }
+        col_ += cellRepeat_;
+    }
+
+    void endRow()
+    {
+        if (!rowCells_.empty()) {
+            if (row_ + rowRepeat_ > kExcelMaxRows)
+                beyondLimits();
+            spend((rowRepeat_ - 1) * static_cast<std::int64_t>(rowCells_.size()));
+            for (std::int64_t i = 0; i < rowRepeat_; ++i)
+                for (const auto &[col, text] : rowCells_)
+                    sheet_.setCell(col, row_ + i, QString(text));
+            maxRow_ = row_ + rowRepeat_;
+            maxCol_ = std::max(maxCol_, rowCells_.back().first + 1);
+        }
+        rowCells_.clear();
+        row_ += rowRepeat_;
+        rowRepeat_ = 1;
+    }
+
+    void spend(std::int64_t cells)
+    {
+        expanded_ += cells;
+        if (expanded_ > kOdsMaxExpandedCells)
+            throw WorkbookFault{QStringLiteral("The spreadsheet repeats its cells to more than %1; it is refused.")
+                                    .arg(kOdsMaxExpandedCells)};
+    }
+
+    QString cellText()
+    {
+        switch (type_) {
+        case Type::Number:
+            if (const auto number = NumberText::parseWritten(value_))
+                return NumberText::formatGeneral(*number, decimalPoint_, value_);
+            break;
+        case Type::Date: {
+            const QString text = CellText::isoDateText(utf8Text(value_), locale_);
+            if (!text.isNull())
+                return text;
+            break;
+        }
+        case Type::Time:
+            if (const auto seconds = Ods::durationSeconds(utf8Text(value_))) {
+                if (*seconds >= 0.0 && *seconds < 86400.0)
+                    return CellText::dateTimeText({}, QTime::fromMSecsSinceStartOfDay(static_cast<int>(std::llround(*seconds * 1000.0)) % 86400000),
+                                                  false, true, locale_);
+                const QString text = CellText::serialDateText(*seconds / 86400.0, false, locale_);
+                if (!text.isNull())
+                    return text;
+            }
+            break;
+        case Type::Boolean:
+            if (value_ == "true" || value_ == "1")
+                return QStringLiteral("TRUE");
+            if (value_ == "false" || value_ == "0")
+                return QStringLiteral("FALSE");
+            break;
+        case Type::String:
+        case Type::None:
+            break;
+        }
+        return utf8Text(text_); // the text as the spreadsheet shows it
+    }
+
+    WorkbookSheet finish()
+    {
+        sheet_.rows = std::max<std::int64_t>(1, maxRow_);
+        sheet_.cols = std::max<std::int64_t>(1, maxCol_);
+        return std::move(sheet_);
+    }
+
+    const QLocale &locale_;
+    const QChar decimalPoint_;
+    WorkbookSheet sheet_;
+    bool rootChecked_ = false, done_ = false;
+    int tableDepth_ = 0;
+    std::int64_t row_ = 0, col_ = 0, maxRow_ = 0, maxCol_ = 0;
+    std::int64_t rowRepeat_ = 1, cellRepeat_ = 1, expanded_ = 0;
+    std::vector<std::pair<std::int64_t, QString>> rowCells_;
+    bool inCell_ = false, hasStringValue_ = false;
+    int paragraphDepth_ = 0, ignoredDepth_ = 0, paragraphs_ = 0;
+    Type type_ = Type::None;
+    std::string value_, text_;
+};
+
+} // namespace
+
+bool looksLikeFlatOpenDocument(QByteArrayView head)
+{
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head = head.sliced(3);
+    const QByteArrayView start = head.first(std::min<qsizetype>(head.size(), 4096));
+    return (start.startsWith("<?xml") || start.startsWith("<office:document"))
+           && start.indexOf(QByteArrayView("office:document")) >= 0;
+}
+
+bool isOpenDocumentPackage(const QString &path)
+{
+    try {
+        ZipArchive zip(path, std::int64_t(1) << 20);
+        if (zip.contains(QStringLiteral("mimetype"))) {
+            const QByteArray type = zip.open(QStringLiteral("mimetype"))->read(256).trimmed();
+            return type.startsWith("application/vnd.oasis.opendocument.");
+        }
+        return zip.contains(QStringLiteral("content.xml")) && !zip.contains(QStringLiteral("[Content_Types].xml"));
+    } catch (const WorkbookFault &) {
+        return false;
+    }
+}
+
+WorkbookSheet readOdsFirstTable(const QString &path, const QLocale &locale, const WorkbookLimits &limits)
+{
+    ZipArchive zip(path, limits.maxUnpackedBytes);
+    if (zip.contains(QStringLiteral("mimetype"))) {
+        const QByteArray type = zip.open(QStringLiteral("mimetype"))->read(256).trimmed();
+        if (type != kMimeType)
+            throw WorkbookFault{QStringLiteral("The file is an OpenDocument file, but not a spreadsheet.")};
+    }
+    const auto part = zip.open(QStringLiteral("content.xml"));
+    XmlScanner xml([&part](char *into, std::int64_t max) { return part->read(into, max); }, QStringLiteral("content.xml"));
+    return TableParser(locale).parse(xml);
+}
+
+WorkbookSheet readFlatOdsFirstTable(const QString &path, const QLocale &locale)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw WorkbookFault{file.errorString()};
+    XmlScanner xml(
+        [&file](char *into, std::int64_t max) -> std::int64_t {
+            const qint64 got = file.read(into, max);
+            if (got < 0)
+                throw WorkbookFault{file.errorString()};
+            return got;
+        },
+        QFileInfo(path).fileName());
+    return TableParser(locale).parse(xml);
+}

@@ -1,0 +1,204 @@
+#include "TestSupport.h"
+
+#include "app/PasteTable.h"
+#include "app/TextImportDialog.h"
+#include "core/data/CellStore.h"
+#include "core/data/FileKind.h"
+#include "core/data/TextImportMemory.h"
+#include "core/project/RecentFiles.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+// Whatever modal dialog comes up is handed to `act` once it is open.
+void onNextDialog(std::function<void(TextImportDialog *)> act, int triesLeft = 100)
+{
+    QTimer::singleShot(20, [act = std::move(act), triesLeft]() mutable {
+        if (auto *dialog = qobject_cast<TextImportDialog *>(QApplication::activeModalWidget()))
+            act(dialog);
+        else if (triesLeft > 0)
+            onNextDialog(std::move(act), triesLeft - 1);
+    });
+}
+
+} // namespace
+
+class TestTextImport : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir config_;
+    QTemporaryDir files_;
+
+private Q_SLOTS:
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", config_.path().toUtf8()); }
+
+    void init()
+    {
+        QFile::remove(config_.filePath(QStringLiteral("SoftWare/Vespral System.conf")));
+        QVERIFY(RecentFiles::entries().isEmpty());
+    }
+
+    void dialogShowsTheGuessAndPreviewsTheOverride()
+    {
+        const QByteArray head("Time;Voltage\n0;1,5\n1;2,5\n");
+        const TextTableGuess guess = guessTextTable(head, false);
+        TextImportDialog dialog(head, false, guess, guess.options);
+        auto *delimiter = dialog.findChild<QComboBox *>(QStringLiteral("DelimiterBox"));
+        auto *header = dialog.findChild<QCheckBox *>(QStringLiteral("HeaderBox"));
+        auto *preview = dialog.findChild<QTableWidget *>(QStringLiteral("PreviewTable"));
+        QVERIFY(delimiter && header && preview);
+        QCOMPARE(delimiter->currentData().toInt(), int(';'));
+        QVERIFY(header->isChecked());
+        QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("DecimalLabel"))->text().startsWith(QStringLiteral("comma")));
+        QCOMPARE(preview->horizontalHeaderItem(1)->text(), QStringLiteral("Voltage"));
+        QCOMPARE(preview->item(1, 1)->text(), QStringLiteral("2,5"));
+
+        delimiter->setCurrentIndex(delimiter->findData(int(',')));
+        QCOMPARE(preview->horizontalHeaderItem(0)->text(), QStringLiteral("Time;Voltage"));
+        QCOMPARE(preview->item(0, 0)->text(), QStringLiteral("0;1"));
+        header->setChecked(false);
+        QCOMPARE(preview->rowCount(), 3);
+        QCOMPARE(preview->horizontalHeaderItem(0)->text(), QStringLiteral("Column 1"));
+        QCOMPARE(preview->item(0, 0)->text(), QStringLiteral("Time;Voltage"));
+        const TextTableOptions chosen = dialog.options();
+        QCOMPARE(chosen.delimiter, ',');
+        QVERIFY(!chosen.header);
+        QCOMPARE(chosen.encoding, TextEncoding::Utf8);
+    }
+
+    void choiceIsRememberedForFilesLikeThis()
+    {
+        const QString path = writeFile(files_, QStringLiteral("a.csv"), "t;u\n0;1,5\n1;2,5\n");
+        onNextDialog([](TextImportDialog *dialog) {
+            dialog->findChild<QComboBox *>(QStringLiteral("RaggedBox"))->setCurrentIndex(1);
+            dialog->findChild<QCheckBox *>(QStringLiteral("DontAskBox"))->setChecked(true);
+            dialog->accept();
+        });
+        const auto first = chooseTextTableOptions(path, nullptr);
+        QVERIFY(first);
+        QCOMPARE(first->ragged, RaggedRows::Report);
+        QCOMPARE(first->delimiter, ';');
+
+        // A file that guesses alike opens with that choice and without the dialog.
+        bool asked = false;
+        onNextDialog([&asked](TextImportDialog *dialog) {
+            asked = true;
+            dialog->reject();
+        }, 25);
+        const QString like = writeFile(files_, QStringLiteral("b.txt"), "x;y\n2;3,5\n");
+        const auto second = chooseTextTableOptions(like, nullptr);
+        QVERIFY(!asked);
+        QVERIFY(second);
+        QCOMPARE(second->ragged, RaggedRows::Report);
+        QTest::qWait(600); // the watcher above runs out
+
+        // Another kind of file is asked about, and cancelling gives nothing.
+        onNextDialog([&asked](TextImportDialog *dialog) {
+            asked = true;
+            QCOMPARE(dialog->options().delimiter, '\t');
+            dialog->reject();
+        });
+        const QString other = writeFile(files_, QStringLiteral("c.tsv"), "x\ty\n1\t2\n");
+        QVERIFY(!chooseTextTableOptions(other, nullptr));
+        QVERIFY(asked);
+    }
+
+    void openingReportsLinesLeftOut()
+    {
+        TextImportMemory::setDontAskAgain(true);
+        const QString path = writeFile(files_, QStringLiteral("bad.csv"), "a,b\n1,2\n3,4,5\n6,7\n");
+        MessageRecorder messages;
+        CellStore store;
+        const auto result = openTextTable(store, path, nullptr);
+        QVERIFY(result);
+        QCOMPARE(result->rows, 3);
+        QCOMPARE(store.cell(1, 2), QStringLiteral("7"));
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.shown.front().first, Messages::Kind::Warning);
+        QVERIFY2(messages.last().contains(QStringLiteral("Line 3: \"3,4,5\"")), qPrintable(messages.last()));
+    }
+
+    void pasteTakesTheClipboard()
+    {
+        CellStore store;
+        QGuiApplication::clipboard()->setText(QStringLiteral("Time\tU\n0\t1,5\n1\t2,5\n"));
+        const TextTableImportResult result = pasteTable(store);
+        QCOMPARE(result.cols, 2);
+        QCOMPARE(store.cell(1, 0), QStringLiteral("U"));
+        QCOMPARE(store.cell(1, 2), QStringLiteral("2,5"));
+        QGuiApplication::clipboard()->clear();
+        try {
+            pasteTable(store);
+            QFAIL("an empty clipboard pasted");
+        } catch (const AppError &error) {
+            QCOMPARE(error.message(), QStringLiteral("The clipboard holds no table."));
+        }
+        QCOMPARE(store.cell(1, 0), QStringLiteral("U"));
+    }
+
+    void recentFilesSurviveARestart()
+    {
+        QStringList paths;
+        for (int i = 0; i < 12; ++i)
+            paths << writeFile(files_, QStringLiteral("t%1.vdb").arg(i), "1\n1\n");
+        for (const QString &path : paths)
+            RecentFiles::add(path, false);
+        RecentFiles::add(paths[5], true); // again: it moves up, and is a project now
+        QFile::remove(paths[9]);
+
+        // Read back from the settings file, as after a restart.
+        const QList<RecentFiles::Entry> entries = RecentFiles::entries();
+        QCOMPARE(entries.size(), RecentFiles::kMaxEntries);
+        QCOMPARE(entries[0].path, paths[5]);
+        QVERIFY(entries[0].project);
+        QCOMPARE(entries[1].path, paths[11]);
+        QVERIFY(!entries[1].project);
+        QCOMPARE(entries[3].path, paths[9]);
+        QVERIFY(entries[3].missing);
+        QVERIFY(!entries[2].missing);
+        QCOMPARE(entries.last().path, paths[2]);
+
+        RecentFiles::removeMissing();
+        QCOMPARE(RecentFiles::entries().size(), 9);
+        RecentFiles::remove(paths[5]);
+        QCOMPARE(RecentFiles::entries().first().path, paths[11]);
+    }
+
+    void fileKinds_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("project") << "/d/x.vpr" << int(FileKind::Project);
+        QTest::newRow("data base") << "x.VDB" << int(FileKind::DataBase);
+        QTest::newRow("workbook") << "x.XLSX" << int(FileKind::Workbook);
+        QTest::newRow("OpenDocument") << "x.fods" << int(FileKind::Workbook);
+        QTest::newRow("text table") << "log.dat" << int(FileKind::TextTable);
+        QTest::newRow("other") << "notes.pdf" << int(FileKind::Unknown);
+    }
+
+    void fileKinds()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, kind);
+        QCOMPARE(int(fileKindOf(path)), kind);
+    }
+};
+
+QTEST_MAIN(TestTextImport)
+#include "tst_textimport.moc"

@@ -1,0 +1,391 @@
+#include "core/base/AppError.h"
+#include "core/data/CellStore.h"
+#include "core/data/ColumnExtraction.h"
+#include "core/data/TextTable.h"
+
+#include <QtTest>
+
+namespace {
+
+// The visible table as rows of cells joined by '|', rows joined by line breaks.
+QString dump(const CellStore &store)
+{
+    QStringList rows;
+    for (std::int64_t r = 0; r < store.rowCount(); ++r) {
+        QStringList cells;
+        for (std::int64_t c = 0; c < store.colCount(); ++c)
+            cells << store.cell(c, r);
+        rows << cells.join(u'|');
+    }
+    return rows.join(u'\n');
+}
+
+QString failureOf(const QByteArray &bytes, const TextTableOptions &options)
+{
+    CellStore store;
+    try {
+        importTextTable(store, bytes, options);
+    } catch (const AppError &error) {
+        return error.message();
+    }
+    return {};
+}
+
+QByteArray windows1251(const QString &text)
+{
+    // The few letters used here: Cyrillic U+0410..U+044F are 0xC0..0xFF in this code page.
+    QByteArray bytes;
+    for (const QChar ch : text)
+        bytes += ch.unicode() >= 0x410 && ch.unicode() <= 0x44F ? char(ch.unicode() - 0x410 + 0xC0) : char(ch.unicode());
+    return bytes;
+}
+
+} // namespace
+
+class TestTextTable : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void guessesAndImports_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("delimiter"); // name
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("table");
+
+        QTest::newRow("comma") << QByteArray("Time,Voltage\n0,1.5\n0.5,2.25\n") << "comma" << "." << true << "UTF-8"
+                               << "Time|Voltage\n0|1.5\n0.5|2.25";
+        QTest::newRow("semicolon with decimal comma")
+            << QByteArray("Time;Voltage;Current\r\n0;1,5;-2,5\r\n0,5;2,25;3\r\n") << "semicolon" << "," << true << "UTF-8"
+            << "Time|Voltage|Current\n0|1,5|-2,5\n0,5|2,25|3";
+        QTest::newRow("decimal comma without header, semicolon")
+            << QByteArray("1,5;2,5;3,5\n4,5;5,5;6,5\n") << "semicolon" << "," << false << "UTF-8"
+            << "Column 1|Column 2|Column 3\n1,5|2,5|3,5\n4,5|5,5|6,5";
+        QTest::newRow("tab") << QByteArray("a\tb\n1\t2\n3\t\n") << "tab" << "." << true << "UTF-8" << "a|b\n1|2\n3|";
+        QTest::newRow("tab with decimal comma") << QByteArray("x\ty\n1,5\t2,5\n") << "tab" << "," << true << "UTF-8"
+                                                << "x|y\n1,5|2,5";
+        QTest::newRow("blank runs, aligned logger output")
+            << QByteArray("   t      u1     u2\n   0.0    1.25   -3.5\n   0.1   11.5     4\n") << "blanks" << "." << true
+            << "UTF-8" << "t|u1|u2\n0.0|1.25|-3.5\n0.1|11.5|4";
+        QTest::newRow("pipe") << QByteArray("p|q\n1|2\n3|4\n") << "pipe" << "." << true << "UTF-8" << "p|q\n1|2\n3|4";
+        QTest::newRow("colon") << QByteArray("p:q:r\n1:2:3\n4:5:6\n") << "colon" << "." << true << "UTF-8"
+                               << "p|q|r\n1|2|3\n4|5|6";
+        QTest::newRow("quoted delimiter and line break in the header")
+            << QByteArray("\"Time\",\"Torque, Request\",\"Speed\nrpm\"\n1,2,3\n4,5,6\n") << "comma" << "." << true << "UTF-8"
+            << "Time|Torque, Request|Speed\nrpm\n1|2|3\n4|5|6";
+        QTest::newRow("doubled quotes, blank before a quote")
+            << QByteArray("name, size\n\"5\"\" pipe\", 12\n") << "comma" << "." << true << "UTF-8"
+            << "name| size\n5\" pipe| 12";
+        QTest::newRow("UTF-8 mark, Cyrillic names")
+            << QByteArray("\xEF\xBB\xBF") + QStringLiteral("Время;Ток\n1;2\n").toUtf8() << "semicolon" << "." << true
+            << "UTF-8" << QStringLiteral("Время|Ток\n1|2");
+        QTest::newRow("Windows-1251") << windows1251(QStringLiteral("Время;Ток\n1,5;2\n")) << "semicolon" << ","
+                                      << true << "Windows-1251" << QStringLiteral("Время|Ток\n1,5|2");
+        QTest::newRow("UTF-16LE mark") << QByteArray("\xFF\xFE", 2) + QByteArray("a\0,\0b\0\n\0001\0,\0002\0", 14)
+                                       << "comma" << "." << true << "UTF-16LE" << "a|b\n1|2";
+        QTest::newRow("comments and blank lines skipped")
+            << QByteArray("# logger 7\n\nt,u\n# pause\n1,2\n\n   \n3,4\n,\n") << "comma" << "." << true << "UTF-8"
+            << "t|u\n1|2\n3|4";
+        QTest::newRow("dates in the first column, no header")
+            << QByteArray("2024-03-05 10:00:00,1.5\n2024-03-05 10:00:01,1.75\n") << "comma" << "." << false << "UTF-8"
+            << "Column 1|Column 2\n2024-03-05 10:00:00|1.5\n2024-03-05 10:00:01|1.75";
+        QTest::newRow("ragged rows padded, trailing delimiters dropped")
+            << QByteArray("a,b,c,\n1,2,3,\n4,5\n6,7,8\n") << "comma" << "." << true << "UTF-8"
+            << "a|b|c\n1|2|3\n4|5|\n6|7|8";
+        QTest::newRow("a spreadsheet's header with an empty name at the end")
+            << QByteArray("Kind,Value,\nfloat,1.5,\nrepeated,2,2\n") << "comma" << "." << true << "UTF-8"
+            << "Kind|Value|Column 3\nfloat|1.5|\nrepeated|2|2";
+        QTest::newRow("mixed line ends") << QByteArray("a,b\r\n1,2\r3,4\n5,6") << "comma" << "." << true << "UTF-8"
+                                         << "a|b\n1|2\n3|4\n5|6";
+        QTest::newRow("one column") << QByteArray("Value\n1.5\n2.5\n") << "tab" << "." << true << "UTF-8"
+                                    << "Value\n1.5\n2.5";
+        QTest::newRow("one column with decimal commas") << QByteArray("Wert\n1,5\n2,5\n-3\n") << "tab" << "," << true
+                                                        << "UTF-8" << "Wert\n1,5\n2,5\n-3";
+        QTest::newRow("names with blanks, comma") << QByteArray("First name,Last name\nJohn Smith,Jane Doe\n")
+                                                  << "comma" << "." << true << "UTF-8"
+                                                  << "First name|Last name\nJohn Smith|Jane Doe";
+    }
+
+    void guessesAndImports()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, delimiter);
+        QFETCH(QString, decimal);
+        QFETCH(bool, header);
+        QFETCH(QString, encoding);
+        QFETCH(QString, table);
+
+        const TextTableGuess guess = guessTextTable(bytes, false);
+        QCOMPARE(delimiterName(guess.options.delimiter), delimiter);
+        QCOMPARE(QString(guess.decimalSeparator), decimal);
+        QCOMPARE(guess.options.header, header);
+        QCOMPARE(encodingName(guess.options.encoding), encoding);
+
+        CellStore store;
+        const TextTableImportResult result = importTextTable(store, bytes, guess.options);
+        QCOMPARE(dump(store), table);
+        QCOMPARE(result.rows, store.rowCount());
+        QCOMPARE(result.cols, store.colCount());
+        QCOMPARE(result.problemCount, 0);
+    }
+
+    void everyGuessCanBeOverridden()
+    {
+        const QByteArray bytes("1;2\n3;4\n");
+        TextTableOptions options = guessTextTable(bytes, false).options;
+        QVERIFY(!options.header);
+        options.header = true;
+        CellStore store;
+        importTextTable(store, bytes, options);
+        QCOMPARE(dump(store), QStringLiteral("1|2\n3|4"));
+        options.delimiter = ',';
+        importTextTable(store, bytes, options);
+        QCOMPARE(dump(store), QStringLiteral("1;2\n3;4"));
+        options.quoted = false;
+        importTextTable(store, "\"a,b\",c\n", options);
+        QCOMPARE(dump(store), QStringLiteral("\"a|b\"|c"));
+        options.skipComments = false;
+        importTextTable(store, "#,x\n1,2\n", options);
+        QCOMPARE(dump(store), QStringLiteral("#|x\n1|2"));
+        options.encoding = TextEncoding::Windows1251;
+        importTextTable(store, QStringLiteral("ä,b\n").toUtf8(), options);
+        QCOMPARE(store.cell(0, 0), QStringLiteral("Г¤")); // the two UTF-8 bytes as Windows-1251 characters
+        QCOMPARE(store.cell(0, 0).size(), 2);
+    }
+
+    void guessOnTheFirstBytesOnly()
+    {
+        // A long file: the head is cut inside a line and inside a UTF-8 sequence; neither counts.
+        QByteArray bytes = QStringLiteral("Zeit;Spannung;Ort\n").toUtf8();
+        while (bytes.size() < kTextTableHeadBytes + 1000)
+            bytes += QStringLiteral("1,25;2,5;Köln\n").toUtf8();
+        const qsizetype cut = bytes.indexOf(char(0xC3), kTextTableHeadBytes - 12) + 1;
+        const TextTableGuess guess = guessTextTable(QByteArrayView(bytes).first(cut), true);
+        QCOMPARE(guess.options.encoding, TextEncoding::Utf8);
+        QCOMPARE(guess.options.delimiter, ';');
+        QCOMPARE(guess.decimalSeparator, QLatin1Char(','));
+        QVERIFY(guess.options.header);
+        QVERIFY(!guess.ambiguous);
+    }
+
+    void linesThatDoNotSplitAreReportedAndTheRestLoads_data()
+    {
+        QTest::addColumn<int>("ragged");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("lines"); // line numbers the message names
+        QTest::addColumn<int>("count");
+        QTest::newRow("padded") << int(RaggedRows::Pad) << "a|b|c\n1|2|3\n4||\n10|11|12" << QStringList{"Line 4:"} << 1;
+        QTest::newRow("reported") << int(RaggedRows::Report) << "a|b|c\n1|2|3\n10|11|12"
+                                  << QStringList{"Line 3:", "Line 4:"} << 2;
+    }
+
+    void linesThatDoNotSplitAreReportedAndTheRestLoads()
+    {
+        QFETCH(int, ragged);
+        QFETCH(QString, table);
+        QFETCH(QStringList, lines);
+        QFETCH(int, count);
+        TextTableOptions options;
+        options.ragged = static_cast<RaggedRows>(ragged);
+        CellStore store;
+        const auto result = importTextTable(store, "a,b,c\n1,2,3\n4\n7,8,9,99\n10,11,12\n", options);
+        QCOMPARE(dump(store), table);
+        QCOMPARE(result.problemCount, count);
+        const QString message = result.problemMessage();
+        for (const QString &line : lines)
+            QVERIFY2(message.contains(line), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("\"7,8,9,99\": 4 fields where the table has 3")), qPrintable(message));
+    }
+
+    void largeTextSplitsInPiecesAsOne()
+    {
+        // Several megabytes: split in pieces on all cores. Bad lines far in are named by their
+        // own line numbers, only the first five, and every good row lands in order.
+        QByteArray bytes("# export\nn,square\n");
+        const int rows = 300000;
+        QList<int> bad;
+        for (int i = 0; i < rows; ++i) {
+            if (i % 50000 == 49999) {
+                bytes += "7,8,9\n";
+                bad << i + 3;
+            }
+            // Every third row is short and padded; line ends vary.
+            bytes += QByteArray::number(i) + (i % 3 == 0 ? "\r\n" : "," + QByteArray::number(qint64(i) * i) + "\n");
+        }
+        CellStore store;
+        const auto result = importTextTable(store, bytes, guessTextTable(QByteArrayView(bytes).first(kTextTableHeadBytes), true).options);
+        QCOMPARE(result.cols, 2);
+        QCOMPARE(result.rows, rows + 1);
+        QCOMPARE(store.cell(0, 1), QStringLiteral("0"));
+        QCOMPARE(store.cell(1, 1), QString());
+        QCOMPARE(store.cell(0, 3), QStringLiteral("2"));
+        QCOMPARE(store.cell(1, 3), QStringLiteral("4"));
+        QCOMPARE(store.cell(0, rows), QString::number(rows - 1));
+        QCOMPARE(store.cell(1, 299999), QString::number(qint64(299998) * 299998));
+        QCOMPARE(result.problemCount, bad.size());
+        QCOMPARE(result.problems.size(), 5);
+        // Lines before a bad one: the comment, the header, and one or two per row.
+        int line = 2;
+        QStringList expected;
+        for (int i = 0; i < rows && expected.size() < 5; ++i) {
+            if (i % 50000 == 49999)
+                expected << QStringLiteral("Line %1: \"7,8,9\": 3 fields").arg(++line);
+            line += 1;
+        }
+        for (int i = 0; i < 5; ++i)
+            QVERIFY2(result.problems[i].startsWith(expected[i]), qPrintable(result.problems[i] + " / " + expected[i]));
+        QVERIFY(result.problemMessage().endsWith(QStringLiteral("and 1 more.")));
+    }
+
+    void quotedLineBreaksAcrossPieces()
+    {
+        // Quoted fields with line breaks all through a text of several pieces: the cuts fall
+        // between records, and line numbers count the breaks inside quotes.
+        QByteArray bytes("n,note\n");
+        const int rows = 120000;
+        for (int i = 0; i < rows; ++i) {
+            bytes += QByteArray::number(i) + ",\"note, " + QByteArray::number(i) + "\nsecond \"\"line\"\"\"\n";
+            if (i == 100000)
+                bytes += "x,y,z\n";
+        }
+        bytes += "\"never closed,1\nlast,2\n";
+        QVERIFY(bytes.size() > 4 * (1 << 20));
+        CellStore store;
+        TextTableOptions options;
+        const auto result = importTextTable(store, bytes, options);
+        QCOMPARE(result.rows, rows + 2);
+        QCOMPARE(store.cell(1, 1), QStringLiteral("note, 0\nsecond \"line\""));
+        QCOMPARE(store.cell(1, 100001), QStringLiteral("note, 100000\nsecond \"line\""));
+        QCOMPARE(store.cell(0, rows), QString::number(rows - 1));
+        QCOMPARE(store.cell(1, rows + 1), QStringLiteral("2"));
+        QCOMPARE(result.problemCount, 2);
+        QVERIFY2(result.problems[0].startsWith(QStringLiteral("Line %1: \"x,y,z\"").arg(2 + 2 * 100001)), qPrintable(result.problems[0]));
+        QVERIFY2(result.problems[1].startsWith(QStringLiteral("Line %1: \"\"never closed,1\": a quote").arg(3 + 2 * rows)),
+                 qPrintable(result.problems[1]));
+    }
+
+    void hostileInputsEndCleanly_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("failure"); // empty: loads
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("problem");
+
+        QByteArray binary;
+        for (int i = 0; i < 4096; ++i)
+            binary += char((i * 7919) % 251);
+        QTest::newRow("binary file") << binary << "binary data" << "" << "";
+        QTest::newRow("PNG head") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << "binary data" << "" << "";
+        QTest::newRow("NUL padding after the text") << QByteArray("a,b\n1,2\n\0\0\0\0", 12) << "" << "a|b\n1|2" << "";
+        QTest::newRow("NUL bytes inside") << QByteArray("a,b\n1\0,2\n", 9) << "binary data" << "" << "";
+        QTest::newRow("quote that never closes")
+            << QByteArray("a,b\n\"1,2\n3,4\n5,6\n") << "" << "a|b\n3|4\n5|6" << "Line 2: \"\"1,2\": a quote opens";
+        QTest::newRow("invalid UTF-8 after a UTF-8 mark")
+            << QByteArray("\xEF\xBB\xBFname,x\n\xFF\xFE,1\n") << "" << QStringLiteral("name|x\n\uFFFD\uFFFD|1") << "";
+        QTest::newRow("empty") << QByteArray() << "no table" << "" << "";
+        QTest::newRow("only comments") << QByteArray("# a\n# b\n") << "no table" << "" << "";
+        QByteArray wide = "1";
+        for (int i = 0; i < 1000000; ++i)
+            wide += ",1";
+        QTest::newRow("10^6 columns") << wide << "more than 16384 columns" << "" << "";
+        QByteArray longLine(200 << 20, 'x');
+        longLine.prepend("a\n");
+        longLine.append("\n7\n");
+        QTest::newRow("200 MB single line") << longLine << "" << "a\n7" << "Line 2: \"xxx";
+    }
+
+    void hostileInputsEndCleanly()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, failure);
+        QFETCH(QString, table);
+        QFETCH(QString, problem);
+        TextTableOptions options;
+        options.header = true;
+        if (!failure.isEmpty()) {
+            // The guess refuses it, or the import with options set by hand does.
+            QString guessFailure;
+            try {
+                guessTextTable(QByteArrayView(bytes).first(std::min(bytes.size(), kTextTableHeadBytes)), bytes.size() > kTextTableHeadBytes);
+            } catch (const AppError &error) {
+                guessFailure = error.message();
+            }
+            const QString message = failureOf(bytes, options);
+            QVERIFY2(message.contains(failure), qPrintable(message));
+            QVERIFY(guessFailure.isEmpty() || guessFailure.contains(failure));
+            return;
+        }
+        CellStore store;
+        const auto result = importTextTable(store, bytes, options);
+        QCOMPARE(dump(store), table);
+        if (problem.isEmpty())
+            QCOMPARE(result.problemCount, 0);
+        else
+            QVERIFY2(result.problemMessage().contains(problem), qPrintable(result.problemMessage()));
+    }
+
+    void failedImportLeavesTheStore()
+    {
+        CellStore store;
+        importTextTable(store, "a\n1\n", TextTableOptions{});
+        QVERIFY(!failureOf(QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\x0e\x0f", 10), {}).isEmpty());
+        try {
+            importTextTable(store, QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\x0e\x0f", 10), {});
+        } catch (const AppError &) {
+        }
+        QCOMPARE(dump(store), QStringLiteral("a\n1"));
+    }
+
+    void fileImportNamesTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("log.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("t;u\n0;1,5\n1;2,5\n");
+        file.close();
+        bool cutShort = true;
+        const TextTableGuess guess = guessTextTable(readTextTableHead(path, &cutShort), cutShort);
+        QVERIFY(!cutShort);
+        CellStore store;
+        importTextTableFile(store, path, guess.options);
+        // Column extraction reads the decimal comma texts as they stand.
+        const ColumnValues values = readColumnValues(store, 1);
+        QCOMPARE(values.values, (TArray{1.5, 2.5}));
+
+        const QString missing = dir.filePath(QStringLiteral("missing.csv"));
+        try {
+            importTextTableFile(store, missing, guess.options);
+            QFAIL("a missing file loaded");
+        } catch (const AppError &error) {
+            QVERIFY(error.message().startsWith(QStringLiteral("Cannot open file \"")));
+        }
+        QFile binary(dir.filePath(QStringLiteral("b.dat")));
+        QVERIFY(binary.open(QIODevice::WriteOnly));
+        binary.write(QByteArray("x\0y", 3));
+        binary.close();
+        try {
+            importTextTableFile(store, binary.fileName(), guess.options);
+            QFAIL("binary data loaded");
+        } catch (const AppError &error) {
+            QVERIFY(error.message().startsWith(QStringLiteral("Cannot open file \"%1\". The file holds binary data").arg(binary.fileName())));
+        }
+        QCOMPARE(store.cell(1, 2), QStringLiteral("2,5"));
+    }
+
+    void pastedCellsFromASpreadsheet()
+    {
+        CellStore store;
+        // What a spreadsheet puts on the clipboard: tabs, CR LF, a quoted cell with a line break.
+        importPastedTable(store, QStringLiteral("Time\tNote, with comma\tU\r\n0,5\t\"two\nlines\"\t1\r\n1\t\t2\r\n"));
+        QCOMPARE(dump(store), QStringLiteral("Time|Note, with comma|U\n0,5|two\nlines|1\n1||2"));
+        importPastedTable(store, QStringLiteral("1.5\t2\n"));
+        QCOMPARE(dump(store), QStringLiteral("Column 1|Column 2\n1.5|2"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestTextTable)
+#include "tst_texttable.moc"
