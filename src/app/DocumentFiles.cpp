@@ -3,6 +3,9 @@
 #include "app/Main.h"
 
 #include "app/BackgroundTask.h"
+#include "core/project/RecentFiles.h"
+#include "app/TextImportDialog.h"
+#include "core/base/RegularFile.h"
 #include "app/GraphTab.h"
 #include "app/Options.h"
 #include "app/PortraitTab.h"
@@ -12,22 +15,44 @@
 #include "core/data/DataBaseText.h"
 #include "core/data/WorkbookImport.h"
 
+#include "core/data/FileKind.h"
+
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
 
 std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::Kind kind)
 {
+    // A text table's options are chosen first (the dialog may be skipped for a file like the
+    // last); Cancel there changes nothing.
+    std::optional<TextTableOptions> options;
+    if (kind == OpenedTable::Kind::TextTable) {
+        RegularFile::require(path);
+        options = chooseTextTableOptions(path, this);
+        if (!options)
+            return std::nullopt;
+    }
     // Off the window's thread: the window repaints while a big table is read, and Cancel (or a
     // failure) leaves everything as it was.
     const bool russian = State.LanguageCode == QLatin1String(SettingsStore::russian);
     const QString name = QFileInfo(path).fileName();
     const QString label = russian ? QStringLiteral("Открывается %1…").arg(name) : QStringLiteral("Opening %1…").arg(name);
     return BackgroundTask::compute<OpenedTable>(
-        this, label, [path, kind](LoadProgress &) { return Document::readTable(path, kind); },
+        this, label,
+        [path, kind, options](LoadProgress &) {
+            return options ? Document::readTextTable(path, *options) : Document::readTable(path, kind);
+        },
         russian ? QStringLiteral("Отмена") : QStringLiteral("Cancel"));
 }
 
@@ -82,8 +107,29 @@ void TForm1::OpenActionExecute()
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
         return;
     const QString path = QFileInfo(OpenDialog1->selectedFiles().constFirst()).absoluteFilePath();
-    const bool dataBaseFilter = OpenDialog1->nameFilters().indexOf(OpenDialog1->selectedNameFilter()) == 1;
-    openDataBaseFile(path, dataBaseFilter ? OpenedTable::Kind::DataBase : OpenedTable::Kind::Workbook);
+    // The filter decides the reader: workbooks, data bases, text tables, OpenDocument (read by
+    // the workbook import, which knows it by its content), or with "All files" the name.
+    switch (OpenDialog1->nameFilters().indexOf(OpenDialog1->selectedNameFilter())) {
+    case 0:
+    case 3: openDataBaseFile(path, OpenedTable::Kind::Workbook); return;
+    case 1: openDataBaseFile(path, OpenedTable::Kind::DataBase); return;
+    case 2: openDataBaseFile(path, OpenedTable::Kind::TextTable); return;
+    default: openDataBaseFile(path, tableKindOf(path)); return;
+    }
+}
+
+OpenedTable::Kind TForm1::tableKindOf(const QString &path)
+{
+    switch (fileKindOf(path)) {
+    case FileKind::Workbook: return OpenedTable::Kind::Workbook;
+    case FileKind::TextTable: return OpenedTable::Kind::TextTable;
+    case FileKind::Project:
+    case FileKind::DataBase:
+    case FileKind::Unknown: break;
+    }
+    // A project is a data base with its constructions; a name the program does not know is tried
+    // as its own data base, which says what is wrong.
+    return OpenedTable::Kind::DataBase;
 }
 
 void TForm1::openDataBaseFile(const QString &path, OpenedTable::Kind kind)
@@ -92,8 +138,14 @@ void TForm1::openDataBaseFile(const QString &path, OpenedTable::Kind kind)
     std::optional<OpenedTable> read = readAside(path, kind);
     if (!read)
         return;
-    OpenedTable table = std::move(*read);
+    adoptTable(std::move(*read), QFileInfo(path).fileName());
+    RecentFiles::add(path, false);
+    updateRecentMenu();
+}
 
+void TForm1::adoptTable(OpenedTable &&table, const QString &caption)
+{
+    const QString notes = table.notes;
     // A running animation must not go on drawing into the charts that the opening empties.
     abortAllAnimations();
     if (State.DbLoaded) {
@@ -106,10 +158,23 @@ void TForm1::openDataBaseFile(const QString &path, OpenedTable::Kind kind)
     consGraph->setEnabled(true);
     Button5->setEnabled(true);
     Button6->setEnabled(true);
-    showFileCaption(path);
+    setWindowTitle(startCaption() + QStringLiteral(" - ") + caption);
     Form4->GroupBox3->setEnabled(true);
     SaveProjectasAction->setEnabled(true);
     ClearC2C3();
+    // Lines of a text table that did not split like the others were left out: say which.
+    if (!notes.isEmpty())
+        Messages::show(Messages::Kind::Warning, notes);
+}
+
+void TForm1::PasteTableActionExecute()
+{
+    if (!mayDropUnsavedWork())
+        return;
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.trimmed().isEmpty())
+        throw AppError(QStringLiteral("The clipboard holds no table."));
+    adoptTable(Document::pastedTable(text), QStringLiteral("Pasted table"));
 }
 
 void TForm1::LoadDataBaseText()
@@ -186,9 +251,96 @@ void TForm1::openProjectFile(const QString &path)
     consGraph->setEnabled(State.SeriesCount < 6);
     SaveProjectasAction->setEnabled(true);
     SaveProjectAction->setEnabled(false);
+    RecentFiles::add(path, true);
+    updateRecentMenu();
 }
 
 void TForm1::OpenProjPostr()
 {
     replayProject(Document::projectTable(State.DbLines, State.ProjectFileName));
+}
+
+void TForm1::openByKind(const QString &path)
+{
+    if (!mayDropUnsavedWork())
+        return;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (fileKindOf(absolute) == FileKind::Project)
+        openProjectFile(absolute);
+    else
+        openDataBaseFile(absolute, tableKindOf(absolute));
+}
+
+namespace {
+
+// The first local file of a drag, or nothing.
+QString droppedFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return {};
+}
+
+} // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    runGuarded([this, path] { openByKind(path); });
+}
+
+void TForm1::createOpeningMenus()
+{
+    PasteTableAction = new QAction(QStringLiteral("Paste table"), this);
+    PasteTableAction->setObjectName(QStringLiteral("PasteTableAction"));
+    PasteTableAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    addAction(PasteTableAction);
+    Edit7->addAction(PasteTableAction);
+    connect(PasteTableAction, &QAction::triggered, this, [this] { runGuarded([this] { PasteTableActionExecute(); }); });
+
+    Recent1 = new QMenu(QStringLiteral("Recent"), this);
+    Recent1->setObjectName(QStringLiteral("Recent1"));
+    File1->insertMenu(N1, Recent1);
+    updateRecentMenu();
+}
+
+void TForm1::updateRecentMenu()
+{
+    if (!Recent1)
+        return;
+    const bool russian = State.LanguageCode == QLatin1String(SettingsStore::russian);
+    Recent1->clear();
+    const QList<RecentFiles::Entry> entries = RecentFiles::entries();
+    for (const RecentFiles::Entry &entry : entries) {
+        QAction *item = Recent1->addAction(QDir::toNativeSeparators(entry.path));
+        // A file that is gone is shown greyed out; "Remove missing files" takes it away.
+        item->setEnabled(!entry.missing);
+        const QString path = entry.path;
+        connect(item, &QAction::triggered, this, [this, path] { runGuarded([this, path] { openByKind(path); }); });
+    }
+    if (entries.isEmpty()) {
+        Recent1->addAction(russian ? QStringLiteral("(нет)") : QStringLiteral("(none)"))->setEnabled(false);
+        return;
+    }
+    Recent1->addSeparator();
+    QAction *removeMissing =
+        Recent1->addAction(russian ? QStringLiteral("Убрать отсутствующие файлы") : QStringLiteral("Remove missing files"));
+    removeMissing->setObjectName(QStringLiteral("RemoveMissing1"));
+    connect(removeMissing, &QAction::triggered, this, [this] {
+        RecentFiles::removeMissing();
+        updateRecentMenu();
+    });
 }

@@ -38,6 +38,8 @@ const std::vector<Row> rows = {
     {{{M, "Print1"}}, "Print", "Печать"},
     {{{M, "ExportChartsAction"}}, "Export charts…", "Экспорт графиков…"},
     {{{M, "CopyPictureAction"}}, "Copy picture", "Копировать картинку"},
+    {{{M, "PasteTableAction"}}, "Paste table", "Вставить таблицу"},
+    {{{M, "Recent1"}}, "Recent", "Недавние"},
     {{{M, "Exit1"}}, "Exit", "Выход"},
     {{{M, "Options1"}}, "Options", "Опции"},
     {{{M, "Help1"}}, "About", "О прграмме"},

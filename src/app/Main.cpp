@@ -19,6 +19,7 @@
 #include "app/WindowPlacement.h"
 #include "app/StringGrid.h"
 #include "core/base/RegularFile.h"
+#include "core/data/FileKind.h"
 #include "core/data/DataBaseText.h"
 
 #include <QApplication>
@@ -130,6 +131,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), State(document_.state())
 {
     Form1 = this;
     MessageBoxes::install();
+    setAcceptDrops(true);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(startCaption());
     setWindowIcon(Pictures::applicationIcon());
@@ -151,6 +153,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), State(document_.state())
     createPseudoPhaseTab();
     setUpCharts();
     createChartExport();
+    createOpeningMenus();
     PageControl1->setCurrentWidget(TabSheet2);
 
     Timer1 = new QTimer(this);
@@ -388,7 +391,9 @@ void TForm1::createDialogs()
     const QString project = QStringLiteral("VESPRAL system project(*.vpr)");
     OpenDialog1 = fileDialog(this, "OpenDialog1", QStringLiteral("Open"),
                              {QStringLiteral("Excel files (*.xls *.xlsx)"),
-                              QStringLiteral("VESPRAL system data base (*.vdb)"), allFiles},
+                              QStringLiteral("VESPRAL system data base (*.vdb)"),
+                              QStringLiteral("Text tables (*.csv *.tsv *.txt *.dat)"),
+                              QStringLiteral("OpenDocument spreadsheets (*.ods *.fods)"), allFiles},
                              QFileDialog::AcceptOpen);
     FileDialogs::readAllFilesBySuffix(OpenDialog1, QStringLiteral("vdb"), 1);
     SaveDialog1 = fileDialog(this, "SaveDialog1", QStringLiteral("Save"), {QStringLiteral("bitmap file(*.bmp)")},
@@ -668,9 +673,19 @@ void TForm1::openStartFile(const QString &path)
     // A FIFO or device is refused before anything changes, not waited on.
     RegularFile::require(info.absoluteFilePath());
 
-    if (isWorkbookName(path)) {
-        showAdopted(Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Workbook));
+    const FileKind kind = fileKindOf(path);
+    const QString suffix = info.suffix().toLower();
+    const bool openDocument = suffix == QLatin1String("ods") || suffix == QLatin1String("fods");
+    if (isWorkbookName(path) || openDocument || kind == FileKind::TextTable) {
+        // Text tables by their name (the guess decides, no dialog), OpenDocument through the
+        // workbook import.
+        const OpenedTable::Kind read = kind == FileKind::TextTable ? OpenedTable::Kind::TextTable : OpenedTable::Kind::Workbook;
+        OpenedTable table = Document::readTable(info.absoluteFilePath(), read);
+        const QString notes = table.notes;
+        showAdopted(std::move(table));
         consGraph->setEnabled(true);
+        if (!notes.isEmpty())
+            Messages::show(Messages::Kind::Warning, notes);
     } else {
         replayProject(Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Project));
         consGraph->setEnabled(State.SeriesCount < 6);

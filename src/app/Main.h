@@ -94,6 +94,8 @@ public:
     QAction *Print1 = nullptr;
     // File → Export charts…; the charts' context menus: Copy picture.
     QAction *ExportChartsAction = nullptr;
+    QAction *PasteTableAction = nullptr;
+    QMenu *Recent1 = nullptr;
     QAction *CopyPictureAction = nullptr;
     QMenu *ChartMenu1 = nullptr;
     QAction *N1 = nullptr;
@@ -220,6 +222,18 @@ public:
     // and replaces the document only when the read succeeds.
     void openDataBaseFile(const QString &path, OpenedTable::Kind kind);
     void openProjectFile(const QString &path);
+    // Opens a file by its kind (project, data base, workbook, ...), asking about unsaved work
+    // first: a dropped file and the recent files.
+    void openByKind(const QString &path);
+    // The reader for a file by its name: workbook, text table, else the data base reader.
+    static OpenedTable::Kind tableKindOf(const QString &path);
+    // A table read aside replaces the document's, as Open data base does; caption: its name.
+    void adoptTable(OpenedTable &&table, const QString &caption);
+    // Edit → Paste table: tab-separated text from the clipboard as a new data base.
+    void PasteTableActionExecute();
+    // Edit → Paste table and File → Recent (the last opened data bases and projects).
+    void createOpeningMenus();
+    void updateRecentMenu();
     // The charts that pictures are made of, in order, and their file stems ("", "-pp", "-ppp").
     QList<VespralChart *> exportedCharts() const;
     QStringList chartStems() const;
@@ -331,6 +345,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createActions();

@@ -1,5 +1,7 @@
 #include "core/Document.h"
 
+#include "core/data/TextTable.h"
+
 #include "core/analysis/CubicSpline.h"
 #include "core/analysis/LeastSquares.h"
 #include "core/base/AppError.h"
@@ -88,6 +90,12 @@ Document::~Document() = default;
 
 OpenedTable Document::readTable(const QString &path, OpenedTable::Kind kind)
 {
+    if (kind == OpenedTable::Kind::TextTable) {
+        // Without a dialog the guess decides.
+        bool cutShort = false;
+        const QByteArray head = readTextTableHead(path, &cutShort);
+        return readTextTable(path, guessTextTable(head, cutShort).options);
+    }
     OpenedTable table;
     table.kind = kind;
     table.path = path;
@@ -105,6 +113,37 @@ OpenedTable Document::readTable(const QString &path, OpenedTable::Kind kind)
     if (kind == OpenedTable::Kind::Project)
         table.lines = std::move(read.leadingLines);
     return table;
+}
+
+namespace {
+
+OpenedTable textTableOf(OpenedTable::Kind kind, const QString &path, CellStore &&cells,
+                        const TextTableImportResult &result)
+{
+    OpenedTable table;
+    table.kind = kind;
+    table.path = path;
+    table.cells = std::move(cells);
+    table.cols = result.cols;
+    table.rows = result.rows;
+    table.notes = result.problemMessage();
+    return table;
+}
+
+} // namespace
+
+OpenedTable Document::readTextTable(const QString &path, const TextTableOptions &options)
+{
+    CellStore cells;
+    const TextTableImportResult result = importTextTableFile(cells, path, options);
+    return textTableOf(OpenedTable::Kind::TextTable, path, std::move(cells), result);
+}
+
+OpenedTable Document::pastedTable(const QString &text)
+{
+    CellStore cells;
+    const TextTableImportResult result = importPastedTable(cells, text);
+    return textTableOf(OpenedTable::Kind::TextTable, QString(), std::move(cells), result);
 }
 
 OpenedTable Document::projectTable(QStringList lines, const QString &path)

@@ -9,6 +9,7 @@
 #include "core/analysis/CurvePoints.h"
 #include "core/analysis/PortraitPoints.h"
 #include "core/data/CellStore.h"
+#include "core/data/TextTableOptions.h"
 
 #include <QObject>
 #include <QString>
@@ -95,13 +96,14 @@ struct ReplayStart
 // A table read aside, not yet in the document.
 struct OpenedTable
 {
-    enum class Kind { DataBase, Workbook, Project };
+    enum class Kind { DataBase, Workbook, Project, TextTable };
     Kind kind = Kind::DataBase;
     QString path;
     CellStore cells;
     std::int64_t cols = 0;
     std::int64_t rows = 0;
     QStringList lines; // a project's lines, for its replay
+    QString notes;     // what the read left out (a text table's lines that did not split), to show
 };
 
 class Document : public QObject
@@ -120,6 +122,10 @@ public:
 
     // ---- Opening: read aside, then adopt. A read that fails throws and changes nothing. ----
     static OpenedTable readTable(const QString &path, OpenedTable::Kind kind);
+    // A text table read with the options the user chose (or the guess).
+    static OpenedTable readTextTable(const QString &path, const TextTableOptions &options);
+    // Tab-separated text, as spreadsheets put copied cells on the clipboard.
+    static OpenedTable pastedTable(const QString &text);
     // A project (or data base) from lines already read.
     static OpenedTable projectTable(QStringList lines, const QString &path);
     // Replaces the cells; the curves, history, portraits and Redo memory go. A data base or

@@ -119,30 +119,6 @@ QByteArray windows1251ToUtf8(const char *data, qsizetype size)
     return text;
 }
 
-QString decodeWindows1251(QByteArrayView bytes)
-{
-    return QString::fromUtf8(windows1251ToUtf8(bytes.data(), bytes.size()));
-}
-
-bool isValidUtf8(QByteArrayView bytes, bool cutShort)
-{
-    if (checkUtf8(bytes.data(), bytes.size()) != Utf8Check::Invalid)
-        return true;
-    if (!cutShort)
-        return false;
-    // A lead byte within the last three may have lost its continuation bytes.
-    for (qsizetype cut = 1; cut <= 3 && cut <= bytes.size(); ++cut) {
-        const auto lead = static_cast<unsigned char>(bytes[bytes.size() - cut]);
-        if (lead >= 0xC0)
-            return checkUtf8(bytes.data(), bytes.size() - cut) != Utf8Check::Invalid;
-        if (lead < 0x80)
-            return false;
-    }
-    return false;
-}
-
-namespace {
-
 bool startsWith(const QByteArray &bytes, const char *mark)
 {
     return bytes.startsWith(QByteArrayView(mark));
@@ -170,6 +146,28 @@ std::size_t findBreak(const char *data, std::size_t from, std::size_t size)
 }
 
 } // namespace
+
+bool isValidUtf8(QByteArrayView bytes, bool cutShort)
+{
+    if (checkUtf8(bytes.data(), bytes.size()) != Utf8Check::Invalid)
+        return true;
+    if (!cutShort)
+        return false;
+    // A lead byte within the last three may have lost its continuation bytes.
+    for (qsizetype cut = 1; cut <= 3 && cut <= bytes.size(); ++cut) {
+        const auto lead = static_cast<unsigned char>(bytes[bytes.size() - cut]);
+        if (lead >= 0xC0)
+            return checkUtf8(bytes.data(), bytes.size() - cut) != Utf8Check::Invalid;
+        if (lead < 0x80)
+            return false;
+    }
+    return false;
+}
+
+QString decodeWindows1251(QByteArrayView bytes)
+{
+    return QString::fromUtf8(windows1251ToUtf8(bytes.data(), bytes.size()));
+}
 
 QByteArray readBytes(const QString &path) { return readBytes(path, LoadControl{}); }
 

@@ -38,7 +38,7 @@ WorkbookSheet readFirstWorksheet(const QString &path, const QLocale &locale, con
             file.close();
             return readFlatOdsFirstTable(path, locale);
         }
-        if (magic == QByteArray(CompoundFile::kSignature, 8) || Xls::isBareBiff(magic.left(8))) {
+        if (magic.startsWith(QByteArray(CompoundFile::kSignature, 8)) || Xls::isBareBiff(magic.left(8))) {
             // An .xls is read whole: its streams are scattered over the file.
             if (file.size() > limits.maxUnpackedBytes)
                 throw WorkbookFault{QStringLiteral("The workbook is larger than %1 MB; it is refused.").arg(limits.maxUnpackedBytes >> 20)};
