@@ -66,7 +66,9 @@ private Q_SLOTS:
     void everyActionShortcutIsKnown()
     {
         ShortcutProbe probe(w_.get());
-        QCOMPARE(probe.actions.size(), 12);
+        // The twelve of the menus and tool bar, and Edit → Paste table (Ctrl+Shift+V).
+        QCOMPARE(probe.actions.size(), 13);
+        QVERIFY(probe.actions.contains(w_->PasteTableAction));
         QCOMPARE(probe.deaf(w_.get()), QStringList());
     }
 
