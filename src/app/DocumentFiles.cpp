@@ -50,8 +50,16 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
     const QString label = russian ? QStringLiteral("Открывается %1…").arg(name) : QStringLiteral("Opening %1…").arg(name);
     return BackgroundTask::compute<OpenedTable>(
         this, label,
-        [path, kind, options](LoadProgress &) {
-            return options ? Document::readTextTable(path, *options) : Document::readTable(path, kind);
+        [path, kind, options](LoadProgress &progress) {
+            if (options)
+                return Document::readTextTable(path, *options);
+            LoadControl control;
+            control.progress = [&progress](std::int64_t done, std::int64_t total) {
+                progress.setTotal(total);
+                progress.setDone(done);
+            };
+            control.cancel = progress.cancelFlag();
+            return Document::readTable(path, kind, control);
         },
         russian ? QStringLiteral("Отмена") : QStringLiteral("Cancel"));
 }

@@ -88,7 +88,7 @@ Document::~Document() = default;
 
 // ---- Opening ----
 
-OpenedTable Document::readTable(const QString &path, OpenedTable::Kind kind)
+OpenedTable Document::readTable(const QString &path, OpenedTable::Kind kind, const LoadControl &control)
 {
     if (kind == OpenedTable::Kind::TextTable) {
         // Without a dialog the guess decides.
@@ -106,7 +106,7 @@ OpenedTable Document::readTable(const QString &path, OpenedTable::Kind kind)
         return table;
     }
     // The one streaming reader, whose lines 0 to 32 are all a replay reads.
-    DataBaseTable read = readDataBase(path);
+    DataBaseTable read = readDataBase(path, control);
     table.cells = std::move(read.cells);
     table.cols = read.counts.cols;
     table.rows = read.counts.rows;

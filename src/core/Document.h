@@ -8,6 +8,7 @@
 #include "core/AnalysisState.h"
 #include "core/analysis/CurvePoints.h"
 #include "core/analysis/PortraitPoints.h"
+#include "core/base/LoadControl.h"
 #include "core/data/CellStore.h"
 #include "core/data/TextTableOptions.h"
 
@@ -121,7 +122,8 @@ public:
     const CellStore &cells() const { return cells_; }
 
     // ---- Opening: read aside, then adopt. A read that fails throws and changes nothing. ----
-    static OpenedTable readTable(const QString &path, OpenedTable::Kind kind);
+    // control: progress and cancel of the data base reader (a project's table too).
+    static OpenedTable readTable(const QString &path, OpenedTable::Kind kind, const LoadControl &control = {});
     // A text table read with the options the user chose (or the guess).
     static OpenedTable readTextTable(const QString &path, const TextTableOptions &options);
     // Tab-separated text, as spreadsheets put copied cells on the clipboard.

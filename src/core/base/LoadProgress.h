@@ -17,6 +17,8 @@ public:
     std::int64_t done() const { return done_.load(std::memory_order_relaxed); }
 
     void cancel() { cancelled_.store(true, std::memory_order_relaxed); }
+    // The flag a reader's LoadControl watches.
+    const std::atomic<bool> *cancelFlag() const { return &cancelled_; }
     bool cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
     // Ends the read where it stands when the user cancelled it.
     void throwIfCancelled() const
