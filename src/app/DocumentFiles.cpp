@@ -98,7 +98,7 @@ void TForm1::openDataBaseFile(const QString &path, OpenedTable::Kind kind)
     abortAllAnimations();
     if (State.DbLoaded) {
         executeAction(ClearAction);
-        for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4})
+        for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5})
             combo->clear();
         RedoAction->setEnabled(false);
     }
@@ -106,6 +106,7 @@ void TForm1::openDataBaseFile(const QString &path, OpenedTable::Kind kind)
     consGraph->setEnabled(true);
     Button5->setEnabled(true);
     Button6->setEnabled(true);
+    Button9->setEnabled(true);
     showFileCaption(path);
     Form4->GroupBox3->setEnabled(true);
     SaveProjectasAction->setEnabled(true);
@@ -172,7 +173,7 @@ void TForm1::openProjectFile(const QString &path)
     abortAllAnimations();
     RedoAction->setEnabled(false);
     if (State.DbLoaded) {
-        for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4})
+        for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5})
             combo->clear();
     }
     ClearC2C3();
@@ -183,6 +184,7 @@ void TForm1::openProjectFile(const QString &path)
     showFileCaption(path);
     Button5->setEnabled(true);
     Button6->setEnabled(true);
+    Button9->setEnabled(true);
     consGraph->setEnabled(State.SeriesCount < 6);
     SaveProjectasAction->setEnabled(true);
     SaveProjectAction->setEnabled(false);
