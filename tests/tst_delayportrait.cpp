@@ -6,7 +6,11 @@
 #include "app/Main.h"
 #include "app/Options.h"
 #include "app/VespralChart.h"
+#include "core/analysis/DelayEmbedding.h"
 #include "core/analysis/DelayPortraitPoints.h"
+#include "core/analysis/RecurrencePlot.h"
+
+#include <qcustomplot.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -205,6 +209,76 @@ private Q_SLOTS:
         w->Button9->click();
         QVERIFY(!tab()->colourRuns().shown());
         QCOMPARE(w->LineSeries2->pen().style(), Qt::SolidLine);
+    }
+
+    void estimatesArePlottedBeside()
+    {
+        openExample();
+        w->RadioButton8->setChecked(true);
+        w->Button9->click();
+        const delay::MutualInformation information =
+            delay::averageMutualInformation(w->State.Samples, w->State.Samples.size());
+        QCOMPARE(information.largest, std::size_t(200));
+        QCPGraph *ami = w->Chart5->graph(0);
+        QCOMPARE(ami->dataCount(), 200);
+        for (int k = 0; k < ami->dataCount(); ++k) {
+            QCOMPARE(ami->data()->at(k)->key, double(k + 1));
+            QCOMPARE(ami->data()->at(k)->value, information.values[std::size_t(k + 1)]);
+        }
+        auto marks = [](QCustomPlot *chart) {
+            auto *mark = qobject_cast<QCPItemStraightLine *>(chart->item(0));
+            return mark && mark->visible() ? mark->point1->coords().x() : -1.0;
+        };
+        QCOMPARE(marks(w->Chart5), 7.0);
+        QCOMPARE(marks(w->Chart6), 3.0);
+        const delay::CaoEstimates cao = delay::caoEstimates(w->State.Samples, w->State.Samples.size(), 7);
+        for (int graph = 0; graph < 2; ++graph) {
+            const std::vector<double> &expected = graph == 0 ? cao.E1 : cao.E2;
+            QCPGraph *drawn = w->Chart6->graph(graph);
+            QCOMPARE(drawn->dataCount(), 10);
+            for (int d = 1; d <= 10; ++d)
+                QCOMPARE(drawn->data()->at(d - 1)->value, expected[std::size_t(d)]);
+        }
+
+        // A refused column leaves no estimates of another one standing.
+        w->CheckBox6->setChecked(false);
+        w->SpinEdit1->setValue(1333);
+        w->Button9->click();
+        QCOMPARE(messages_->last(), QStringLiteral("The column is too short for the delay 1333: it needs at least 4001 values."));
+        QCOMPARE(w->Chart5->graph(0)->dataCount(), 0);
+        QCOMPARE(marks(w->Chart5), -1.0);
+    }
+
+    void recurrencePlotInPlaceOfTheCurve()
+    {
+        w->show();
+        w->PageControl1->setCurrentWidget(w->TabSheet5);
+        openExample();
+        w->RadioButton8->setChecked(true);
+        w->Button9->click();
+        auto *image = w->Chart4->findChild<QCPItemPixmap *>(QStringLiteral("RecurrenceImage"));
+        auto *rate = w->Chart4->findChild<QCPItemText *>(QStringLiteral("RecurrenceRate"));
+        QVERIFY(image && rate);
+        QVERIFY(!image->visible());
+
+        w->RadioButton12->setChecked(true);
+        QVERIFY(image->visible() && rate->visible());
+        QVERIFY(!w->LineSeries2->visible());
+        const QSize pixels = w->Chart4->axisRect()->rect().size();
+        QCOMPARE(image->pixmap().size(), pixels);
+        auto expectedRate = [&](double percent) {
+            const delay::RecurrencePlot plot =
+                delay::recurrencePlot(w->State.Samples, w->State.Samples.size(), {7, 2, percent, pixels});
+            return QStringLiteral("Recurrence rate: %1 %").arg(QString::number(plot.rate * 100.0, 'f', 2));
+        };
+        QCOMPARE(rate->text(), expectedRate(10.0));
+        w->SpinEdit2->setValue(25);
+        QCOMPARE(rate->text(), expectedRate(25.0));
+        QVERIFY(rate->text() != expectedRate(10.0));
+
+        w->RadioButton11->setChecked(true);
+        QVERIFY(!image->visible());
+        QVERIFY(w->LineSeries2->visible());
     }
 
     void animationEndsWithAllPoints_data()

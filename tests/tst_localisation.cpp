@@ -84,6 +84,8 @@ const std::vector<Written> &writtenTexts()
         {W::Main, {"Label20"}, C, "Delay:", "Задержка:"},
         {W::Main, {"CheckBox6"}, C, "Auto", "Авто"},
         {W::Main, {"Label21"}, C, "Dimension:", "Размерность:"},
+        {W::Main, {"RadioButton11"}, C, "Portrait", "Портрет"},
+        {W::Main, {"RadioButton12"}, C, "Recurrence plot", "Диаграмма повторов"},
         {W::Main, {"Button11"}, C, "Abort", "Прервать"},
         {W::Main, {"Button10"}, C, "Stop", "Пауза"},
         {W::Main, {"Button9"}, C, "Construct", "Построить"},

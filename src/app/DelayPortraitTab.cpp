@@ -1,6 +1,8 @@
 #include "app/DelayPortraitTab.h"
 
 #include "app/ColourRuns.h"
+#include "app/DelayEstimatePlots.h"
+#include "app/RecurrenceView.h"
 #include "app/Main.h"
 #include "app/Options.h"
 #include "app/SeriesStorage.h"
@@ -58,7 +60,9 @@ DelayPortraitTab *DelayPortraitTab::create(TForm1 &form, Document &document)
 
 DelayPortraitTab::DelayPortraitTab(TForm1 &form, Document &document, const Controls &controls, const Params &params)
     : PortraitTab(form, document, controls, params), form_(form), document_(document),
-      runs_(std::make_unique<ColourRuns>(controls.chart, controls.chart->xAxis, controls.chart->yAxis))
+      runs_(std::make_unique<ColourRuns>(controls.chart, controls.chart->xAxis, controls.chart->yAxis)),
+      plots_(std::make_unique<DelayEstimatePlots>(form.Chart5, form.Chart6)),
+      recurrence_(std::make_unique<RecurrenceView>(controls.chart))
 {
 }
 
@@ -86,6 +90,27 @@ void DelayPortraitTab::wire()
     }
     connect(form_.CheckBox6, &QCheckBox::toggled, this, [this](bool automatic) { form_.SpinEdit1->setEnabled(!automatic); });
     connect(c.column, &QComboBox::currentIndexChanged, this, [this] { delayRangeFollowsColumns(); });
+    connect(form_.RadioButton12, &QRadioButton::toggled, this, guarded([](DelayPortraitTab *tab) { tab->showView(); }));
+    connect(form_.SpinEdit2, &QSpinBox::valueChanged, this, guarded([](DelayPortraitTab *tab) {
+                if (tab->form_.RadioButton12->isChecked())
+                    tab->showView();
+            }));
+}
+
+void DelayPortraitTab::showView()
+{
+    const Controls &c = controls();
+    const bool recurrence = form_.RadioButton12->isChecked() && portrait_.stands();
+    c.curve->setVisible(!recurrence);
+    for (FastCurve *run : runs_->curves())
+        run->setVisible(!recurrence && runs_->shown());
+    c.chart->xAxis->setVisible(!recurrence);
+    c.chart->yAxis->setVisible(!recurrence);
+    if (recurrence)
+        recurrence_->show(portrait_.recurrence(form_.SpinEdit2->value(), recurrence_->pixels()), russian());
+    else
+        recurrence_->hide();
+    c.chart->requestRepaint();
 }
 
 // The delay may reach a third of the longest column: the rows below the names.
@@ -189,6 +214,8 @@ void DelayPortraitTab::construct()
         throw;
     }
     const delay::DelayEstimates &estimates = portrait_.estimates();
+    if (outcome != DelayPortrait::Outcome::Built)
+        plots_->clear();
     if (outcome == DelayPortrait::Outcome::Refused) {
         form_.Label22->clear();
         ended();
@@ -201,6 +228,7 @@ void DelayPortraitTab::construct()
         return;
     }
     form_.Label22->setText(estimatesNote(estimates, russian()));
+    plots_->show(estimates);
     if (form_.CheckBox6->isChecked()) {
         form_.SpinEdit1->setMaximum(static_cast<int>(std::clamp<std::size_t>(portrait_.samples() / 3, 1, INT_MAX)));
         form_.SpinEdit1->setValue(static_cast<int>(std::min<std::size_t>(portrait_.tau(), INT_MAX)));
@@ -218,6 +246,7 @@ void DelayPortraitTab::draw()
     // read-out and the exports.
     c.curve->setPen(coloured ? QPen(Qt::NoPen) : QPen(QColor(0x40, 0x00, 0x00), 1));
     runs_->setShown(coloured);
+    showView();
     const std::size_t n = points.count();
     c.progress->setMaximum(static_cast<int>(std::min<std::size_t>(n, INT_MAX)));
     if (c.animate->isChecked()) {
@@ -269,4 +298,9 @@ void DelayPortraitTab::empty()
 {
     PortraitTab::empty();
     runs_->clear();
+    // The estimates and the recurrence plot go with the curve they belong to.
+    portrait_.clear();
+    plots_->clear();
+    recurrence_->hide();
+    form_.Label22->clear();
 }

@@ -9,6 +9,8 @@
 #include <memory>
 
 class ColourRuns;
+class DelayEstimatePlots;
+class RecurrenceView;
 
 class DelayPortraitTab : public PortraitTab
 {
@@ -25,6 +27,9 @@ public:
 
     const DelayPortrait &portrait() const { return portrait_; }
     const ColourRuns &colourRuns() const { return *runs_; }
+    const RecurrenceView &recurrenceView() const { return *recurrence_; }
+    // The recurrence plot in place of the curve, or the curve; the plot is computed anew.
+    void showView();
 
     // What keeps a column from its delay portrait, in the window's language.
     static QString problemText(delay::DelayProblem problem, std::size_t tau, bool russian);
@@ -43,4 +48,6 @@ private:
     Document &document_;
     DelayPortrait portrait_;
     std::unique_ptr<ColourRuns> runs_;
+    std::unique_ptr<DelayEstimatePlots> plots_;
+    std::unique_ptr<RecurrenceView> recurrence_;
 };

@@ -33,6 +33,8 @@ const std::vector<Row> rows = {
     {{{M, "Label20"}}, "Delay:", "Задержка:"},
     {{{M, "CheckBox6"}}, "Auto", "Авто"},
     {{{M, "Label21"}}, "Dimension:", "Размерность:"},
+    {{{M, "RadioButton11"}}, "Portrait", "Портрет"},
+    {{{M, "RadioButton12"}}, "Recurrence plot", "Диаграмма повторов"},
     {{{M, "File1"}}, "File", "Файл"},
     {{{M, "Edit7"}}, "Edit", "Правка"},
     {{{M, "Servise1"}}, "Service", "Сервис"},

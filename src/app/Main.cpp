@@ -49,6 +49,9 @@ TForm1 *Form1 = nullptr;
 
 namespace {
 
+// The width of the delay portrait's estimate plots.
+constexpr int kEstimatesWidth = 240;
+
 QLabel *label(QWidget *parent, const char *name, int left, int top, const QString &text, int width = 0)
 {
     auto *l = place<QLabel>(parent, name, left, top, width > 0 ? width : 10, 14, text);
@@ -574,15 +577,26 @@ void TForm1::createDelayPortraitTab()
     Label19 = label(GroupBox9, "Label19", 85, 121, QStringLiteral("50 ms/p"), 46);
     TrackBar4 = trackBar(GroupBox9, "TrackBar4", 3, 140, 131, 21);
     ProgressBar4 = progressBar(GroupBox9, "ProgressBar4", 3, 163, 131, 17);
-    Label22 = label(tab, "Label22", 3, 206, QString(), 135);
+    GroupBox10 = groupBox(tab, "GroupBox10", 1, 206, 137, 62);
+    RadioButton11 = place<QRadioButton>(GroupBox10, "RadioButton11", 4, 3, 130, 17, QStringLiteral("Portrait"));
+    RadioButton11->setChecked(true);
+    RadioButton12 = place<QRadioButton>(GroupBox10, "RadioButton12", 4, 20, 130, 17, QStringLiteral("Recurrence plot"));
+    Label23 = label(GroupBox10, "Label23", 4, 42, QStringLiteral("ε, % ="), 60);
+    SpinEdit2 = place<QSpinBox>(GroupBox10, "SpinEdit2", 70, 39, 64, 20);
+    SpinEdit2->setRange(1, 100);
+    SpinEdit2->setValue(10);
+    Label22 = label(tab, "Label22", 3, 272, QString(), 135);
     Label22->setWordWrap(true);
-    Label22->resize(135, 60);
+    Label22->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label22->resize(135, 80);
 
     Timer4 = new QTimer(this);
     Timer4->setObjectName(QStringLiteral("Timer4"));
     Timer4->setInterval(50);
 
-    Chart4 = place<VespralChart>(tab, "Chart4", 141, 0, 785, 591);
+    Chart4 = place<VespralChart>(tab, "Chart4", 141, 0, 785 - kEstimatesWidth, 591);
+    Chart5 = place<QCustomPlot>(tab, "Chart5", 926 - kEstimatesWidth, 0, kEstimatesWidth, 295);
+    Chart6 = place<QCustomPlot>(tab, "Chart6", 926 - kEstimatesWidth, 295, kEstimatesWidth, 296);
 }
 
 void TForm1::setUpCharts()
@@ -763,7 +777,11 @@ void TForm1::FormResize()
     Chart1->resize(size(CW - 150), size(toolBarShown ? CH - 50 : CH - 12));
     Chart2->resize(size(W - 160), size(toolBarShown ? H - 110 : H - 72));
     Chart3->resize(size(W - 160), size(toolBarShown ? H - 110 : H - 72));
-    Chart4->resize(size(W - 160), size(toolBarShown ? H - 110 : H - 72));
+    // The delay portrait shares its width with the estimates' plots on its right.
+    const int portraitHeight = size(toolBarShown ? H - 110 : H - 72);
+    Chart4->resize(size(W - 160 - kEstimatesWidth), portraitHeight);
+    Chart5->setGeometry(Chart4->x() + Chart4->width(), 0, kEstimatesWidth, portraitHeight / 2);
+    Chart6->setGeometry(Chart5->x(), portraitHeight / 2, kEstimatesWidth, portraitHeight - portraitHeight / 2);
 }
 
 void TForm1::ExitActionExecute() { close(); }

@@ -36,6 +36,7 @@ class GraphTab;
 class PortraitTab;
 class DelayPortraitTab;
 class QSpinBox;
+class QCustomPlot;
 
 class TForm1 : public QMainWindow
 {
@@ -238,6 +239,13 @@ public:
     QProgressBar *ProgressBar4 = nullptr;
     QTimer *Timer4 = nullptr;
     QLabel *Label22 = nullptr; // the estimates' note
+    QGroupBox *GroupBox10 = nullptr; // the view: portrait or recurrence plot
+    QRadioButton *RadioButton11 = nullptr;
+    QRadioButton *RadioButton12 = nullptr;
+    QLabel *Label23 = nullptr;
+    QSpinBox *SpinEdit2 = nullptr; // epsilon, % of the attractor's diameter
+    QCustomPlot *Chart5 = nullptr; // mutual information
+    QCustomPlot *Chart6 = nullptr; // Cao's E1, E2
     VespralChart *Chart4 = nullptr;
     FastCurve *LineSeries2 = nullptr;
 

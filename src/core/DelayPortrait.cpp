@@ -10,6 +10,7 @@ DelayPortrait::Outcome DelayPortrait::construct(Document &document, const DelayP
         return Outcome::NoNumber;
     AnalysisState &state = document.state();
     samples_ = state.Samples.size();
+    sampleValues_ = state.Samples;
     estimates_ = delay::estimateDelay(state.Samples, samples_, choice.tau);
     using delay::DelayProblem;
     if (estimates_.problem != DelayProblem::None && estimates_.problem != DelayProblem::Constant)
@@ -42,6 +43,7 @@ void DelayPortrait::clear()
 {
     stands_ = false;
     values_ = TArray();
+    sampleValues_ = TArray();
     max_ = 0.0;
     samples_ = 0;
     estimates_ = delay::DelayEstimates();
@@ -51,4 +53,16 @@ DelayPortraitPoints DelayPortrait::points() const
 {
     return DelayPortraitPoints(values_, max_, delay::lagInEntries(tau(), entriesPerSample_),
                                stands_ ? choice_.dimension : 2);
+}
+
+delay::RecurrencePlot DelayPortrait::recurrence(double percent, QSize pixels) const
+{
+    if (!stands_)
+        return {};
+    delay::RecurrenceSettings settings;
+    settings.tau = tau();
+    settings.dimension = static_cast<std::size_t>(choice_.dimension);
+    settings.percent = percent;
+    settings.pixels = pixels;
+    return delay::recurrencePlot(sampleValues_, sampleValues_.size(), settings);
 }

@@ -7,6 +7,7 @@
 #include "core/Document.h"
 #include "core/analysis/DelayEstimates.h"
 #include "core/analysis/DelayPortraitPoints.h"
+#include "core/analysis/RecurrencePlot.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,10 +45,14 @@ public:
     std::size_t entriesPerSample() const { return entriesPerSample_; }
     // Valid while the portrait stands, until the next construction.
     DelayPortraitPoints points() const;
+    // The recurrence plot of the column's samples at the portrait's delay and dimension; a null
+    // image when no portrait stands.
+    delay::RecurrencePlot recurrence(double percent, QSize pixels) const;
 
 private:
     DelayPortraitChoice choice_;
     delay::DelayEstimates estimates_;
+    TArray sampleValues_;
     TArray values_;
     double max_ = 0.0;
     std::size_t entriesPerSample_ = 1;
