@@ -259,7 +259,7 @@ public:
     // and replaces the document only when the read succeeds.
     void openDataBaseFile(const QString &path, OpenedTable::Kind kind);
     void openProjectFile(const QString &path);
-    // The charts that pictures are made of, in order, and their file stems ("", "-pp", "-ppp").
+    // The charts that pictures are made of, in order, and their file stems ("", "-pp", "-ppp", "-dp").
     QList<VespralChart *> exportedCharts() const;
     QStringList chartStems() const;
     void FormResize();
