@@ -255,6 +255,7 @@ private Q_SLOTS:
         w->PageControl1->setCurrentWidget(w->TabSheet5);
         openExample();
         w->RadioButton8->setChecked(true);
+        w->ComboBox6->setCurrentIndex(1);
         w->Button9->click();
         auto *image = w->Chart4->findChild<QCPItemPixmap *>(QStringLiteral("RecurrenceImage"));
         auto *rate = w->Chart4->findChild<QCPItemText *>(QStringLiteral("RecurrenceRate"));
@@ -264,11 +265,13 @@ private Q_SLOTS:
         w->RadioButton12->setChecked(true);
         QVERIFY(image->visible() && rate->visible());
         QVERIFY(!w->LineSeries2->visible());
+        auto *scale = w->Chart4->findChild<QCPColorScale *>(QStringLiteral("ColourScale"));
+        QVERIFY(scale && !scale->visible());
         const QSize pixels = w->Chart4->axisRect()->rect().size();
         QCOMPARE(image->pixmap().size(), pixels);
         auto expectedRate = [&](double percent) {
             const delay::RecurrencePlot plot =
-                delay::recurrencePlot(w->State.Samples, w->State.Samples.size(), {7, 2, percent, pixels});
+                delay::recurrencePlot(w->State.Samples, w->State.Samples.size(), {7, 3, percent, pixels});
             return QStringLiteral("Recurrence rate: %1 %").arg(QString::number(plot.rate * 100.0, 'f', 2));
         };
         QCOMPARE(rate->text(), expectedRate(10.0));
@@ -279,6 +282,8 @@ private Q_SLOTS:
         w->RadioButton11->setChecked(true);
         QVERIFY(!image->visible());
         QVERIFY(w->LineSeries2->visible());
+        QVERIFY(scale->visible());
+        QVERIFY(tab()->colourRuns().curves().front()->visible());
     }
 
     void animationEndsWithAllPoints_data()

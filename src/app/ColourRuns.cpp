@@ -80,8 +80,6 @@ void ColourRuns::flush()
 void ColourRuns::setShown(bool shown)
 {
     shown_ = shown;
-    for (FastCurve *curve : curves_)
-        curve->setVisible(shown);
     QCPLayoutGrid *layout = chart_->plotLayout();
     const bool placed = layout->hasElement(0, 1) && layout->element(0, 1) == scale_;
     if (shown && !placed)
@@ -90,5 +88,12 @@ void ColourRuns::setShown(bool shown)
         layout->take(scale_);
         layout->simplify();
     }
-    scale_->setVisible(shown);
+    setDrawn(shown);
+}
+
+void ColourRuns::setDrawn(bool drawn)
+{
+    for (FastCurve *curve : curves_)
+        curve->setVisible(drawn && shown_);
+    scale_->setVisible(drawn && shown_);
 }

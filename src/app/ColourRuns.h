@@ -26,6 +26,8 @@ public:
     // Shows the curves and the colour scale beside the chart, or hides both.
     void setShown(bool shown);
     bool shown() const { return shown_; }
+    // Hides the shown curves and scale for a while (another view of the chart) or brings them back.
+    void setDrawn(bool drawn);
     int level(double colour) const;
 
     const std::vector<FastCurve *> &curves() const { return curves_; }

@@ -102,8 +102,7 @@ void DelayPortraitTab::showView()
     const Controls &c = controls();
     const bool recurrence = form_.RadioButton12->isChecked() && portrait_.stands();
     c.curve->setVisible(!recurrence);
-    for (FastCurve *run : runs_->curves())
-        run->setVisible(!recurrence && runs_->shown());
+    runs_->setDrawn(!recurrence);
     c.chart->xAxis->setVisible(!recurrence);
     c.chart->yAxis->setVisible(!recurrence);
     if (recurrence)

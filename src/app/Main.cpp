@@ -578,11 +578,11 @@ void TForm1::createDelayPortraitTab()
     TrackBar4 = trackBar(GroupBox9, "TrackBar4", 3, 140, 131, 21);
     ProgressBar4 = progressBar(GroupBox9, "ProgressBar4", 3, 163, 131, 17);
     GroupBox10 = groupBox(tab, "GroupBox10", 1, 206, 137, 62);
-    RadioButton11 = place<QRadioButton>(GroupBox10, "RadioButton11", 4, 3, 130, 17, QStringLiteral("Portrait"));
+    RadioButton11 = place<QRadioButton>(GroupBox10, "RadioButton11", 4, 5, 130, 17, QStringLiteral("Portrait"));
     RadioButton11->setChecked(true);
-    RadioButton12 = place<QRadioButton>(GroupBox10, "RadioButton12", 4, 20, 130, 17, QStringLiteral("Recurrence plot"));
-    Label23 = label(GroupBox10, "Label23", 4, 42, QStringLiteral("ε, % ="), 60);
-    SpinEdit2 = place<QSpinBox>(GroupBox10, "SpinEdit2", 70, 39, 64, 20);
+    RadioButton12 = place<QRadioButton>(GroupBox10, "RadioButton12", 4, 22, 130, 17, QStringLiteral("Recurrence plot"));
+    Label23 = label(GroupBox10, "Label23", 4, 43, QStringLiteral("ε, % ="), 60);
+    SpinEdit2 = place<QSpinBox>(GroupBox10, "SpinEdit2", 70, 40, 64, 20);
     SpinEdit2->setRange(1, 100);
     SpinEdit2->setValue(10);
     Label22 = label(tab, "Label22", 3, 272, QString(), 135);
