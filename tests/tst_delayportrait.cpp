@@ -164,12 +164,15 @@ private Q_SLOTS:
         QVERIFY(w->Label22->text().contains(QStringLiteral("τ = 7 (first AMI minimum)")));
         QVERIFY(w->Label22->text().contains(QStringLiteral("Dimension (Cao): 3")));
         QCOMPARE(w->LineSeries2->name(), w->ComboBox5->itemText(FlowColumn));
+        const ChartReadout::PortraitCurve &readout = w->LineSeries2->readout();
+        QCOMPARE(readout.yName, w->ComboBox5->itemText(FlowColumn) + QStringLiteral(" (t+7)"));
 
         const TArray &values = smoothing == "RadioButton8"   ? w->State.Samples
                                : smoothing == "RadioButton9" ? w->State.LsmValues
                                                              : w->State.SplineValues;
         const DelayPortraitPoints points(values, Maxa(values, values.size()), 7 * entriesPerSample, 2);
         QCOMPARE(points.count(), values.size() - 7 * entriesPerSample);
+        QCOMPARE(*readout.xMaximum, Maxa(values, values.size()));
         QCOMPARE(chartPoints(w->LineSeries2), expectedPoints(points));
         // Within -1 .. 1 like the other portraits.
         for (const QPointF &p : chartPoints(w->LineSeries2))

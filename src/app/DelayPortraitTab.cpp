@@ -241,6 +241,7 @@ void DelayPortraitTab::draw()
     const DelayPortraitPoints points = portrait_.points();
     const bool coloured = points.dimension() >= 3;
     c.curve->setName(chosenItemText(c.column));
+    describeDelayReadout();
     // In dimension 3 the coloured runs draw the curve; the curve keeps the points for the
     // read-out and the exports.
     c.curve->setPen(coloured ? QPen(Qt::NoPen) : QPen(QColor(0x40, 0x00, 0x00), 1));
@@ -285,6 +286,26 @@ void DelayPortraitTab::draw()
     }
     c.chart->requestRepaint();
     ended();
+}
+
+// The read-out names the coordinates x(t) and x(t+tau) after the column.
+void DelayPortraitTab::describeDelayReadout()
+{
+    auto *curve = dynamic_cast<FastCurve *>(controls().curve);
+    if (!curve)
+        return;
+    const DelayPortraitChoice &chosen = portrait_.choice();
+    ChartReadout::PortraitCurve readout;
+    readout.name = curve->name();
+    readout.smoothing = chosen.smoothing == Smoothing::None     ? ChartReadout::Smoothing::None
+                        : chosen.smoothing == Smoothing::Spline ? ChartReadout::Smoothing::Spline
+                                                                : ChartReadout::Smoothing::LeastSquares;
+    readout.degree = chosen.smoothing == Smoothing::LeastSquares ? chosen.degree : 0;
+    readout.xName = readout.name;
+    readout.yName = readout.name + QStringLiteral(" (t+%1)").arg(portrait_.tau());
+    readout.xMaximum = portrait_.maximum();
+    readout.yMaximum = portrait_.maximum();
+    curve->setReadout(readout);
 }
 
 void DelayPortraitTab::ended()

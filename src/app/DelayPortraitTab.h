@@ -42,6 +42,7 @@ private:
     bool russian() const;
     void hold();
     void draw();
+    void describeDelayReadout();
     void delayRangeFollowsColumns();
 
     TForm1 &form_;

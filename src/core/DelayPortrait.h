@@ -43,6 +43,8 @@ public:
     std::size_t samples() const { return samples_; }
     // Entries of the series per sample: 50 for the spline, else 1.
     std::size_t entriesPerSample() const { return entriesPerSample_; }
+    // What every coordinate was divided by.
+    double maximum() const { return max_; }
     // Valid while the portrait stands, until the next construction.
     DelayPortraitPoints points() const;
     // The recurrence plot of the column's samples at the portrait's delay and dimension; a null
