@@ -382,6 +382,17 @@ private Q_SLOTS:
         QVERIFY(w->RadioButton8->isEnabled());
     }
 
+    void noColumnChosenHoldsNothing()
+    {
+        openBadColumns();
+        w->ComboBox5->setCurrentIndex(-1);
+        w->Button9->click();
+        QCOMPARE(messages_->last(), QStringLiteral("List index out of bounds (-1)"));
+        for (QWidget *free : std::initializer_list<QWidget *>{w->Button9, w->RadioButton8, w->CheckBox4})
+            QVERIFY2(free->isEnabled(), qPrintable(free->objectName()));
+        QVERIFY(Form4->GroupBox3->isEnabled());
+    }
+
     void constantColumnIsOnePointAtDelayOne()
     {
         openBadColumns();

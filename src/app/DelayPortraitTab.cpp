@@ -203,6 +203,8 @@ void DelayPortraitTab::construct()
 {
     if (animationActive())
         return;
+    // No column chosen: the platform's index error, before anything is held.
+    chosenItemText(controls().column);
     const DelayPortraitChoice chosen = delayChoice();
     hold();
     DelayPortrait::Outcome outcome = DelayPortrait::Outcome::NoNumber;
