@@ -98,8 +98,9 @@ private Q_SLOTS:
         const QList<VespralChart *> charts = window.exportedCharts();
         const QStringList names = ChartExport::fileNames(out.filePath("pictures/B"), window.chartStems(),
                                                          ChartExport::Format::Png);
-        QCOMPARE(names.size(), 3);
+        QCOMPARE(names.size(), 4);
         QCOMPARE(QFileInfo(names[1]).fileName(), QStringLiteral("B-pp.png"));
+        QCOMPARE(QFileInfo(names[3]).fileName(), QStringLiteral("B-dp.png"));
         for (qsizetype i = 0; i < charts.size(); ++i) {
             const QImage written(names[i]);
             QVERIFY2(!written.isNull(), qPrintable(names[i]));
@@ -114,7 +115,7 @@ private Q_SLOTS:
         QTemporaryDir out;
         const Run done = run({"--export-pictures", out.path(), "--format", "svg", "--size", "900x500", exampleProject});
         QCOMPARE(done.status, 0);
-        for (const char *name : {"B.svg", "B-pp.svg", "B-ppp.svg"}) {
+        for (const char *name : {"B.svg", "B-pp.svg", "B-ppp.svg", "B-dp.svg"}) {
             QFile file(out.filePath(QString::fromLatin1(name)));
             QVERIFY2(file.open(QIODevice::ReadOnly), name);
             QVERIFY(file.readAll().contains("viewBox=\"0 0 900 500\""));

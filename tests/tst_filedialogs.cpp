@@ -36,7 +36,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("filters");
         QTest::newRow("open data base") << "OpenDialog1"
                                         << QStringList{"Excel files (*.xls *.xlsx)", "VESPRAL system data base (*.vdb)",
-                                                       "All files (*)"};
+                                                       "Text tables (*.csv *.tsv *.txt *.dat)",
+                                                       "OpenDocument spreadsheets (*.ods *.fods)", "All files (*)"};
         QTest::newRow("save picture") << "SaveDialog1" << QStringList{"bitmap file(*.bmp)"};
         QTest::newRow("open project") << "OpenDialog2" << QStringList{"VESPRAL system project(*.vpr)", "All files (*)"};
         QTest::newRow("save project") << "SaveDialog2" << QStringList{"VESPRAL system project(*.vpr)"};
@@ -92,7 +93,8 @@ private Q_SLOTS:
         writeLinesFile(path, dataBaseLines({{"Time", "0", "0.5"}, {"Voltage", "1.5", "2.5"}}));
         TForm1 w;
         MessageRecorder messages;
-        answerNextFileDialog(path, 2);
+        // "All files" is the last filter.
+        answerNextFileDialog(path, int(w.OpenDialog1->nameFilters().size()) - 1);
         w.OpenActionExecute();
         QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.last()));
         QCOMPARE(w.State.DbColCount, 2);

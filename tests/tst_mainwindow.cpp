@@ -53,7 +53,10 @@ private Q_SLOTS:
               "UpDown3", "CheckBox2", "Label14", "TrackBar2", "ProgressBar2", "Chart2", "Label1", "Label2",
               "Series6", "Label9", "ComboBox3", "Label10", "ComboBox4", "GroupBox7", "RadioButton6", "RadioButton7",
               "GroupBox4", "Button6", "Button7", "Button8", "Label8", "Label15", "UpDown1", "CheckBox3", "Label16",
-              "TrackBar3", "ProgressBar3", "Chart3", "Label6", "Label7", "LineSeries1"})
+              "TrackBar3", "ProgressBar3", "Chart3", "Label6", "Label7", "LineSeries1", "TabSheet5", "ComboBox5",
+              "GroupBox8", "RadioButton8", "RadioButton9", "RadioButton10", "GroupBox9", "CheckBox6", "SpinEdit1",
+              "ComboBox6", "Button9", "Button10", "Button11", "Label17", "Label18", "UpDown4", "CheckBox4", "Label19",
+              "TrackBar4", "ProgressBar4", "Timer4", "Chart4", "LineSeries2"})
             if (!window_->findChild<QObject *>(QString::fromLatin1(name)))
                 missing << QString::fromLatin1(name);
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
@@ -64,7 +67,8 @@ private Q_SLOTS:
         QCOMPARE(window_->windowTitle(), QStringLiteral("\"VESPRAL\" system"));
         QCOMPARE(window_->PageControl1->currentWidget(), window_->TabSheet2);
         for (QPushButton *button : {window_->consGraph, window_->Button5, window_->Button6, window_->Button3,
-                                    window_->Button4, window_->Button7, window_->Button8, window_->BClear})
+                                    window_->Button4, window_->Button7, window_->Button8, window_->BClear,
+                                    window_->Button9, window_->Button10, window_->Button11})
             QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
         for (QAction *action : {window_->ClearAction, window_->AbortAction, window_->SSAction,
                                 window_->SaveProjectasAction, window_->SaveProjectAction, window_->UndoAction,

@@ -25,11 +25,11 @@ constexpr double kPortraitMarginPercent = 0.0;
 
 } // namespace
 
-QList<VespralChart *> TForm1::exportedCharts() const { return {Chart1, Chart2, Chart3}; }
+QList<VespralChart *> TForm1::exportedCharts() const { return {Chart1, Chart2, Chart3, Chart4}; }
 
 QStringList TForm1::chartStems() const
 {
-    return {QString(), QStringLiteral("-pp"), QStringLiteral("-ppp")};
+    return {QString(), QStringLiteral("-pp"), QStringLiteral("-ppp"), QStringLiteral("-dp")};
 }
 
 void TForm1::SaveToBitmapActionExecute()

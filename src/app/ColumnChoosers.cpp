@@ -16,7 +16,7 @@ void TForm1::ZapolnenieComboboxov()
     names.reserve(static_cast<qsizetype>(std::min<std::int64_t>(State.DbColCount, 1 << 20)));
     for (std::int64_t c = 0; c < State.DbColCount; ++c)
         names.append(ShownText::cell(StringGrid1->cells(), c, 0));
-    for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4}) {
+    for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5}) {
         combo->addItems(names);
         combo->setCurrentIndex(names.size() > 1 ? 1 : -1);
     }

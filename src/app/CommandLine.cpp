@@ -22,11 +22,12 @@ struct Options
                                 QStringLiteral("language")};
     QCommandLineOption pictures{QStringLiteral("export-pictures"),
                                 QStringLiteral("Rebuild FILE without a window and write its charts into <dir> "
-                                               "(B, B-pp, B-ppp with the format's extension)."),
+                                               "(B, B-pp, B-ppp, B-dp with the format's extension; the delay "
+                                               "portrait is not saved in projects, so B-dp stays empty)."),
                                 QStringLiteral("dir")};
     QCommandLineOption curves{QStringLiteral("export-curves"),
                               QStringLiteral("Rebuild FILE without a window and write every standing curve to "
-                                             "<file> as CSV."),
+                                             "<file> as CSV (the delay portrait, not saved in projects, is never among them)."),
                               QStringLiteral("file")};
     QCommandLineOption format{QStringLiteral("format"),
                               QStringLiteral("Picture format: bmp (default), png, svg or pdf."),

@@ -11,7 +11,7 @@ namespace {
 
 bool otherActive(const TForm1 &form, Run ended, bool portraitsOnly)
 {
-    for (Run run : {Run::Graph, Run::Phase, Run::PseudoPhase}) {
+    for (Run run : {Run::Graph, Run::Phase, Run::PseudoPhase, Run::DelayPortrait}) {
         if (run == ended || (portraitsOnly && run == Run::Graph))
             continue;
         if (active(form, run))
@@ -28,6 +28,7 @@ bool active(const TForm1 &form, Run run)
     case Run::Graph: return form.graphAnimationActive();
     case Run::Phase: return form.phaseAnimationActive();
     case Run::PseudoPhase: return form.pseudoPhaseAnimationActive();
+    case Run::DelayPortrait: return form.delayPortraitAnimationActive();
     }
     return false;
 }
@@ -39,6 +40,7 @@ void release(TForm1 &form, Run ended)
     if (!otherActive(form, ended, true)) {
         form.Button5->setEnabled(true);
         form.Button6->setEnabled(true);
+        form.Button9->setEnabled(true);
     }
     releaseLanguage(form, ended);
 }

@@ -9,12 +9,12 @@ class TForm1;
 
 namespace ConstructLocks {
 
-enum class Run { Graph, Phase, PseudoPhase };
+enum class Run { Graph, Phase, PseudoPhase, DelayPortrait };
 
 // Running or paused.
 bool active(const TForm1 &form, Run run);
 
-// Enables consGraph (unless six curves stand), Button5, Button6 and the Language group, each as
+// Enables consGraph (unless six curves stand), Button5, Button6, Button9 and the Language group, each as
 // far as no run other than the given one holds it.
 void release(TForm1 &form, Run ended);
 // Enables the Language group unless another run holds it.

@@ -158,7 +158,7 @@ void TForm1::adoptTable(OpenedTable &&table, const QString &caption)
     abortAllAnimations();
     if (State.DbLoaded) {
         executeAction(ClearAction);
-        for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4})
+        for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5})
             combo->clear();
         RedoAction->setEnabled(false);
     }
@@ -166,6 +166,7 @@ void TForm1::adoptTable(OpenedTable &&table, const QString &caption)
     consGraph->setEnabled(true);
     Button5->setEnabled(true);
     Button6->setEnabled(true);
+    Button9->setEnabled(true);
     setWindowTitle(startCaption() + QStringLiteral(" - ") + caption);
     Form4->GroupBox3->setEnabled(true);
     SaveProjectasAction->setEnabled(true);
@@ -245,7 +246,7 @@ void TForm1::openProjectFile(const QString &path)
     abortAllAnimations();
     RedoAction->setEnabled(false);
     if (State.DbLoaded) {
-        for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4})
+        for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5})
             combo->clear();
     }
     ClearC2C3();
@@ -256,6 +257,7 @@ void TForm1::openProjectFile(const QString &path)
     showFileCaption(path);
     Button5->setEnabled(true);
     Button6->setEnabled(true);
+    Button9->setEnabled(true);
     consGraph->setEnabled(State.SeriesCount < 6);
     SaveProjectasAction->setEnabled(true);
     SaveProjectAction->setEnabled(false);

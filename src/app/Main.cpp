@@ -37,6 +37,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -48,6 +49,9 @@ using WidgetFactory::place;
 TForm1 *Form1 = nullptr;
 
 namespace {
+
+// The width of the delay portrait's estimate plots.
+constexpr int kEstimatesWidth = 240;
 
 QLabel *label(QWidget *parent, const char *name, int left, int top, const QString &text, int width = 0)
 {
@@ -151,6 +155,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), State(document_.state())
     createGraphTab();
     createPhaseTab();
     createPseudoPhaseTab();
+    createDelayPortraitTab();
     setUpCharts();
     createChartExport();
     createOpeningMenus();
@@ -539,6 +544,66 @@ void TForm1::createPseudoPhaseTab()
     Label7 = label(Chart3, "Label7", 34, 291, QString(), 200);
 }
 
+void TForm1::createDelayPortraitTab()
+{
+    TabSheet5 = new QWidget;
+    TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
+    WidgetFactory::makeWhite(TabSheet5);
+    PageControl1->addTab(TabSheet5, QStringLiteral("Delay portrait"));
+    QWidget *tab = TabSheet5;
+
+    ComboBox5 = chooser(tab, "ComboBox5", 2, 3, 137, 21);
+    GroupBox8 = groupBox(tab, "GroupBox8", 1, 27, 137, 35, QStringLiteral("Smoothing"));
+    RadioButton8 = place<QRadioButton>(GroupBox8, "RadioButton8", 4, 13, 40, 17, QStringLiteral("No"));
+    RadioButton9 = place<QRadioButton>(GroupBox8, "RadioButton9", 44, 13, 45, 17, QStringLiteral("LSM"));
+    RadioButton9->setChecked(true);
+    RadioButton10 = place<QRadioButton>(GroupBox8, "RadioButton10", 89, 13, 47, 17, QStringLiteral("Spline"));
+
+    GroupBox9 = groupBox(tab, "GroupBox9", 1, 63, 137, 140);
+    Label20 = label(GroupBox9, "Label20", 3, 6, QStringLiteral("Delay:"), 46);
+    CheckBox6 = place<QCheckBox>(GroupBox9, "CheckBox6", 48, 4, 44, 17, QStringLiteral("Auto"));
+    CheckBox6->setChecked(true);
+    SpinEdit1 = place<QSpinBox>(GroupBox9, "SpinEdit1", 92, 2, 42, 20);
+    SpinEdit1->setRange(1, 1);
+    SpinEdit1->setEnabled(false);
+    Label21 = label(GroupBox9, "Label21", 3, 29, QStringLiteral("Dimension:"), 75);
+    ComboBox6 = place<QComboBox>(GroupBox9, "ComboBox6", 92, 26, 42, 20);
+    ComboBox6->addItems({QStringLiteral("2"), QStringLiteral("3")});
+    Button9 = place<QPushButton>(GroupBox9, "Button9", 3, 50, 131, 21, QStringLiteral("Construct"));
+    Button9->setEnabled(false);
+    Button11 = place<QPushButton>(GroupBox9, "Button11", 3, 74, 65, 21, QStringLiteral("Abort"));
+    Button11->setEnabled(false);
+    Button10 = place<QPushButton>(GroupBox9, "Button10", 69, 74, 65, 21, QStringLiteral("Stop"));
+    Button10->setEnabled(false);
+    Label17 = label(GroupBox9, "Label17", 3, 101, QStringLiteral("LSM degree ="), 95);
+    Label18 = label(GroupBox9, "Label18", 101, 101, QStringLiteral("7"), 14);
+    UpDown4 = upDown(GroupBox9, "UpDown4", 117, 96, 17, 21);
+    CheckBox4 = place<QCheckBox>(GroupBox9, "CheckBox4", 3, 120, 76, 17, QStringLiteral("Animate"));
+    Label19 = label(GroupBox9, "Label19", 85, 121, QStringLiteral("50 ms/p"), 46);
+    TrackBar4 = trackBar(GroupBox9, "TrackBar4", 3, 140, 131, 21);
+    ProgressBar4 = progressBar(GroupBox9, "ProgressBar4", 3, 163, 131, 17);
+    GroupBox10 = groupBox(tab, "GroupBox10", 1, 206, 137, 62);
+    RadioButton11 = place<QRadioButton>(GroupBox10, "RadioButton11", 4, 5, 130, 17, QStringLiteral("Portrait"));
+    RadioButton11->setChecked(true);
+    RadioButton12 = place<QRadioButton>(GroupBox10, "RadioButton12", 4, 22, 130, 17, QStringLiteral("Recurrence plot"));
+    Label23 = label(GroupBox10, "Label23", 4, 43, QStringLiteral("ε, % ="), 60);
+    SpinEdit2 = place<QSpinBox>(GroupBox10, "SpinEdit2", 70, 40, 64, 20);
+    SpinEdit2->setRange(1, 100);
+    SpinEdit2->setValue(10);
+    Label22 = label(tab, "Label22", 3, 272, QString(), 135);
+    Label22->setWordWrap(true);
+    Label22->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label22->resize(135, 80);
+
+    Timer4 = new QTimer(this);
+    Timer4->setObjectName(QStringLiteral("Timer4"));
+    Timer4->setInterval(50);
+
+    Chart4 = place<VespralChart>(tab, "Chart4", 141, 0, 785 - kEstimatesWidth, 591);
+    Chart5 = place<QCustomPlot>(tab, "Chart5", 926 - kEstimatesWidth, 0, kEstimatesWidth, 295);
+    Chart6 = place<QCustomPlot>(tab, "Chart6", 926 - kEstimatesWidth, 295, kEstimatesWidth, 296);
+}
+
 void TForm1::setUpCharts()
 {
     ChartSetup::setUpTimeGraph(Chart1);
@@ -569,6 +634,7 @@ void TForm1::setUpCharts()
 
     ChartSetup::setUpPortrait(Chart2);
     ChartSetup::setUpPortrait(Chart3);
+    ChartSetup::setUpPortrait(Chart4);
     ChartSetup::keepAxisNamesClear(Chart2, Label1, Label2);
     ChartSetup::keepAxisNamesClear(Chart3, Label6, Label7);
     const QColor darkRed(0x40, 0x00, 0x00);
@@ -576,7 +642,9 @@ void TForm1::setUpCharts()
     Series6->setObjectName(QStringLiteral("Series6"));
     LineSeries1 = new FastCurve(Chart3->xAxis, Chart3->yAxis);
     LineSeries1->setObjectName(QStringLiteral("LineSeries1"));
-    for (FastCurve *curve : {Series6, LineSeries1}) {
+    LineSeries2 = new FastCurve(Chart4->xAxis, Chart4->yAxis);
+    LineSeries2->setObjectName(QStringLiteral("LineSeries2"));
+    for (FastCurve *curve : {Series6, LineSeries1, LineSeries2}) {
         curve->setName(QStringLiteral(" "));
         curve->setPen(QPen(darkRed, 1));
         curve->setScatterStyle(QCPScatterStyle::ssNone);
@@ -693,6 +761,7 @@ void TForm1::openStartFile(const QString &path)
     showFileCaption(info.absoluteFilePath());
     Button5->setEnabled(true);
     Button6->setEnabled(true);
+    Button9->setEnabled(true);
     SaveProjectasAction->setEnabled(true);
     SaveProjectAction->setEnabled(false);
 }
@@ -723,6 +792,11 @@ void TForm1::FormResize()
     Chart1->resize(size(CW - 150), size(toolBarShown ? CH - 50 : CH - 12));
     Chart2->resize(size(W - 160), size(toolBarShown ? H - 110 : H - 72));
     Chart3->resize(size(W - 160), size(toolBarShown ? H - 110 : H - 72));
+    // The delay portrait shares its width with the estimates' plots on its right.
+    const int portraitHeight = size(toolBarShown ? H - 110 : H - 72);
+    Chart4->resize(size(W - 160 - kEstimatesWidth), portraitHeight);
+    Chart5->setGeometry(Chart4->x() + Chart4->width(), 0, kEstimatesWidth, portraitHeight / 2);
+    Chart6->setGeometry(Chart5->x(), portraitHeight / 2, kEstimatesWidth, portraitHeight - portraitHeight / 2);
 }
 
 void TForm1::ExitActionExecute() { close(); }

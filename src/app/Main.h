@@ -34,6 +34,9 @@ class TAboutBox;
 class AnimationRun;
 class GraphTab;
 class PortraitTab;
+class DelayPortraitTab;
+class QSpinBox;
+class QCustomPlot;
 
 class TForm1 : public QMainWindow
 {
@@ -57,6 +60,7 @@ public:
     GraphTab *graphTab() const { return graphTab_; }
     PortraitTab *phaseTab() const { return phaseTab_; }
     PortraitTab *pseudoPhaseTab() const { return pseudoPhaseTab_; }
+    DelayPortraitTab *delayPortraitTab() const { return delayPortraitTab_; }
 
     // ---- Window, actions, menus, tool bar ----
     QTabWidget *PageControl1 = nullptr;
@@ -64,6 +68,7 @@ public:
     QWidget *TabSheet2 = nullptr;
     QWidget *TabSheet3 = nullptr;
     QWidget *TabSheet4 = nullptr;
+    QWidget *TabSheet5 = nullptr;
 
     QAction *OpenAction = nullptr;
     QAction *SaveToBitmapAction = nullptr;
@@ -212,6 +217,40 @@ public:
     QLabel *Label7 = nullptr;
     FastCurve *LineSeries1 = nullptr;
 
+    // ---- Delay portrait tab ----
+    QComboBox *ComboBox5 = nullptr;
+    QGroupBox *GroupBox8 = nullptr;
+    QRadioButton *RadioButton8 = nullptr; // no smoothing
+    QRadioButton *RadioButton9 = nullptr; // LSM
+    QRadioButton *RadioButton10 = nullptr; // spline
+    QGroupBox *GroupBox9 = nullptr;
+    QLabel *Label20 = nullptr; // "Delay"
+    QCheckBox *CheckBox6 = nullptr;
+    QSpinBox *SpinEdit1 = nullptr;
+    QLabel *Label21 = nullptr; // "Dimension"
+    QComboBox *ComboBox6 = nullptr;
+    QPushButton *Button9 = nullptr;
+    QPushButton *Button10 = nullptr;
+    QPushButton *Button11 = nullptr;
+    QLabel *Label17 = nullptr;
+    QLabel *Label18 = nullptr;
+    UpDown *UpDown4 = nullptr;
+    QCheckBox *CheckBox4 = nullptr;
+    QLabel *Label19 = nullptr;
+    QSlider *TrackBar4 = nullptr;
+    QProgressBar *ProgressBar4 = nullptr;
+    QTimer *Timer4 = nullptr;
+    QLabel *Label22 = nullptr; // the estimates' note
+    QGroupBox *GroupBox10 = nullptr; // the view: portrait or recurrence plot
+    QRadioButton *RadioButton11 = nullptr;
+    QRadioButton *RadioButton12 = nullptr;
+    QLabel *Label23 = nullptr;
+    QSpinBox *SpinEdit2 = nullptr; // epsilon, % of the attractor's diameter
+    QCustomPlot *Chart5 = nullptr; // mutual information
+    QCustomPlot *Chart6 = nullptr; // Cao's E1, E2
+    VespralChart *Chart4 = nullptr;
+    FastCurve *LineSeries2 = nullptr;
+
     // ---- Start-up, layout, exit (app/Main.cpp) ----
     void FormCreate();
     // Opens a file named at start: a workbook by its extension, anything else as a project.
@@ -234,7 +273,7 @@ public:
     // Edit → Paste table and File → Recent (the last opened data bases and projects).
     void createOpeningMenus();
     void updateRecentMenu();
-    // The charts that pictures are made of, in order, and their file stems ("", "-pp", "-ppp").
+    // The charts that pictures are made of, in order, and their file stems ("", "-pp", "-ppp", "-dp").
     QList<VespralChart *> exportedCharts() const;
     QStringList chartStems() const;
     void FormResize();
@@ -294,6 +333,7 @@ public:
     // A portrait is being animated (running or paused).
     bool phaseAnimationActive() const;
     bool pseudoPhaseAnimationActive() const;
+    bool delayPortraitAnimationActive() const;
 
     // ---- Phase portrait ----
     void Button5Click();
@@ -357,6 +397,7 @@ private:
     void createGraphTab();
     void createPhaseTab();
     void createPseudoPhaseTab();
+    void createDelayPortraitTab();
     void setUpCharts();
     void createChartExport();
     void createTabs();
@@ -381,6 +422,7 @@ private:
     GraphTab *graphTab_ = nullptr;
     PortraitTab *phaseTab_ = nullptr;
     PortraitTab *pseudoPhaseTab_ = nullptr;
+    DelayPortraitTab *delayPortraitTab_ = nullptr;
 };
 
 extern TForm1 *Form1;

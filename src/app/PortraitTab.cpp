@@ -104,7 +104,7 @@ void PortraitTab::hold()
     } else {
         c_.curve->setName(seriesName());
         for (QWidget *control : std::initializer_list<QWidget *>{c_.leastSquares, c_.spline, c_.degree, w_.Button5,
-                                                                 w_.Button6, w_.consGraph, c_.animate})
+                                                                 w_.Button6, w_.Button9, w_.consGraph, c_.animate})
             control->setEnabled(false);
         c_.curve->data()->clear();
         c_.chart->requestRepaint();
@@ -177,7 +177,7 @@ void PortraitTab::draw(bool lsm)
         state.PointIndex = 0;
         if (p_.kind == PortraitKind::Phase) {
             w_.consGraph->setEnabled(false);
-            for (QWidget *control : std::initializer_list<QWidget *>{c_.degree, w_.Button5, w_.Button6, c_.animate})
+            for (QWidget *control : std::initializer_list<QWidget *>{c_.degree, w_.Button5, w_.Button6, w_.Button9, c_.animate})
                 control->setEnabled(false);
         }
         c_.pause->setEnabled(true);

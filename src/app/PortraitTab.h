@@ -78,7 +78,7 @@ public:
 
     void tick();
     // The end of a run, aborted or not.
-    void ended();
+    virtual void ended();
     void togglePause();
     void abort();
     void setExpanded();
@@ -87,7 +87,7 @@ public:
     void showDegreeChoice(bool leastSquares);
     void showAxes(bool shown);
     // Removes the curve and its axis names.
-    void empty();
+    virtual void empty();
 
     AnimationRun *animation();
     bool animationActive() const { return animation_ && animation_->isActive(); }

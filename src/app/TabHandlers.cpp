@@ -3,6 +3,7 @@
 
 #include "app/AnimationRun.h"
 #include "app/GraphTab.h"
+#include "app/DelayPortraitTab.h"
 #include "app/PortraitTab.h"
 #include "app/UpDown.h"
 #include "core/analysis/CurvePoints.h"
@@ -68,6 +69,7 @@ void TForm1::createTabs()
     pseudoParams.expandedHeight = 138;
     pseudoParams.speedAtOnce = false;
     pseudoPhaseTab_ = new PortraitTab(*this, document_, pseudo, pseudoParams);
+    delayPortraitTab_ = DelayPortraitTab::create(*this, document_);
 }
 
 // ---- Graph ----
@@ -136,6 +138,8 @@ void TForm1::abortAllAnimations()
         Button4Click();
     if (Timer3->isActive() || Button7->isEnabled())
         Button7Click();
+    if (delayPortraitAnimationActive())
+        delayPortraitTab_->abort();
 }
 
 void TForm1::Timer1Timer() { graphTab_->tick(); }
@@ -176,11 +180,16 @@ void TForm1::ClearC2C3()
 {
     phaseTab_->empty();
     pseudoPhaseTab_->empty();
+    delayPortraitTab_->empty();
 }
 
 // ---- Pseudo-phase portrait ----
 
 AnimationRun *TForm1::pseudoPhaseAnimation() { return pseudoPhaseTab_->animation(); }
+bool TForm1::delayPortraitAnimationActive() const
+{
+    return delayPortraitTab_ && delayPortraitTab_->animationActive();
+}
 bool TForm1::pseudoPhaseAnimationActive() const { return pseudoPhaseTab_ && pseudoPhaseTab_->animationActive(); }
 void TForm1::Button6Click() { pseudoPhaseTab_->construct(); }
 void TForm1::Timer3Timer() { pseudoPhaseTab_->tick(); }

@@ -1,0 +1,68 @@
+#include "core/DelayPortrait.h"
+
+#include "core/analysis/CubicSpline.h"
+
+DelayPortrait::Outcome DelayPortrait::construct(Document &document, const DelayPortraitChoice &choice)
+{
+    clear();
+    choice_ = choice;
+    if (!document.readColumn(choice.column))
+        return Outcome::NoNumber;
+    AnalysisState &state = document.state();
+    samples_ = state.Samples.size();
+    sampleValues_ = state.Samples;
+    estimates_ = delay::estimateDelay(state.Samples, samples_, choice.tau);
+    using delay::DelayProblem;
+    if (estimates_.problem != DelayProblem::None && estimates_.problem != DelayProblem::Constant)
+        return Outcome::Refused;
+    // The estimates leave tau at 1 for a constant column.
+    switch (choice.smoothing) {
+    case Smoothing::LeastSquares:
+        document.smoothLeastSquares(choice.degree);
+        values_ = state.LsmValues;
+        max_ = state.LsmMax;
+        entriesPerSample_ = 1;
+        break;
+    case Smoothing::Spline:
+        document.smoothSpline();
+        values_ = state.SplineValues;
+        max_ = state.SplineMax;
+        entriesPerSample_ = SplineSubSteps;
+        break;
+    case Smoothing::None:
+        values_ = state.Samples;
+        max_ = state.ColumnMax;
+        entriesPerSample_ = 1;
+        break;
+    }
+    stands_ = true;
+    return Outcome::Built;
+}
+
+void DelayPortrait::clear()
+{
+    stands_ = false;
+    values_ = TArray();
+    sampleValues_ = TArray();
+    max_ = 0.0;
+    samples_ = 0;
+    estimates_ = delay::DelayEstimates();
+}
+
+DelayPortraitPoints DelayPortrait::points() const
+{
+    return DelayPortraitPoints(values_, max_, delay::lagInEntries(tau(), entriesPerSample_),
+                               stands_ ? choice_.dimension : 2);
+}
+
+delay::RecurrencePlot DelayPortrait::recurrence(double percent, QSize pixels) const
+{
+    if (!stands_)
+        return {};
+    delay::RecurrenceSettings settings;
+    settings.tau = tau();
+    settings.dimension = static_cast<std::size_t>(choice_.dimension);
+    settings.percent = percent;
+    settings.pixels = pixels;
+    return delay::recurrencePlot(sampleValues_, sampleValues_.size(), settings);
+}
