@@ -1,5 +1,7 @@
 #include "core/data/TextTable.h"
 
+#include "core/base/ParallelFor.h"
+
 #include "core/base/AppError.h"
 #include "core/base/NumberText.h"
 #include "core/base/TextFileDecoding.h"
@@ -386,11 +388,14 @@ std::int64_t splitInto(CellStore &cells, std::vector<Chunk> &chunks, const TextT
             }
             ready[i].wait(false);
             Chunk &chunk = chunks[i];
-            for (std::size_t c = 0; c < chunk.columns.size(); ++c) {
+            // Each column is encoded into the store on a thread of its own: the columns share
+            // nothing once the store has room for them all.
+            cells.reserveColumns(static_cast<std::int64_t>(chunk.columns.size()));
+            parallelFor(chunk.columns.size(), 0, [&chunk, &cells, row](std::size_t c) {
                 std::int64_t r = row;
                 for (QString &text : chunk.columns[c])
                     cells.setCell(static_cast<std::int64_t>(c), r++, std::move(text));
-            }
+            });
             row += chunk.rows;
         }
     } catch (const std::bad_alloc &) {
