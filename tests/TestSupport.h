@@ -30,6 +30,7 @@ public:
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -63,6 +64,10 @@ inline void answerNextFileDialog(const QString &path, int filterIndex = -1, std:
             dialog->selectNameFilter(dialog->nameFilters().value(filterIndex));
         if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
             edit->setText(path);
+        // Both for a file that is there: the typed name alone is lost when a progress window came
+        // and went before; a name in a missing folder is only typed.
+        if (QFileInfo::exists(path))
+            dialog->selectFile(path);
         static_cast<QDialog *>(dialog)->accept();
         if (afterAccept)
             afterAccept();

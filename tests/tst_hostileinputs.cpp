@@ -183,6 +183,9 @@ Usability openGoodDataBase(TForm1 &w, const QString &goodPath)
     Usability usable;
     usable.opened = w.ComboBox1->count() == 2 && w.ComboBox1->itemText(1) == QLatin1String("Flow")
                     && w.windowTitle().endsWith(QLatin1String(" - good.vdb")) && w.consGraph->isEnabled();
+    if (!usable.opened)
+        qInfo().noquote() << "after the good data base:" << w.ComboBox1->count() << w.windowTitle()
+                          << w.consGraph->isEnabled() << messages.last();
     w.CheckBox1->setChecked(false);
     w.RadioButton3->setChecked(true);
     w.ComboBox1->setCurrentIndex(1);
