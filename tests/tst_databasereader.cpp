@@ -297,6 +297,29 @@ private Q_SLOTS:
             }
     }
 
+    // Big files are read in pieces by several threads: every byte lands where it belongs.
+    void readsBigFilesWhole_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("two pieces exactly") << qint64(8) * 1024 * 1024;
+        QTest::newRow("a short last piece") << qint64(13) * 1024 * 1024 + 3;
+    }
+
+    void readsBigFilesWhole()
+    {
+        QFETCH(qint64, size);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.txt"));
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i)
+            bytes[i] = char('a' + (i * 31 + i / 4099) % 26);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), size);
+        file.close();
+        QVERIFY(TextFile::readBytes(path) == bytes);
+    }
+
     void reportsProgressAndCancels()
     {
         QTemporaryDir dir;

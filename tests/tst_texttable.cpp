@@ -285,6 +285,10 @@ private Q_SLOTS:
             << QByteArray("a,b\n\"1,2\n3,4\n5,6\n") << "" << "a|b\n3|4\n5|6" << "Line 2: \"\"1,2\": a quote opens";
         QTest::newRow("invalid UTF-8 after a UTF-8 mark")
             << QByteArray("\xEF\xBB\xBFname,x\n\xFF\xFE,1\n") << "" << QStringLiteral("name|x\n\uFFFD\uFFFD|1") << "";
+        QTest::newRow("old Mac line ends: many rows, no line feed")
+            << QByteArray("a,b\r1,2\r3,4\r5,6\r7,8\r9,10\r11,12\r13,14\r15,16\r17,18\r19,20\r21,22\r23,24\r25,26\r27,28\r29,30\r31,32\r33,34\r")
+            << "" << "a|b\n1|2\n3|4\n5|6\n7|8\n9|10\n11|12\n13|14\n15|16\n17|18\n19|20\n21|22\n23|24\n25|26\n27|28\n29|30\n31|32\n33|34" << "";
+        QTest::newRow("mixed line ends") << QByteArray("a,b\r\n1,2\n3,4\r5,6\r\n") << "" << "a|b\n1|2\n3|4\n5|6" << "";
         QTest::newRow("empty") << QByteArray() << "no table" << "" << "";
         QTest::newRow("only comments") << QByteArray("# a\n# b\n") << "no table" << "" << "";
         QByteArray wide = "1";
@@ -336,6 +340,24 @@ private Q_SLOTS:
             importTextTable(store, QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\x0e\x0f", 10), {});
         } catch (const AppError &) {
         }
+        QCOMPARE(dump(store), QStringLiteral("a\n1"));
+
+        // Cancelled part-way through a table of many pieces: told so, and nothing changed.
+        QByteArray big = "x,y\n";
+        for (int i = 0; i < 400000; ++i)
+            big += QByteArray::number(i) + ",1\n";
+        std::atomic<bool> cancel{false};
+        LoadControl control;
+        control.cancel = &cancel;
+        std::int64_t reported = 0;
+        control.progress = [&](std::int64_t done, std::int64_t total) {
+            QVERIFY(done <= total);
+            reported = done;
+            cancel = true;
+        };
+        control.threads = 2;
+        QVERIFY_THROWS_EXCEPTION(LoadCancelled, importTextTable(store, big, TextTableOptions{}, control));
+        QVERIFY(reported < big.size());
         QCOMPARE(dump(store), QStringLiteral("a\n1"));
     }
 

@@ -51,14 +51,14 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
     return BackgroundTask::compute<OpenedTable>(
         this, label,
         [path, kind, options](LoadProgress &progress) {
-            if (options)
-                return Document::readTextTable(path, *options);
             LoadControl control;
             control.progress = [&progress](std::int64_t done, std::int64_t total) {
                 progress.setTotal(total);
                 progress.setDone(done);
             };
             control.cancel = progress.cancelFlag();
+            if (options)
+                return Document::readTextTable(path, *options, control);
             return Document::readTable(path, kind, control);
         },
         russian ? QStringLiteral("Отмена") : QStringLiteral("Cancel"));

@@ -94,7 +94,7 @@ OpenedTable Document::readTable(const QString &path, OpenedTable::Kind kind, con
         // Without a dialog the guess decides.
         bool cutShort = false;
         const QByteArray head = readTextTableHead(path, &cutShort);
-        return readTextTable(path, guessTextTable(head, cutShort).options);
+        return readTextTable(path, guessTextTable(head, cutShort).options, control);
     }
     OpenedTable table;
     table.kind = kind;
@@ -132,10 +132,10 @@ OpenedTable textTableOf(OpenedTable::Kind kind, const QString &path, CellStore &
 
 } // namespace
 
-OpenedTable Document::readTextTable(const QString &path, const TextTableOptions &options)
+OpenedTable Document::readTextTable(const QString &path, const TextTableOptions &options, const LoadControl &control)
 {
     CellStore cells;
-    const TextTableImportResult result = importTextTableFile(cells, path, options);
+    const TextTableImportResult result = importTextTableFile(cells, path, options, control);
     return textTableOf(OpenedTable::Kind::TextTable, path, std::move(cells), result);
 }
 

@@ -125,7 +125,8 @@ public:
     // control: progress and cancel of the data base reader (a project's table too).
     static OpenedTable readTable(const QString &path, OpenedTable::Kind kind, const LoadControl &control = {});
     // A text table read with the options the user chose (or the guess).
-    static OpenedTable readTextTable(const QString &path, const TextTableOptions &options);
+    static OpenedTable readTextTable(const QString &path, const TextTableOptions &options,
+                                     const LoadControl &control = {});
     // Tab-separated text, as spreadsheets put copied cells on the clipboard.
     static OpenedTable pastedTable(const QString &text);
     // A project (or data base) from lines already read.

@@ -2,6 +2,7 @@
 
 #include "core/base/AppError.h"
 #include "core/base/LoadControl.h"
+#include "core/base/ParallelFor.h"
 #include "core/base/RegularFile.h"
 
 #include <QFile>
@@ -9,9 +10,14 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
+#ifdef __unix__
+#include <unistd.h>
+#endif
 #include <iconv.h>
 
 #ifdef __SSE2__
@@ -169,6 +175,56 @@ QString decodeWindows1251(QByteArrayView bytes)
     return QString::fromUtf8(windows1251ToUtf8(bytes.data(), bytes.size()));
 }
 
+namespace {
+
+// The first expected bytes of a big file read by several threads at once: filling fresh memory
+// costs more than the copy itself, and the threads share that. Stops short where the file does
+// (it may shrink while it is read); the caller reads on from bytes.size().
+void readInParallel(int handle, QByteArray &bytes, qint64 expected, const LoadControl &control)
+{
+#ifdef __unix__
+    constexpr qint64 Piece = qint64(4) << 20;
+    if (handle < 0 || expected < 2 * Piece)
+        return;
+    const auto pieces = static_cast<std::size_t>((expected + Piece - 1) / Piece);
+    bytes.resize(expected);
+    std::vector<qint64> got(pieces, 0);
+    std::atomic<qint64> done{0};
+    parallelFor(pieces, control.threads, [&](std::size_t i) {
+        const qint64 from = qint64(i) * Piece;
+        const qint64 size = std::min(Piece, expected - from);
+        qint64 &read = got[i];
+        while (read < size) {
+            const ssize_t n = ::pread(handle, bytes.data() + from + read, static_cast<std::size_t>(size - read),
+                                      static_cast<off_t>(from + read));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            read += n;
+        }
+        done += read;
+    }, [&] {
+        control.throwIfCancelled();
+        control.report(done.load(std::memory_order_relaxed), expected);
+    });
+    qint64 size = 0;
+    for (std::size_t i = 0; i < pieces; ++i) {
+        size += got[i];
+        if (got[i] < std::min(Piece, expected - qint64(i) * Piece))
+            break;
+    }
+    bytes.resize(size);
+#else
+    (void)handle;
+    (void)bytes;
+    (void)expected;
+    (void)control;
+#endif
+}
+
+} // namespace
+
 QByteArray readBytes(const QString &path) { return readBytes(path, LoadControl{}); }
 
 QByteArray readBytes(const QString &path, const LoadControl &control)
@@ -186,11 +242,15 @@ QByteArray readBytes(const QString &path, const LoadControl &control)
     constexpr qint64 Block = qint64(16) << 20;
     const qint64 expected = file.size();
     bytes.reserve(expected + 1);
+    readInParallel(file.handle(), bytes, expected, control);
     for (;;) {
         control.throwIfCancelled();
         const qsizetype at = bytes.size();
-        bytes.resize(at + Block);
-        const qint64 got = file.read(bytes.data() + at, Block);
+        // Up to the expected size the reserved block is filled without moving it.
+        const qint64 want = at < expected ? std::min(Block, expected - at) : Block;
+        bytes.resize(at + want);
+        file.seek(at);
+        const qint64 got = file.read(bytes.data() + at, want);
         if (got < 0)
             fail();
         bytes.resize(at + got);
@@ -200,7 +260,8 @@ QByteArray readBytes(const QString &path, const LoadControl &control)
     }
     if (file.error() != QFileDevice::NoError)
         fail();
-    bytes.squeeze();
+    if (bytes.capacity() > bytes.size() + Block)
+        bytes.squeeze();
     return bytes;
 }
 

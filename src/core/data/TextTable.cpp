@@ -5,6 +5,7 @@
 #include "core/base/AppError.h"
 #include "core/base/NumberText.h"
 #include "core/base/TextFileDecoding.h"
+#include "core/data/CellColumn.h"
 #include "core/data/CellStore.h"
 #include "core/data/TextTableRecords.h"
 
@@ -18,7 +19,8 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <thread>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -271,36 +273,84 @@ struct Chunk
 {
     const char *begin = nullptr;
     const char *end = nullptr;
-    std::vector<std::vector<QString>> columns;
+    // Per column: the codes of this piece's rows, and the texts they name.
+    std::vector<PodBuffer<CellColumn::Code>> codes;
+    std::vector<CellColumn::TextBuffer> texts;
     bool quoted = false; // quotes count in this piece
     std::int64_t rows = 0;
     std::int64_t lines = 0;
     ProblemList problems;
 };
 
+// The field's text as UTF-8 for the column's code: the bytes themselves where they are that
+// already, else in scratch. Invalid UTF-8 goes the way a QString takes it, so that it reads
+// back as it always did.
+std::string_view utf8OfField(const TextField &field, bool windows1251, std::string &scratch)
+{
+    const auto plain = [](const char *begin, const char *end) {
+        for (const char *p = begin; p < end; ++p)
+            if (static_cast<unsigned char>(*p) >= 0x80)
+                return false;
+        return true;
+    };
+    const bool ascii = plain(field.begin, field.end) && plain(field.tailBegin, field.tailEnd);
+    const auto bytesOf = [](const char *begin, const char *end) {
+        return QByteArrayView(begin, end - begin);
+    };
+    if (windows1251 ? !ascii
+                    : !ascii && !(TextFile::isValidUtf8(bytesOf(field.begin, field.end))
+                                  && TextFile::isValidUtf8(bytesOf(field.tailBegin, field.tailEnd)))) {
+        const QByteArray utf8 = textOfField(field, windows1251).toUtf8();
+        scratch.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        return scratch;
+    }
+    if (!field.doubledQuotes && field.tailBegin == field.tailEnd)
+        return {field.begin, static_cast<std::size_t>(field.end - field.begin)};
+    scratch.clear();
+    for (const char *p = field.begin; p < field.end; ++p) {
+        scratch.push_back(*p);
+        if (field.doubledQuotes && *p == '"' && p + 1 < field.end && p[1] == '"')
+            ++p;
+    }
+    scratch.append(field.tailBegin, field.tailEnd);
+    return scratch;
+}
+
 void splitChunk(Chunk &chunk, const TextTableOptions &options, std::int64_t columns, bool windows1251)
 {
     TextTableOptions pieceOptions = options;
     pieceOptions.quoted = chunk.quoted;
     TextRecordScanner scanner(chunk.begin, chunk.end, pieceOptions, static_cast<std::size_t>(columns) + 1);
-    chunk.columns.resize(static_cast<std::size_t>(columns));
-    // A row a line at most: reserving spares the columns their growth.
+    const auto count = static_cast<std::size_t>(columns);
+    chunk.codes.resize(count);
+    chunk.texts.resize(count);
+    // A row a line at most: room for that spares the columns their growth.
     std::size_t lines = 1;
     for (const char *p = chunk.begin; (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(chunk.end - p))));
          ++p)
         ++lines;
-    for (auto &column : chunk.columns)
-        column.reserve(lines);
+    for (auto &codes : chunk.codes)
+        codes.resizeUninitialised(lines);
     std::vector<TextField> fields;
+    std::string scratch;
+    std::size_t row = 0;
     while (scanner.next(fields)) {
         if (const auto why = problemOf(scanner, columns, options.ragged)) {
             chunk.problems.add(scanner.recordLine(), scanner, *why, windows1251);
             continue;
         }
-        for (std::size_t c = 0; c < chunk.columns.size(); ++c)
-            chunk.columns[c].push_back(c < fields.size() ? textOfField(fields[c], windows1251) : QString());
-        ++chunk.rows;
+        if (row == chunk.codes.front().size()) // a lone CR ends lines too
+            for (auto &codes : chunk.codes)
+                codes.resizeUninitialised(row * 2);
+        for (std::size_t c = 0; c < count; ++c)
+            chunk.codes[c][row] = c < fields.size()
+                                      ? CellColumn::encode(utf8OfField(fields[c], windows1251, scratch), chunk.texts[c])
+                                      : 0;
+        ++row;
     }
+    for (auto &codes : chunk.codes)
+        codes.resizeUninitialised(row);
+    chunk.rows = static_cast<std::int64_t>(row);
     chunk.lines = scanner.lines();
 }
 
@@ -346,69 +396,50 @@ std::vector<Chunk> chunksOf(const char *begin, const char *end, const TextTableO
     return chunks;
 }
 
-// The pieces are split on all cores; the calling thread, between splitting, moves each piece
-// into the cells as soon as it is split, in order: the cells of a column arrive in ascending rows whatever the
-// number of threads. Returns the rows moved.
-std::int64_t splitInto(CellStore &cells, std::vector<Chunk> &chunks, const TextTableOptions &options,
-                       std::int64_t columns, bool windows1251)
+// The pieces are split on all cores, then each column takes its pieces' codes in order on a
+// thread of its own: the result does not depend on the number of threads. Row 0 of each column
+// is its name. Returns the rows below the names.
+std::int64_t splitInto(CellStore &cells, std::vector<Chunk> &chunks, const QStringList &names,
+                       const TextTableOptions &options, std::int64_t columns, bool windows1251,
+                       const LoadControl &control, std::int64_t totalBytes)
 {
-    const std::size_t count = chunks.size();
-    const auto workers = std::min<std::size_t>(count, std::max(2u, std::thread::hardware_concurrency()) - 1);
-    std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[count]);
-    for (std::size_t i = 0; i < count; ++i)
-        ready[i] = false;
-    std::atomic<std::size_t> nextChunk{0};
-    std::atomic<bool> outOfMemory{false};
-    // Splits the next piece nobody took yet; false when none is left.
-    const auto splitNext = [&] {
-        const std::size_t i = nextChunk++;
-        if (i >= count)
-            return false;
-        try {
-            if (!outOfMemory)
-                splitChunk(chunks[i], options, columns, windows1251);
-        } catch (const std::bad_alloc &) {
-            outOfMemory = true;
-        }
-        ready[i] = true;
-        ready[i].notify_one();
-        return true;
+    std::atomic<std::int64_t> done{0};
+    const auto between = [&] {
+        control.throwIfCancelled();
+        control.report(done.load(std::memory_order_relaxed), totalBytes);
     };
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < workers; ++t)
-        threads.emplace_back([&splitNext] {
-            while (splitNext()) {
-            }
-        });
-    std::int64_t row = 1;
-    try {
-        for (std::size_t i = 0; i < count && !outOfMemory; ++i) {
-            // Rather than wait for the piece due, help with the splitting.
-            while (!ready[i] && splitNext()) {
-            }
-            ready[i].wait(false);
-            Chunk &chunk = chunks[i];
-            // Each column is encoded into the store on a thread of its own: the columns share
-            // nothing once the store has room for them all.
-            cells.reserveColumns(static_cast<std::int64_t>(chunk.columns.size()));
-            parallelFor(chunk.columns.size(), 0, [&chunk, &cells, row](std::size_t c) {
-                std::int64_t r = row;
-                for (QString &text : chunk.columns[c])
-                    cells.setCell(static_cast<std::int64_t>(c), r++, std::move(text));
-            });
+    parallelFor(chunks.size(), control.threads, [&](std::size_t i) {
+        control.throwIfCancelled();
+        splitChunk(chunks[i], options, columns, windows1251);
+        done += chunks[i].end - chunks[i].begin;
+    }, between);
+    std::int64_t rows = 0;
+    for (const Chunk &chunk : chunks)
+        rows += chunk.rows;
+    std::vector<CellColumn> built(static_cast<std::size_t>(columns));
+    parallelFor(built.size(), control.threads, [&](std::size_t c) {
+        CellColumn column = CellColumn::withRows(rows + 1);
+        CellColumn::Code *codes = column.codes();
+        CellColumn::TextBuffer nameText;
+        const QString name = static_cast<qsizetype>(c) < names.size() ? names[static_cast<qsizetype>(c)]
+                                                                      : QStringLiteral("Column %1").arg(c + 1);
+        const QByteArray nameUtf8 = name.toUtf8();
+        codes[0] = CellColumn::encode(std::string_view(nameUtf8.constData(), static_cast<std::size_t>(nameUtf8.size())), nameText);
+        column.adoptTexts(std::move(nameText), 0, 1);
+        std::int64_t row = 1;
+        for (Chunk &chunk : chunks) {
+            PodBuffer<CellColumn::Code> &piece = chunk.codes[c];
+            if (chunk.rows > 0)
+                std::memcpy(codes + row, piece.data(), static_cast<std::size_t>(chunk.rows) * sizeof(CellColumn::Code));
+            column.adoptTexts(std::move(chunk.texts[c]), row, chunk.rows);
+            PodBuffer<CellColumn::Code>().swap(piece);
             row += chunk.rows;
         }
-    } catch (const std::bad_alloc &) {
-        outOfMemory = true;
-    }
-    for (std::thread &thread : threads)
-        thread.join();
-    // Freed only now: memory a splitting thread took, freed by another, waits for its lock.
-    for (Chunk &chunk : chunks)
-        std::vector<std::vector<QString>>().swap(chunk.columns);
-    if (outOfMemory)
-        throw std::bad_alloc();
-    return row - 1;
+        built[c] = std::move(column);
+    }, between);
+    for (std::size_t c = 0; c < built.size(); ++c)
+        cells.setColumn(static_cast<std::int64_t>(c), std::move(built[c]));
+    return rows;
 }
 
 } // namespace
@@ -490,7 +521,8 @@ QString TextTableImportResult::problemMessage() const
     return message;
 }
 
-TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const TextTableOptions &options)
+TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const TextTableOptions &options,
+                                      const LoadControl &control)
 {
     const PreparedText text = prepare(std::move(bytes), options.encoding);
     TextRecordScanner scanner(text.begin, text.end, options, static_cast<std::size_t>(kTextTableMaxColumns) + 1);
@@ -533,9 +565,8 @@ TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const 
     std::vector<Chunk> chunks = chunksOf(bodyBegin, text.end, body);
     // Aside first: the store changes only once everything is read.
     CellStore cells;
-    for (std::int64_t c = 0; c < columns; ++c)
-        cells.setCell(c, 0, c < names.size() ? names[c] : QStringLiteral("Column %1").arg(c + 1));
-    const std::int64_t rows = splitInto(cells, chunks, body, columns, text.windows1251);
+    const std::int64_t rows = splitInto(cells, chunks, names, body, columns, text.windows1251, control,
+                                        text.end - bodyBegin);
 
     TextTableImportResult result;
     result.cols = columns;
@@ -558,11 +589,14 @@ TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const 
     return result;
 }
 
-TextTableImportResult importTextTableFile(CellStore &store, const QString &path, const TextTableOptions &options)
+TextTableImportResult importTextTableFile(CellStore &store, const QString &path, const TextTableOptions &options,
+                                          const LoadControl &control)
 {
     QByteArray bytes = TextFile::readBytes(path);
     try {
-        return importTextTable(store, std::move(bytes), options);
+        return importTextTable(store, std::move(bytes), options, control);
+    } catch (const LoadCancelled &) {
+        throw;
     } catch (const AppError &error) {
         throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), error.message()));
     } catch (const std::bad_alloc &) {

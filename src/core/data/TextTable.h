@@ -2,6 +2,7 @@
 // Text tables (CSV, TSV, logger output) into the data base's cells: the guess of how a file
 // is split, and the import under chosen options.
 
+#include "core/base/LoadControl.h"
 #include "core/data/TextTableOptions.h"
 
 #include <QByteArray>
@@ -54,10 +55,13 @@ struct TextTableImportResult
 // The store is written only after the whole text was split: on failure (AppError with the
 // reason) it stays as it was. On success it holds the table alone, row 0 the names, every
 // cell as the file has its text. Splits on all cores; the result does not depend on how many.
-TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const TextTableOptions &options);
+// Progress is told in bytes of the text; a cancel throws LoadCancelled.
+TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const TextTableOptions &options,
+                                      const LoadControl &control = {});
 
 // The same from a file; failures read "Cannot open file "%1". %2".
-TextTableImportResult importTextTableFile(CellStore &store, const QString &path, const TextTableOptions &options);
+TextTableImportResult importTextTableFile(CellStore &store, const QString &path, const TextTableOptions &options,
+                                          const LoadControl &control = {});
 
 // Text a spreadsheet put on the clipboard (tab-separated, quoted where a cell holds a tab or
 // a line break), through the same import. Failures throw AppError with the reason.
