@@ -170,6 +170,24 @@ private Q_SLOTS:
         QTest::qWait(600); // the watcher above runs out
     }
 
+    // The example the help pages show: a clear guess, so "don't ask again" can skip it.
+    void exampleTableGuessesClearly()
+    {
+        const QString path = QStringLiteral(VESPRAL_SOURCE_DIR "/examples/heating-logger.csv");
+        bool cutShort = true;
+        const TextTableGuess guess = guessTextTable(readTextTableHead(path, &cutShort), cutShort);
+        QVERIFY(!guess.ambiguous);
+        QCOMPARE(guess.options.delimiter, ';');
+        QCOMPARE(guess.decimalSeparator, QLatin1Char(','));
+        QVERIFY(guess.options.header && guess.options.skipComments);
+        CellStore store;
+        const TextTableImportResult result = importTextTableFile(store, path, guess.options);
+        QCOMPARE(result.problemCount, 0);
+        QCOMPARE(result.cols, 5);
+        QCOMPARE(result.rows, 451);
+        QCOMPARE(store.cell(1, 0), QStringLiteral("Supply temperature, °C"));
+    }
+
     void openingReportsLinesLeftOut()
     {
         TextImportMemory::setDontAskAgain(true);
