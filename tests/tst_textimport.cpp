@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "app/Options.h"
 #include "app/PasteTable.h"
 #include "app/TextImportDialog.h"
 #include "core/data/CellStore.h"
@@ -58,7 +59,7 @@ private Q_SLOTS:
     {
         const QByteArray head("Time;Voltage\n0;1,5\n1;2,5\n");
         const TextTableGuess guess = guessTextTable(head, false);
-        TextImportDialog dialog(head, false, guess, guess.options);
+        TextImportDialog dialog(head, false, guess, guess.options, Localisation::Language::English);
         auto *delimiter = dialog.findChild<QComboBox *>(QStringLiteral("DelimiterBox"));
         auto *header = dialog.findChild<QCheckBox *>(QStringLiteral("HeaderBox"));
         auto *preview = dialog.findChild<QTableWidget *>(QStringLiteral("PreviewTable"));
@@ -117,6 +118,74 @@ private Q_SLOTS:
         const QString other = writeFile(files_, QStringLiteral("c.tsv"), "x\ty\n1\t2\n");
         QVERIFY(!chooseTextTableOptions(other, nullptr));
         QVERIFY(asked);
+    }
+
+    // The options dialog holds the same choice: it shows what is stored, whoever stored it, and
+    // turning it off there brings the dialog back for a file the import would otherwise skip.
+    void optionsDialogAsksAgainOrNot()
+    {
+        const QByteArray bytes("t;u\n0;1,5\n1;2,5\n");
+        QVERIFY(!guessTextTable(bytes, false).ambiguous);
+        const QString path = writeFile(files_, QStringLiteral("plain.csv"), bytes);
+        TForm4 options;
+        auto *box = options.findChild<QCheckBox *>(QStringLiteral("DontAskBox"));
+        QVERIFY(box);
+        options.show();
+        QVERIFY(!box->isChecked());
+        options.hide();
+
+        bool asked = false;
+        onNextDialog([&asked](TextImportDialog *dialog) {
+            asked = true;
+            dialog->findChild<QCheckBox *>(QStringLiteral("DontAskBox"))->setChecked(true);
+            dialog->accept();
+        });
+        QVERIFY(chooseTextTableOptions(path, nullptr));
+        QVERIFY(asked);
+        options.show();
+        QVERIFY(box->isChecked());
+
+        box->click();
+        QVERIFY(!TextImportMemory::dontAskAgain());
+        asked = false;
+        onNextDialog([&asked](TextImportDialog *dialog) {
+            asked = true;
+            QVERIFY(!dialog->dontAskAgain());
+            dialog->reject();
+        });
+        QVERIFY(!chooseTextTableOptions(path, nullptr));
+        QVERIFY(asked);
+
+        box->click();
+        QVERIFY(TextImportMemory::dontAskAgain());
+        asked = false;
+        onNextDialog([&asked](TextImportDialog *dialog) {
+            asked = true;
+            dialog->reject();
+        }, 25);
+        const auto skipped = chooseTextTableOptions(path, nullptr);
+        QVERIFY(!asked);
+        QVERIFY(skipped);
+        QCOMPARE(skipped->delimiter, ';');
+        QTest::qWait(600); // the watcher above runs out
+    }
+
+    // The example the help pages show: a clear guess, so "don't ask again" can skip it.
+    void exampleTableGuessesClearly()
+    {
+        const QString path = QStringLiteral(VESPRAL_SOURCE_DIR "/examples/heating-logger.csv");
+        bool cutShort = true;
+        const TextTableGuess guess = guessTextTable(readTextTableHead(path, &cutShort), cutShort);
+        QVERIFY(!guess.ambiguous);
+        QCOMPARE(guess.options.delimiter, ';');
+        QCOMPARE(guess.decimalSeparator, QLatin1Char(','));
+        QVERIFY(guess.options.header && guess.options.skipComments);
+        CellStore store;
+        const TextTableImportResult result = importTextTableFile(store, path, guess.options);
+        QCOMPARE(result.problemCount, 0);
+        QCOMPARE(result.cols, 5);
+        QCOMPARE(result.rows, 451);
+        QCOMPARE(store.cell(1, 0), QStringLiteral("Supply temperature, °C"));
     }
 
     void openingReportsLinesLeftOut()

@@ -5,7 +5,9 @@
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 
 namespace CommandLine {
@@ -76,55 +78,91 @@ std::optional<bool> russianLanguage(const QString &code)
     return std::nullopt;
 }
 
+// An option whose value goes into the request: how it is read (false when the value is not one
+// it knows) and what is said then, %1 being the value.
+struct ValueOption
+{
+    QCommandLineOption Options::*option;
+    bool (*read)(const QString &value, Request &request);
+    const char *wrongValue;
+};
+
+template <class T>
+bool store(const std::optional<T> &value, T &into)
+{
+    if (value)
+        into = *value;
+    return value.has_value();
+}
+
+bool readFormat(const QString &value, Request &request)
+{
+    return store(ChartExport::formatFromName(value), request.format);
+}
+bool readSize(const QString &value, Request &request) { return store(parseSize(value), request.size); }
+bool readLanguage(const QString &value, Request &request) { return store(russianLanguage(value), request.russian); }
+
+constexpr const char *kWrongLanguage = "Unknown language '%1': eng or rus.";
+constexpr ValueOption kHelpPage{&Options::helpPage, readLanguage, kWrongLanguage};
+// The options of a picture export, in the order they are checked.
+constexpr ValueOption kPictureOptions[] = {
+    {&Options::format, readFormat, "Unknown picture format '%1': bmp, png, svg or pdf."},
+    {&Options::size, readSize, "Wrong size '%1': width x height in pixels, e.g. 1600x1000."},
+    {&Options::language, readLanguage, kWrongLanguage},
+};
+constexpr const char *kPictureOptionsAlone = "--format, --size and --language go with --export-pictures.";
+
+void wrong(Request &request, const QString &message)
+{
+    request.command = Command::Wrong;
+    request.error = message;
+}
+
+// Reads the option's value into the request when it is given; a wrong value makes the request wrong.
+void readValue(const Options &options, const ValueOption &value, Request &request)
+{
+    const QCommandLineOption &option = options.*value.option;
+    if (!options.parser.isSet(option))
+        return;
+    const QString text = options.parser.value(option);
+    if (!value.read(text, request))
+        wrong(request, QString::fromLatin1(value.wrongValue).arg(text));
+}
+
+bool anyPictureOption(const Options &options)
+{
+    return std::any_of(std::begin(kPictureOptions), std::end(kPictureOptions),
+                       [&options](const ValueOption &value) { return options.parser.isSet(options.*value.option); });
+}
+
 // The export options, once the command is known to be an export.
 void readExport(const Options &options, const QStringList &files, Request &request)
 {
-    auto wrong = [&request](const QString &message) {
-        request.command = Command::Wrong;
-        request.error = message;
-    };
     const QCommandLineParser &parser = options.parser;
-    const bool pictureOption = parser.isSet(options.format) || parser.isSet(options.size)
-                               || parser.isSet(options.language);
     if (parser.isSet(options.pictures) && parser.isSet(options.curves))
-        return wrong(QStringLiteral("--export-pictures and --export-curves are given one at a time."));
+        return wrong(request, QStringLiteral("--export-pictures and --export-curves are given one at a time."));
     if (files.isEmpty())
-        return wrong(QStringLiteral("The file to export is missing."));
+        return wrong(request, QStringLiteral("The file to export is missing."));
     if (files.size() > 1)
-        return wrong(QStringLiteral("One file to export, not %1.").arg(files.size()));
+        return wrong(request, QStringLiteral("One file to export, not %1.").arg(files.size()));
 
     if (parser.isSet(options.curves)) {
-        if (pictureOption)
-            return wrong(QStringLiteral("--format, --size and --language go with --export-pictures."));
+        if (anyPictureOption(options))
+            return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
         request.command = Command::ExportCurves;
         request.outCsv = parser.value(options.curves);
         if (request.outCsv.isEmpty())
-            return wrong(QStringLiteral("The name of the CSV file is empty."));
+            return wrong(request, QStringLiteral("The name of the CSV file is empty."));
         return;
     }
     request.command = Command::ExportPictures;
     request.outDir = parser.value(options.pictures);
     if (request.outDir.isEmpty())
-        return wrong(QStringLiteral("The picture folder is empty."));
-    if (parser.isSet(options.format)) {
-        const auto chosen = ChartExport::formatFromName(parser.value(options.format));
-        if (!chosen)
-            return wrong(QStringLiteral("Unknown picture format '%1': bmp, png, svg or pdf.")
-                             .arg(parser.value(options.format)));
-        request.format = *chosen;
-    }
-    if (parser.isSet(options.size)) {
-        const auto chosen = parseSize(parser.value(options.size));
-        if (!chosen)
-            return wrong(QStringLiteral("Wrong size '%1': width x height in pixels, e.g. 1600x1000.")
-                             .arg(parser.value(options.size)));
-        request.size = *chosen;
-    }
-    if (parser.isSet(options.language)) {
-        const auto russian = russianLanguage(parser.value(options.language));
-        if (!russian)
-            return wrong(QStringLiteral("Unknown language '%1': eng or rus.").arg(parser.value(options.language)));
-        request.russian = *russian;
+        return wrong(request, QStringLiteral("The picture folder is empty."));
+    for (const ValueOption &value : kPictureOptions) {
+        readValue(options, value, request);
+        if (request.command == Command::Wrong)
+            return;
     }
 }
 
@@ -135,8 +173,7 @@ Request parse(const QStringList &arguments)
     Options options;
     Request request;
     if (!options.parser.parse(arguments)) {
-        request.command = Command::Wrong;
-        request.error = options.parser.errorText();
+        wrong(request, options.parser.errorText());
         request.unknownOption = !options.parser.unknownOptionNames().isEmpty();
         return request;
     }
@@ -149,19 +186,12 @@ Request parse(const QStringList &arguments)
     } else if (parser.isSet(options.version)) {
         request.command = Command::Version;
     } else if (parser.isSet(options.helpPage)) {
-        const auto russian = russianLanguage(parser.value(options.helpPage));
-        if (!russian) {
-            request.command = Command::Wrong;
-            request.error = QStringLiteral("Unknown language '%1': eng or rus.").arg(parser.value(options.helpPage));
-            return request;
-        }
         request.command = Command::HelpPage;
-        request.russian = *russian;
+        readValue(options, kHelpPage, request);
     } else if (parser.isSet(options.pictures) || parser.isSet(options.curves)) {
         readExport(options, files, request);
-    } else if (parser.isSet(options.format) || parser.isSet(options.size) || parser.isSet(options.language)) {
-        request.command = Command::Wrong;
-        request.error = QStringLiteral("--format, --size and --language go with --export-pictures.");
+    } else if (anyPictureOption(options)) {
+        wrong(request, QString::fromLatin1(kPictureOptionsAlone));
     }
     return request;
 }

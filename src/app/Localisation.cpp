@@ -5,6 +5,7 @@
 #include "app/Main.h"
 #include "app/Options.h"
 #include "app/SettingsStore.h"
+#include "app/TextImportDialog.h"
 #include "core/base/Version.h"
 
 #include <QAbstractButton>
@@ -92,6 +93,7 @@ const std::vector<Row> rows = {
     {{{O, "RadioButton1"}, {O, "RadioButton5"}, {O, "RadioButton7"}}, "Thin", "Тонкая"},
     {{{O, "RadioButton2"}, {O, "RadioButton6"}, {O, "RadioButton8"}}, "Fat", "Толстая"},
     {{{O, "GroupBox5"}}, "Phase portrait", "Фазовый портрет"},
+    {{{O, "DontAskBox"}}, TextImportWords::dontAskEnglish, TextImportWords::dontAskRussian},
     {{{A, ""}}, "About", "О программе"},
     {{{A, "Lab10"}}, "VESPRAL system developers", "Разработчики VESPRAL system"},
     {{{A, "Label2"}}, "Time series shape analysis", "Анализ формы временных рядов"},
@@ -150,10 +152,18 @@ QWidget *windowOf(Window window)
 
 const std::vector<Row> &table() { return rows; }
 
-QString text(const Row &row, Language language)
+Language current()
 {
-    return QString::fromUtf8(language == Language::Russian ? row.russian : row.english);
+    return Form1 && Form1->State.LanguageCode == QLatin1String(SettingsStore::russian) ? Language::Russian
+                                                                                        : Language::English;
 }
+
+QString pick(Language language, const char *english, const char *russian)
+{
+    return QString::fromUtf8(language == Language::Russian ? russian : english);
+}
+
+QString text(const Row &row, Language language) { return pick(language, row.english, row.russian); }
 
 QObject *find(QWidget *window, const char *name)
 {

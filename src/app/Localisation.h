@@ -35,6 +35,12 @@ struct Row
 
 const std::vector<Row> &table();
 
+// The language the window shows now: Russian while the state's language is "Rus".
+Language current();
+
+// The text of a window made at run time, in the given language.
+QString pick(Language language, const char *english, const char *russian);
+
 QString text(const Row &row, Language language);
 
 // The object a target names inside the given window, or null.

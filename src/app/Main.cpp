@@ -129,6 +129,81 @@ QFileDialog *fileDialog(QWidget *parent, const char *name, const QString &title,
     return dialog;
 }
 
+// A white page of the tab control.
+QWidget *tabSheet(QTabWidget *pages, const char *name, const QString &caption)
+{
+    auto *sheet = new QWidget;
+    sheet->setObjectName(QString::fromLatin1(name));
+    WidgetFactory::makeWhite(sheet);
+    pages->addTab(sheet, caption);
+    return sheet;
+}
+
+// A portrait's chart, with the two labels over it that name its axes.
+VespralChart *portraitChart(QWidget *tab, const char *name, const char *topName, QLabel *&top, const char *leftName,
+                            QLabel *&left)
+{
+    auto *chart = place<VespralChart>(tab, name, 141, 0, 785, 591);
+    top = label(chart, topName, 386, 26, QString(), 200);
+    left = label(chart, leftName, 34, 291, QString(), 200);
+    return chart;
+}
+
+// A control's name and designed place; a label's height is its own.
+struct Spot
+{
+    const char *name;
+    int left, top, width, height = 0;
+};
+
+// The run group of a portrait tab: Construct, Abort and Stop, the least-squares degree, Animate
+// with its speed, and the run's progress, each tab with its own designed places.
+struct RunGroupPlan
+{
+    Spot construct, abort, stop, degreeCaption, degree, upDown, animate;
+    const char *animateText;
+    Spot speed, track, progress;
+};
+
+struct RunGroupControls
+{
+    QPushButton *&construct, *&abort, *&stop;
+    QLabel *&degreeCaption, *&degree;
+    UpDown *&upDown;
+    QCheckBox *&animate;
+    QLabel *&speed;
+    QSlider *&track;
+    QProgressBar *&progress;
+};
+
+void buildRunGroup(QWidget *box, const RunGroupPlan &plan, const RunGroupControls &controls)
+{
+    const auto placed = [box](auto make, const Spot &spot) {
+        return make(box, spot.name, spot.left, spot.top, spot.width, spot.height);
+    };
+    // The run buttons wait for a data base (Construct) or a run (Abort, Stop).
+    const auto button = [box](const Spot &spot, const char *text) {
+        auto *b = place<QPushButton>(box, spot.name, spot.left, spot.top, spot.width, spot.height,
+                                     QString::fromLatin1(text));
+        b->setEnabled(false);
+        return b;
+    };
+    const auto text = [box](const Spot &spot, const char *caption) {
+        return label(box, spot.name, spot.left, spot.top, QString::fromLatin1(caption), spot.width);
+    };
+    controls.construct = button(plan.construct, "Construct");
+    controls.abort = button(plan.abort, "Abort");
+    controls.stop = button(plan.stop, "Stop");
+    controls.degreeCaption = text(plan.degreeCaption, "LSM degree =");
+    controls.degree = text(plan.degree, "7");
+    controls.upDown = placed(upDown, plan.upDown);
+    controls.animate = place<QCheckBox>(box, plan.animate.name, plan.animate.left, plan.animate.top, plan.animate.width,
+                                        plan.animate.height, QString::fromLatin1(plan.animateText));
+    controls.speed = text(plan.speed, "50 ms/p");
+    controls.track = placed(trackBar, plan.track);
+    controls.progress = placed(progressBar, plan.progress);
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent), State(document_.state())
@@ -412,10 +487,7 @@ void TForm1::createDialogs()
 
 void TForm1::createDataBaseTab()
 {
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    WidgetFactory::makeWhite(TabSheet1);
-    PageControl1->addTab(TabSheet1, QStringLiteral("Data Base"));
+    TabSheet1 = tabSheet(PageControl1, "TabSheet1", QStringLiteral("Data Base"));
     auto *layout = new QVBoxLayout(TabSheet1);
     layout->setContentsMargins(0, 0, 0, 0);
     StringGrid1 = new StringGrid(document_.cells(), TabSheet1);
@@ -425,10 +497,7 @@ void TForm1::createDataBaseTab()
 
 void TForm1::createGraphTab()
 {
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    WidgetFactory::makeWhite(TabSheet2);
-    PageControl1->addTab(TabSheet2, QStringLiteral("Graph"));
+    TabSheet2 = tabSheet(PageControl1, "TabSheet2", QStringLiteral("Graph"));
     QWidget *tab = TabSheet2;
 
     ComboBox1 = chooser(tab, "ComboBox1", 3, 5, 137, 21);
@@ -474,10 +543,7 @@ void TForm1::createGraphTab()
 
 void TForm1::createPhaseTab()
 {
-    TabSheet3 = new QWidget;
-    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    WidgetFactory::makeWhite(TabSheet3);
-    PageControl1->addTab(TabSheet3, QStringLiteral("Phase portrait"));
+    TabSheet3 = tabSheet(PageControl1, "TabSheet3", QStringLiteral("Phase portrait"));
     QWidget *tab = TabSheet3;
 
     ComboBox2 = chooser(tab, "ComboBox2", 2, 3, 137, 21);
@@ -488,31 +554,19 @@ void TForm1::createPhaseTab()
 
     GroupBox1 = groupBox(tab, "GroupBox1", 1, 67, 137, 94);
     WidgetFactory::makeWhite(GroupBox1);
-    Button5 = place<QPushButton>(GroupBox1, "Button5", 3, 3, 132, 21, QStringLiteral("Construct"));
-    Button5->setEnabled(false);
-    Button4 = place<QPushButton>(GroupBox1, "Button4", 3, 28, 65, 21, QStringLiteral("Abort"));
-    Button4->setEnabled(false);
-    Button3 = place<QPushButton>(GroupBox1, "Button3", 69, 28, 65, 21, QStringLiteral("Stop"));
-    Button3->setEnabled(false);
-    Label3 = label(GroupBox1, "Label3", 3, 55, QStringLiteral("LSM degree ="), 95);
-    Label13 = label(GroupBox1, "Label13", 100, 56, QStringLiteral("7"), 14);
-    UpDown3 = upDown(GroupBox1, "UpDown3", 117, 52, 17, 21);
-    CheckBox2 = place<QCheckBox>(GroupBox1, "CheckBox2", 3, 74, 76, 17, QStringLiteral("Animate:"));
-    Label14 = label(GroupBox1, "Label14", 87, 75, QStringLiteral("50 ms/p"), 46);
-    TrackBar2 = trackBar(GroupBox1, "TrackBar2", 3, 97, 131, 21);
-    ProgressBar2 = progressBar(GroupBox1, "ProgressBar2", 4, 120, 130, 17);
+    buildRunGroup(GroupBox1,
+                  {{"Button5", 3, 3, 132, 21}, {"Button4", 3, 28, 65, 21}, {"Button3", 69, 28, 65, 21},
+                   {"Label3", 3, 55, 95}, {"Label13", 100, 56, 14}, {"UpDown3", 117, 52, 17, 21},
+                   {"CheckBox2", 3, 74, 76, 17}, "Animate:", {"Label14", 87, 75, 46},
+                   {"TrackBar2", 3, 97, 131, 21}, {"ProgressBar2", 4, 120, 130, 17}},
+                  {Button5, Button4, Button3, Label3, Label13, UpDown3, CheckBox2, Label14, TrackBar2, ProgressBar2});
 
-    Chart2 = place<VespralChart>(tab, "Chart2", 141, 0, 785, 591);
-    Label1 = label(Chart2, "Label1", 386, 26, QString(), 200);
-    Label2 = label(Chart2, "Label2", 34, 291, QString(), 200);
+    Chart2 = portraitChart(tab, "Chart2", "Label1", Label1, "Label2", Label2);
 }
 
 void TForm1::createPseudoPhaseTab()
 {
-    TabSheet4 = new QWidget;
-    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
-    WidgetFactory::makeWhite(TabSheet4);
-    PageControl1->addTab(TabSheet4, QStringLiteral("Pseudo-phase portait"));
+    TabSheet4 = tabSheet(PageControl1, "TabSheet4", QStringLiteral("Pseudo-phase portait"));
     QWidget *tab = TabSheet4;
 
     Label9 = label(tab, "Label9", 3, 5, QStringLiteral("X - "));
@@ -525,31 +579,19 @@ void TForm1::createPseudoPhaseTab()
     RadioButton7 = place<QRadioButton>(GroupBox7, "RadioButton7", 70, 13, 48, 17, QStringLiteral("Spline"));
 
     GroupBox4 = groupBox(tab, "GroupBox4", 1, 87, 137, 93);
-    Button6 = place<QPushButton>(GroupBox4, "Button6", 3, 3, 131, 21, QStringLiteral("Construct"));
-    Button6->setEnabled(false);
-    Button7 = place<QPushButton>(GroupBox4, "Button7", 3, 28, 65, 21, QStringLiteral("Abort"));
-    Button7->setEnabled(false);
-    Button8 = place<QPushButton>(GroupBox4, "Button8", 69, 28, 65, 21, QStringLiteral("Stop"));
-    Button8->setEnabled(false);
-    Label8 = label(GroupBox4, "Label8", 3, 55, QStringLiteral("LSM degree ="), 95);
-    Label15 = label(GroupBox4, "Label15", 101, 55, QStringLiteral("7"), 14);
-    UpDown1 = upDown(GroupBox4, "UpDown1", 117, 50, 17, 21);
-    CheckBox3 = place<QCheckBox>(GroupBox4, "CheckBox3", 3, 74, 76, 17, QStringLiteral("Animate"));
-    Label16 = label(GroupBox4, "Label16", 85, 75, QStringLiteral("50 ms/p"), 46);
-    TrackBar3 = trackBar(GroupBox4, "TrackBar3", 3, 94, 131, 25);
-    ProgressBar3 = progressBar(GroupBox4, "ProgressBar3", 3, 116, 131, 17);
+    buildRunGroup(GroupBox4,
+                  {{"Button6", 3, 3, 131, 21}, {"Button7", 3, 28, 65, 21}, {"Button8", 69, 28, 65, 21},
+                   {"Label8", 3, 55, 95}, {"Label15", 101, 55, 14}, {"UpDown1", 117, 50, 17, 21},
+                   {"CheckBox3", 3, 74, 76, 17}, "Animate", {"Label16", 85, 75, 46},
+                   {"TrackBar3", 3, 94, 131, 25}, {"ProgressBar3", 3, 116, 131, 17}},
+                  {Button6, Button7, Button8, Label8, Label15, UpDown1, CheckBox3, Label16, TrackBar3, ProgressBar3});
 
-    Chart3 = place<VespralChart>(tab, "Chart3", 141, 0, 785, 591);
-    Label6 = label(Chart3, "Label6", 386, 26, QString(), 200);
-    Label7 = label(Chart3, "Label7", 34, 291, QString(), 200);
+    Chart3 = portraitChart(tab, "Chart3", "Label6", Label6, "Label7", Label7);
 }
 
 void TForm1::createDelayPortraitTab()
 {
-    TabSheet5 = new QWidget;
-    TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
-    WidgetFactory::makeWhite(TabSheet5);
-    PageControl1->addTab(TabSheet5, QStringLiteral("Delay portrait"));
+    TabSheet5 = tabSheet(PageControl1, "TabSheet5", QStringLiteral("Delay portrait"));
     QWidget *tab = TabSheet5;
 
     ComboBox5 = chooser(tab, "ComboBox5", 2, 3, 137, 21);
@@ -569,19 +611,12 @@ void TForm1::createDelayPortraitTab()
     Label21 = label(GroupBox9, "Label21", 3, 29, QStringLiteral("Dimension:"), 75);
     ComboBox6 = place<QComboBox>(GroupBox9, "ComboBox6", 92, 26, 42, 20);
     ComboBox6->addItems({QStringLiteral("2"), QStringLiteral("3")});
-    Button9 = place<QPushButton>(GroupBox9, "Button9", 3, 50, 131, 21, QStringLiteral("Construct"));
-    Button9->setEnabled(false);
-    Button11 = place<QPushButton>(GroupBox9, "Button11", 3, 74, 65, 21, QStringLiteral("Abort"));
-    Button11->setEnabled(false);
-    Button10 = place<QPushButton>(GroupBox9, "Button10", 69, 74, 65, 21, QStringLiteral("Stop"));
-    Button10->setEnabled(false);
-    Label17 = label(GroupBox9, "Label17", 3, 101, QStringLiteral("LSM degree ="), 95);
-    Label18 = label(GroupBox9, "Label18", 101, 101, QStringLiteral("7"), 14);
-    UpDown4 = upDown(GroupBox9, "UpDown4", 117, 96, 17, 21);
-    CheckBox4 = place<QCheckBox>(GroupBox9, "CheckBox4", 3, 120, 76, 17, QStringLiteral("Animate"));
-    Label19 = label(GroupBox9, "Label19", 85, 121, QStringLiteral("50 ms/p"), 46);
-    TrackBar4 = trackBar(GroupBox9, "TrackBar4", 3, 140, 131, 21);
-    ProgressBar4 = progressBar(GroupBox9, "ProgressBar4", 3, 163, 131, 17);
+    buildRunGroup(GroupBox9,
+                  {{"Button9", 3, 50, 131, 21}, {"Button11", 3, 74, 65, 21}, {"Button10", 69, 74, 65, 21},
+                   {"Label17", 3, 101, 95}, {"Label18", 101, 101, 14}, {"UpDown4", 117, 96, 17, 21},
+                   {"CheckBox4", 3, 120, 76, 17}, "Animate", {"Label19", 85, 121, 46},
+                   {"TrackBar4", 3, 140, 131, 21}, {"ProgressBar4", 3, 163, 131, 17}},
+                  {Button9, Button11, Button10, Label17, Label18, UpDown4, CheckBox4, Label19, TrackBar4, ProgressBar4});
     GroupBox10 = groupBox(tab, "GroupBox10", 1, 206, 137, 62);
     RadioButton11 = place<QRadioButton>(GroupBox10, "RadioButton11", 4, 5, 130, 17, QStringLiteral("Portrait"));
     RadioButton11->setChecked(true);

@@ -3,6 +3,7 @@
 #include "core/base/AppError.h"
 #include "app/HandlerWiring.h"
 #include "app/Pictures.h"
+#include "app/TextImportDialog.h"
 #include "app/WidgetFactory.h"
 
 #include <QCheckBox>
@@ -68,6 +69,10 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
     RadioButton7->setChecked(true);
     RadioButton8 = place<QRadioButton>(GroupBox11, "RadioButton8", 4, 39, 77, 17, QStringLiteral("Fat"));
 
+    // The text import dialog's "don't ask again", offered here as well.
+    DontAskBox = place<QCheckBox>(this, "DontAskBox", 10, 190, 300, 17,
+                                  QString::fromUtf8(TextImportWords::dontAskEnglish));
+
     Button1 = place<QPushButton>(this, "Button1", 316, 186, 74, 25, QStringLiteral("OK"));
     connectHandlers();
 }
@@ -80,7 +85,8 @@ void TForm4::connectHandlers()
                                           {CheckBox2, &TForm4::CheckBox2Click},
                                           {CheckBox3, &TForm4::CheckBox3Click},
                                           {CheckBox4, &TForm4::CheckBox4Click},
-                                          {CheckBox5, &TForm4::CheckBox5Click}});
+                                          {CheckBox5, &TForm4::CheckBox5Click},
+                                          {DontAskBox, &TForm4::DontAskBoxClick}});
     HandlerWiring::onSelected<TForm4>(
         this, {{RadioButton1, &TForm4::RadioButton1Click}, {RadioButton2, &TForm4::RadioButton2Click},
                {RadioButton5, &TForm4::RadioButton5Click}, {RadioButton6, &TForm4::RadioButton6Click},

@@ -39,6 +39,7 @@ public:
     QGroupBox *GroupBox11 = nullptr;
     QRadioButton *RadioButton7 = nullptr;
     QRadioButton *RadioButton8 = nullptr;
+    QCheckBox *DontAskBox = nullptr;
     QPushButton *Button1 = nullptr;
 
     // Handlers (app/Settings.cpp, app/Localisation.cpp)
@@ -55,7 +56,11 @@ public:
     void RadioButton8Click();
     void RadioButton3Click();
     void RadioButton4Click();
+    void DontAskBoxClick();
     void Button1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void connectHandlers();

@@ -4,9 +4,11 @@
 #include "app/Localisation.h"
 #include "app/Options.h"
 #include "app/SettingsStore.h"
+#include "core/data/TextImportMemory.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QToolBar>
 
 namespace {
@@ -172,6 +174,16 @@ void TForm4::RadioButton8Click()
 {
     if (Form1)
         setCurveLineWidth(Form1->Chart3, Form1->LineSeries1, 2);
+}
+
+void TForm4::DontAskBoxClick() { TextImportMemory::setDontAskAgain(DontAskBox->isChecked()); }
+
+void TForm4::showEvent(QShowEvent *event)
+{
+    // The import dialog sets this choice too: the box shows what is stored now.
+    const QSignalBlocker quiet(DontAskBox);
+    DontAskBox->setChecked(TextImportMemory::dontAskAgain());
+    QDialog::showEvent(event);
 }
 
 void TForm4::Button1Click() { accept(); }

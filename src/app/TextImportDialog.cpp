@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -18,11 +19,17 @@ namespace {
 struct Choice
 {
     char delimiter;
-    const char *caption;
+    const char *english;
+    const char *russian;
 };
 
 constexpr Choice kDelimiterCaptions[] = {
-    {'\t', "Tab"}, {';', "Semicolon"}, {',', "Comma"}, {'|', "Pipe |"}, {' ', "Blanks (runs of spaces and tabs)"}, {':', "Colon"},
+    {'\t', "Tab", "Табуляция"},
+    {';', "Semicolon", "Точка с запятой"},
+    {',', "Comma", "Запятая"},
+    {'|', "Pipe |", "Вертикальная черта |"},
+    {' ', "Blanks (runs of spaces and tabs)", "Пробелы (группы пробелов и табуляций)"},
+    {':', "Colon", "Двоеточие"},
 };
 
 void selectData(QComboBox *box, const QVariant &data)
@@ -35,11 +42,14 @@ void selectData(QComboBox *box, const QVariant &data)
 } // namespace
 
 TextImportDialog::TextImportDialog(QByteArray head, bool cutShort, const TextTableGuess &guess,
-                                   const TextTableOptions &preset, QWidget *parent)
+                                   const TextTableOptions &preset, Localisation::Language language, QWidget *parent)
     : QDialog(parent), head_(std::move(head)), cutShort_(cutShort)
 {
+    const auto words = [language](const char *english, const char *russian) {
+        return Localisation::pick(language, english, russian);
+    };
     setObjectName(QStringLiteral("TextImportDialog"));
-    setWindowTitle(QStringLiteral("Import text table"));
+    setWindowTitle(words("Import text table", "Импорт текстовой таблицы"));
 
     encoding_ = new QComboBox(this);
     encoding_->setObjectName(QStringLiteral("EncodingBox"));
@@ -50,50 +60,58 @@ TextImportDialog::TextImportDialog(QByteArray head, bool cutShort, const TextTab
     delimiter_ = new QComboBox(this);
     delimiter_->setObjectName(QStringLiteral("DelimiterBox"));
     for (const Choice &choice : kDelimiterCaptions)
-        delimiter_->addItem(QLatin1String(choice.caption), int(choice.delimiter));
+        delimiter_->addItem(words(choice.english, choice.russian), int(choice.delimiter));
 
     auto *decimal = new QLabel(this);
     decimal->setObjectName(QStringLiteral("DecimalLabel"));
     decimal->setText(guess.decimalSeparator == u','
-                         ? QStringLiteral("comma, as the file's numbers have it (both separators are read)")
-                         : QStringLiteral("point, as the file's numbers have it (both separators are read)"));
+                         ? words("comma, as the file's numbers have it (both separators are read)",
+                                 "запятая, как в числах файла (читаются оба разделителя)")
+                         : words("point, as the file's numbers have it (both separators are read)",
+                                 "точка, как в числах файла (читаются оба разделителя)"));
 
-    quoted_ = new QCheckBox(QStringLiteral("Fields in double quotes may hold delimiters and line breaks"), this);
+    quoted_ = new QCheckBox(words("Fields in double quotes may hold delimiters and line breaks",
+                                  "Поля в двойных кавычках могут содержать разделители и переводы строк"),
+                            this);
     quoted_->setObjectName(QStringLiteral("QuotedBox"));
-    header_ = new QCheckBox(QStringLiteral("The first row holds the column names"), this);
+    header_ = new QCheckBox(words("The first row holds the column names", "Первая строка содержит названия столбцов"),
+                            this);
     header_->setObjectName(QStringLiteral("HeaderBox"));
-    comments_ = new QCheckBox(QStringLiteral("Skip lines beginning with #"), this);
+    comments_ = new QCheckBox(words("Skip lines beginning with #", "Пропускать строки, начинающиеся с #"), this);
     comments_->setObjectName(QStringLiteral("CommentsBox"));
     ragged_ = new QComboBox(this);
     ragged_->setObjectName(QStringLiteral("RaggedBox"));
-    ragged_->addItem(QStringLiteral("Fill up with empty cells"), int(RaggedRows::Pad));
-    ragged_->addItem(QStringLiteral("Leave out and report"), int(RaggedRows::Report));
+    ragged_->addItem(words("Fill up with empty cells", "Дополнить пустыми ячейками"), int(RaggedRows::Pad));
+    ragged_->addItem(words("Leave out and report", "Пропустить и сообщить"), int(RaggedRows::Report));
 
     preview_ = new QTableWidget(this);
     preview_->setObjectName(QStringLiteral("PreviewTable"));
     preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     preview_->verticalHeader()->setVisible(false);
+    // Rows as high as their text, so that the preview shows as many as it can.
+    preview_->verticalHeader()->setDefaultSectionSize(preview_->fontMetrics().height() + 6);
     problems_ = new QLabel(this);
     problems_->setObjectName(QStringLiteral("ProblemsLabel"));
     problems_->setWordWrap(true);
     problems_->setTextFormat(Qt::PlainText);
 
-    dontAsk_ = new QCheckBox(QStringLiteral("Don't ask again for files like this"), this);
+    dontAsk_ = new QCheckBox(words(TextImportWords::dontAskEnglish, TextImportWords::dontAskRussian), this);
     dontAsk_->setObjectName(QStringLiteral("DontAskBox"));
     dontAsk_->setChecked(TextImportMemory::dontAskAgain());
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)->setText(words("Cancel", "Отмена"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Encoding:"), encoding_);
-    form->addRow(QStringLiteral("Delimiter:"), delimiter_);
-    form->addRow(QStringLiteral("Decimal separator:"), decimal);
+    form->addRow(words("Encoding:", "Кодировка:"), encoding_);
+    form->addRow(words("Delimiter:", "Разделитель:"), delimiter_);
+    form->addRow(words("Decimal separator:", "Десятичный разделитель:"), decimal);
     form->addRow(QString(), quoted_);
     form->addRow(QString(), header_);
     form->addRow(QString(), comments_);
-    form->addRow(QStringLiteral("Short rows:"), ragged_);
+    form->addRow(words("Short rows:", "Короткие строки:"), ragged_);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(preview_, 1);
@@ -146,7 +164,7 @@ void TextImportDialog::updatePreview()
         preview_->clear();
         preview_->setRowCount(0);
         preview_->setColumnCount(0);
-        problems_->setText(error.message());
+        showProblems(error.message());
         return;
     }
     const auto rows = static_cast<int>(std::min<std::int64_t>(result.rows - 1, kPreviewRows));
@@ -161,7 +179,15 @@ void TextImportDialog::updatePreview()
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
             preview_->setItem(r, c, new QTableWidgetItem(cells.cell(c, r + 1)));
-    problems_->setText(result.problemMessage());
+    preview_->resizeColumnsToContents();
+    showProblems(result.problemMessage());
+}
+
+// The line under the preview takes room only when there is something to say.
+void TextImportDialog::showProblems(const QString &text)
+{
+    problems_->setText(text);
+    problems_->setVisible(!text.isEmpty());
 }
 
 std::optional<TextTableOptions> chooseTextTableOptions(const QString &path, QWidget *parent)
@@ -177,7 +203,7 @@ std::optional<TextTableOptions> chooseTextTableOptions(const QString &path, QWid
     const TextTableOptions preset = TextImportMemory::preset(guess);
     if (TextImportMemory::skipDialog(guess))
         return preset;
-    TextImportDialog dialog(std::move(head), cutShort, guess, preset, parent);
+    TextImportDialog dialog(std::move(head), cutShort, guess, preset, Localisation::current(), parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     TextImportMemory::remember(guess, dialog.options(), dialog.dontAskAgain());

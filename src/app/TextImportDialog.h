@@ -2,6 +2,7 @@
 // Asks how a text table is split: the guessed options as controls, and the first rows as they
 // will load, redone whenever an option changes.
 
+#include "app/Localisation.h"
 #include "core/data/TextTable.h"
 
 #include <QByteArray>
@@ -13,6 +14,12 @@ class QComboBox;
 class QLabel;
 class QTableWidget;
 
+namespace TextImportWords {
+// The options dialog offers the same choice in the same words.
+inline constexpr const char *dontAskEnglish = "Don't ask again for files like this";
+inline constexpr const char *dontAskRussian = "Не спрашивать снова о таких файлах";
+} // namespace TextImportWords
+
 class TextImportDialog : public QDialog
 {
     Q_OBJECT
@@ -20,7 +27,7 @@ class TextImportDialog : public QDialog
 public:
     // head: the file's first bytes, cutShort when it goes on after them.
     TextImportDialog(QByteArray head, bool cutShort, const TextTableGuess &guess, const TextTableOptions &preset,
-                     QWidget *parent = nullptr);
+                     Localisation::Language language, QWidget *parent = nullptr);
 
     TextTableOptions options() const;
     bool dontAskAgain() const;
@@ -31,6 +38,7 @@ public:
 private:
     void setOptions(const TextTableOptions &options);
     void updatePreview();
+    void showProblems(const QString &text);
 
     QByteArray head_;
     bool cutShort_;
@@ -45,7 +53,7 @@ private:
     QCheckBox *dontAsk_;
 };
 
-// The options to open a file with: from the dialog, or straight from the guess (or the choice
+// The options to open a file with: from the dialog (in the window's language), or straight from the guess (or the choice
 // remembered for such files) when the user said not to ask again and the guess is clear.
 // Nothing when the dialog is cancelled. Throws AppError when the file cannot be read.
 std::optional<TextTableOptions> chooseTextTableOptions(const QString &path, QWidget *parent);
