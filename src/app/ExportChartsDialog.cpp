@@ -1,5 +1,7 @@
 #include "app/ExportChartsDialog.h"
 
+#include "app/Localisation.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -16,7 +18,8 @@ namespace {
 
 QString tr2(bool russian, const char *english, const char *russianText)
 {
-    return russian ? QString::fromUtf8(russianText) : QString::fromUtf8(english);
+    return Localisation::pick(russian ? Localisation::Language::Russian : Localisation::Language::English, english,
+                              russianText);
 }
 
 } // namespace
