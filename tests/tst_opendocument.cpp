@@ -38,6 +38,9 @@ private Q_SLOTS:
         QTest::newRow("gnumeric's .ods") << "numeric.ods" << qint64(10) << qint64(3)
                                          << CellChecks{{"A1", "Time"}, {"C1", "Current"}, {"A3", "0,5"},
                                                        {"B10", "64"}, {"C10", "-6,5"}};
+        QTest::newRow("LibreOffice's template, formulas ending in errors")
+            << "template.ots" << qint64(1) << qint64(4)
+            << CellChecks{{"A1", "quotient"}, {"B1", "#DIV/0!"}, {"C1", "Err:502"}, {"D1", "2"}};
         QTest::newRow("2^31 empty rows and columns cost nothing")
             << "empty-claims.ods" << qint64(1) << qint64(1) << CellChecks{{"A1", "first"}};
     }

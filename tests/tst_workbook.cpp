@@ -173,6 +173,10 @@ private Q_SLOTS:
                  {"B2", "\u0110\u01b0\u01a1 \u20ab"}});
         addCase("BIFF5 in a Mac code page", "biff5-mac.xls", "sv_SE", 2, 2,
                 {{"A1", "\u0412\u0440\u0435\u043c\u044f"}, {"A2", "2024-03-05"}});
+        addCase("BIFF5 saved by Excel 97: the worksheet's BOF says BIFF8; Japanese built-in dates", "biff5-excel97.xls",
+                "sv_SE", 3, 3,
+                {{"A1", "Date"}, {"B1", "rich Date"}, {"A2", "2024-03-05"}, {"B2", "Date"}, {"A3", "2024-03-05"},
+                 {"B3", "2024-03-05"}, {"C3", "2024-03-05"}});
         for (const char *biff : {"biff2.xls", "biff3.xls", "biff4.xls"})
             addCase(biff, biff, "sv_SE", 4, 2,
                     {{"A1", "Name"}, {"B1", "Wert \u00e4"}, {"A2", "12,5"}, {"B2", "7"}, {"A3", "2024-03-05"},
@@ -600,6 +604,15 @@ private Q_SLOTS:
         QTest::newRow("built-in 14") << 14 << "" << true;
         QTest::newRow("built-in 47") << 47 << "" << true;
         QTest::newRow("built-in 2") << 2 << "" << false;
+        QTest::newRow("East Asian built-in 27") << 27 << "" << true;
+        QTest::newRow("East Asian built-in 36") << 36 << "" << true;
+        QTest::newRow("accounting built-in 37") << 37 << "" << false;
+        QTest::newRow("East Asian built-in 50") << 50 << "" << true;
+        QTest::newRow("East Asian built-in 58") << 58 << "" << true;
+        QTest::newRow("Thai number built-in 59") << 59 << "" << false;
+        QTest::newRow("Thai built-in 71") << 71 << "" << true;
+        QTest::newRow("Thai built-in 81") << 81 << "" << true;
+        QTest::newRow("beyond the built-ins") << 82 << "" << false;
         QTest::newRow("general") << 164 << "General" << false;
         QTest::newRow("day month year") << 164 << "dd/mm/yyyy" << true;
         QTest::newRow("elapsed hours") << 164 << "[h]:mm" << true;

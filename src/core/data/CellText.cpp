@@ -8,8 +8,9 @@ namespace CellText {
 
 bool isDateFormat(int numFmtId, QStringView formatCode)
 {
-    if (formatCode.isEmpty())
-        return (numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 45 && numFmtId <= 47);
+    if (formatCode.isEmpty()) // with the East Asian (27-36, 50-58) and Thai (71-81) built-in dates
+        return (numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 27 && numFmtId <= 36) || (numFmtId >= 45 && numFmtId <= 47)
+               || (numFmtId >= 50 && numFmtId <= 58) || (numFmtId >= 71 && numFmtId <= 81);
     const qsizetype n = formatCode.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar ch = formatCode[i];

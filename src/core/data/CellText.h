@@ -9,8 +9,9 @@
 
 namespace CellText {
 
-// Whether a number format shows its number as a date or time: built-in ids 14-22 and 45-47,
-// or a format code with d, m, y, h or s outside quotes, brackets and escapes.
+// Whether a number format shows its number as a date or time: built-in ids 14-22 and 45-47, the
+// East Asian 27-36 and 50-58 and the Thai 71-81, or a format code with d, m, y, h or s outside
+// quotes, brackets and escapes.
 bool isDateFormat(int numFmtId, QStringView formatCode);
 
 // The locale's short date, short time, or both, as an automation date turns into text:

@@ -72,6 +72,7 @@ constexpr auto kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 constexpr auto kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 constexpr auto kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
 constexpr auto kMimeType = "application/vnd.oasis.opendocument.spreadsheet";
+constexpr auto kTemplateMimeType = "application/vnd.oasis.opendocument.spreadsheet-template";
 
 template <std::size_t N>
 bool is(std::string_view name, const char (&literal)[N])
@@ -216,7 +217,9 @@ private:
             keep("office:boolean-value");
         } else {
             type_ = Type::String;
-            if (const auto value = xml.attribute("office:string-value")) {
+            // LibreOffice writes an error result as an empty string value beside its shown "#DIV/0!"
+            const bool error = xml.attribute("calcext:value-type") == std::optional<std::string_view>("error");
+            if (const auto value = xml.attribute("office:string-value"); value && !error) {
                 text_.assign(value->data(), value->size());
                 hasStringValue_ = true;
             }
@@ -375,7 +378,7 @@ WorkbookSheet readOdsFirstTable(const QString &path, const QLocale &locale, cons
     ZipArchive zip(path, limits.maxUnpackedBytes);
     if (zip.contains(QStringLiteral("mimetype"))) {
         const QByteArray type = zip.open(QStringLiteral("mimetype"))->read(256).trimmed();
-        if (type != kMimeType)
+        if (type != kMimeType && type != kTemplateMimeType)
             throw WorkbookFault{QStringLiteral("The file is an OpenDocument file, but not a spreadsheet.")};
     }
     const auto part = zip.open(QStringLiteral("content.xml"));

@@ -402,8 +402,7 @@ private:
     {
         RecordCursor cursor(stream_, offset);
         Record record;
-        cursor.next(record);
-        startSubstream(record);
+        cursor.next(record); // its version is not read: Excel saving as Excel 95 writes BIFF8 there
         const qsizetype begin = record.offset + 4 + record.data.size();
         const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
         if (biff_ < 8 || threads < 2 || stream_.size() - begin < (qsizetype(1) << 20)) {

@@ -1,0 +1,62 @@
+// Prints the first worksheet of a workbook as the import reads it, as RFC 4180 CSV on standard
+// output: the rectangle A1 .. last used cell, one record a row, every cell as the window's grid
+// would hold it. The texts are those of the C locale (numbers with a decimal point, dates
+// "d MMM yyyy", times "HH:mm:ss"), so that another program can read them back.
+//   vespral_workbook_cells WORKBOOK
+// Exit status 1 with the import's message on standard error when the workbook does not open.
+#include "core/base/AppError.h"
+#include "core/data/WorkbookReader.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+void appendField(std::string &out, QStringView text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const bool quoted = utf8.contains(',') || utf8.contains('"') || utf8.contains('\r') || utf8.contains('\n');
+    if (!quoted) {
+        out.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        return;
+    }
+    out += '"';
+    for (const char ch : utf8) {
+        if (ch == '"')
+            out += '"';
+        out += ch;
+    }
+    out += '"';
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 2) {
+        std::fprintf(stderr, "usage: vespral_workbook_cells WORKBOOK\n");
+        return 2;
+    }
+    try {
+        const WorkbookSheet sheet = readFirstWorksheet(arguments.at(1), QLocale::c());
+        std::string line;
+        for (std::int64_t row = 0; row < sheet.rows; ++row) {
+            line.clear();
+            for (std::int64_t col = 0; col < sheet.cols; ++col) {
+                if (col > 0)
+                    line += ',';
+                appendField(line, sheet.cell(col, row));
+            }
+            line += "\r\n";
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        }
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    } catch (const AppError &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}
