@@ -584,6 +584,9 @@ private Q_SLOTS:
         QTest::newRow("1904 epoch") << 1.0 << true << "1904-01-02";
         QTest::newRow("time rounds into the next day") << 45356.9999999999 << false << "2024-03-06";
         QTest::newRow("pure time") << 0.75 << false << "18:00";
+        // 12:00:00.6 and 12:00:59.6: rounded to the second first, so the minute turns over.
+        QTest::newRow("fraction of a second rounds") << (43200.6 / 86400.0) << false << "12:00";
+        QTest::newRow("rounded second turns the minute") << (43259.6 / 86400.0) << false << "12:01";
         QTest::newRow("negative") << -1.0 << false << "";
     }
 

@@ -83,7 +83,8 @@ QString serialDateText(double serial, bool date1904, const QLocale &locale)
     if (!(serial >= 0.0) || serial >= 2958466.0)
         return {};
     auto days = static_cast<qint64>(std::floor(serial));
-    auto msecs = static_cast<qint64>(std::llround((serial - static_cast<double>(days)) * 86400000.0));
+    // To the whole second, as a spreadsheet shows a time: 12:00:00.6 is 12:00:01.
+    auto msecs = 1000 * static_cast<qint64>(std::llround((serial - static_cast<double>(days)) * 86400.0));
     if (msecs >= 86400000) {
         ++days;
         msecs -= 86400000;
