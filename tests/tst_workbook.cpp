@@ -159,15 +159,16 @@ private Q_SLOTS:
         addCase("deep nesting", "deep.xlsx", "C", 2, 2, {{"B2", "1"}, {"A1", ""}});
 
         // .xls record by record. Swedish short formats are ISO-like and its decimal is a comma.
+        const CellChecks biff8Records{{"A1", "Name"}, {"B1", "abcd\u20acfg"}, {"C1", "Bold"}, {"D1", "Kanji"}, {"E1", ""},
+                                      {"A2", "1,5"}, {"B2", "7"}, {"C2", "0,25"}, {"D2", "-3"},
+                                      {"A3", "TRUE"}, {"B3", "#NULL!"}, {"C3", "#DIV/0!"}, {"D3", "FALSE"},
+                                      {"A4", "6,5"}, {"B4", "ab"}, {"C4", "TRUE"}, {"D4", "#N/A"}, {"E4", ""},
+                                      {"A5", "2024-03-05 14:30"}, {"B5", "2024-03-05"}, {"C5", "1900-02-29"},
+                                      {"D5", "12:00"}, {"G10", "far"}, {"H10", ""}};
         addCase("BIFF8: split, empty, rich and phonetic shared strings, every cell and result kind, "
                 "an embedded chart, cells beyond DIMENSION, a chart sheet first, WORKBOOK, short last sector",
-                "biff8-records.xls", "sv_SE", 10, 9,
-                {{"A1", "Name"}, {"B1", "abcd\u20acfg"}, {"C1", "Bold"}, {"D1", "Kanji"}, {"E1", ""},
-                 {"A2", "1,5"}, {"B2", "7"}, {"C2", "0,25"}, {"D2", "-3"},
-                 {"A3", "TRUE"}, {"B3", "#NULL!"}, {"C3", "#DIV/0!"}, {"D3", "FALSE"},
-                 {"A4", "6,5"}, {"B4", "ab"}, {"C4", "TRUE"}, {"D4", "#N/A"}, {"E4", ""},
-                 {"A5", "2024-03-05 14:30"}, {"B5", "2024-03-05"}, {"C5", "1900-02-29"}, {"D5", "12:00"},
-                 {"G10", "far"}, {"H10", ""}});
+                "biff8-records.xls", "sv_SE", 10, 9, biff8Records);
+        addCase("the same with the stream's sectors out of order", "scattered.xls", "sv_SE", 10, 9, biff8Records);
         addCase("BIFF5 in code page 1258: LABEL, RSTRING, date, formula string", "biff5-cp1258.xls", "sv_SE", 2, 2,
                 {{"A1", "\u0110\u01b0\u01a1 \u20ab"}, {"B1", "rich \u0110\u01b0\u01a1 \u20ab"}, {"A2", "2024-03-05"},
                  {"B2", "\u0110\u01b0\u01a1 \u20ab"}});

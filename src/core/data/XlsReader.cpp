@@ -805,9 +805,9 @@ WorkbookSheet readXlsFirstWorksheet(const QByteArray &file, const QLocale &local
     const CompoundFile container(file);
     if (container.hasStream(u"EncryptionInfo") || container.hasStream(u"EncryptedPackage"))
         throw WorkbookFault{QStringLiteral("The workbook is protected by a password.")};
-    if (container.hasStream(u"Workbook"))
-        return Xls::readStream(container.stream(u"Workbook"), 8, locale, limits);
-    if (container.hasStream(u"Book"))
-        return Xls::readStream(container.stream(u"Book"), 5, locale, limits);
-    throw WorkbookFault{QStringLiteral("The file holds no Excel workbook.")};
+    const bool biff8 = container.hasStream(u"Workbook");
+    if (!biff8 && !container.hasStream(u"Book"))
+        throw WorkbookFault{QStringLiteral("The file holds no Excel workbook.")};
+    const CompoundFile::Stream stream = container.stream(biff8 ? u"Workbook" : u"Book");
+    return Xls::readStream(stream.bytes(), biff8 ? 8 : 5, locale, limits);
 }
