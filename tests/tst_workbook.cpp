@@ -391,6 +391,53 @@ private Q_SLOTS:
         }
     }
 
+    // Where a piece begins is guessed from records that look like cells. Here every such run
+    // hides in an unknown record's body, so every guess is wrong: the sheet is read in one go
+    // and what the bodies hide never becomes a cell.
+    void wronglyGuessedPiecesReadAsOne()
+    {
+        QByteArray hidden;
+        for (int i = 0; i < 20; ++i)
+            hidden += record(0x0203, words({0, 5, 0}) + real(-7));
+        QByteArray stream = record(0x0809, words({0x0600, 0x0005, 0, 0, 0, 0, 0, 0})) + record(0x000A, {})
+                            + record(0x0809, words({0x0600, 0x0010, 0, 0, 0, 0, 0, 0}));
+        int rows = 0;
+        while (stream.size() < (3 << 20)) {
+            stream += record(0x00EC, hidden);
+            for (int i = 0; i < 8; ++i, ++rows)
+                stream += record(0x0203, words({static_cast<quint16>(rows), 0, 0}) + real(rows));
+        }
+        stream += record(0x000A, {});
+        const WorkbookSheet sheet = Xls::readStream(stream, 8, QLocale::c(), {});
+        QCOMPARE(sheet.cols, 1);
+        QCOMPARE(sheet.rows, rows);
+        QCOMPARE(sheet.cellCount(), rows);
+        for (int r = 0; r < rows; r += 997)
+            QCOMPARE(sheet.cell(0, r), QString::number(r));
+    }
+
+    // Pieces are cut from the rest of the stream, other sheets too: what lies past the first
+    // worksheet's EOF, a damaged record among it, is not read into the sheet.
+    void piecesEndAtTheWorksheetsEof()
+    {
+        const auto numbers = [](quint16 col, int count) {
+            QByteArray cells;
+            for (int i = 0; i < count; ++i)
+                cells += record(0x0203, words({static_cast<quint16>(i / 4), static_cast<quint16>(col + i % 4), 0}) + real(i));
+            return cells;
+        };
+        const QByteArray sheetBof = record(0x0809, words({0x0600, 0x0010, 0, 0, 0, 0, 0, 0}));
+        constexpr int cells = 120000; // about 2 MB
+        const QByteArray stream = record(0x0809, words({0x0600, 0x0005, 0, 0, 0, 0, 0, 0})) + record(0x000A, {})
+                                  + sheetBof + numbers(0, cells) + record(0x000A, {})
+                                  + sheetBof + numbers(4, cells) + record(0x00FD, words({0, 9, 0, 7, 0})) + record(0x000A, {});
+        const WorkbookSheet sheet = Xls::readStream(stream, 8, QLocale::c(), {});
+        QCOMPARE(sheet.cols, 4);
+        QCOMPARE(sheet.rows, cells / 4);
+        QCOMPARE(sheet.cellCount(), cells);
+        QCOMPARE(sheet.cell(3, cells / 4 - 1), QString::number(cells - 1));
+    }
+
     // The rectangle comes from the cells: a DIMENSIONS record claiming 1048577 rows is not
     // trusted, and the sheet reads as the same file with its true record.
     void dimensionsRecordIsNotTrusted()
