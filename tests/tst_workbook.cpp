@@ -617,6 +617,34 @@ private Q_SLOTS:
         QCOMPARE(store.cell(7, 0), QStringLiteral("old right"));
     }
 
+    // Columns the store holds nothing of are built whole beside the import: the same texts
+    // as the sheet's, in the same rows, non-ASCII and far cells too.
+    void importIntoEmptyStoreKeepsEveryText_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("BIFF8 records") << "biff8-records.xls";
+        QTest::newRow("kinds of value") << "kinds.xlsx";
+        QTest::newRow("far cells") << "far-cells.xlsx";
+    }
+
+    void importIntoEmptyStoreKeepsEveryText()
+    {
+        QFETCH(QString, file);
+        const WorkbookSheet sheet = readFirstWorksheet(fixture(file), QLocale::c());
+        CellStore store;
+        importWorkbookInto(store, fixture(file), QLocale::c());
+        for (std::int64_t c = 0; c < sheet.cols; ++c) {
+            std::int64_t lastRow = -1;
+            sheet.forEachCell(c, [&](std::int64_t row, QStringView text) {
+                QCOMPARE(store.cell(c, row), text.toString());
+                for (std::int64_t r = lastRow + 1; r < row && r < lastRow + 100; ++r)
+                    QCOMPARE(store.cell(c, r), QString());
+                lastRow = row;
+            });
+            QCOMPARE(store.storedRows(c), lastRow + 1);
+        }
+    }
+
     void datesFollowExcelCalendar_data()
     {
         QTest::addColumn<double>("serial");
