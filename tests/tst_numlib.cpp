@@ -3,7 +3,9 @@
 #include "core/base/NumberText.h"
 #include "core/numlib/Numlib.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -271,6 +273,47 @@ private Q_SLOTS:
         QFETCH(QChar, point);
         QFETCH(QString, expected);
         QCOMPARE(NumberText::formatGeneral(value, point), expected);
+    }
+
+    // Fifteen significant digits rounded as to_chars rounds them, half to even: the text reads
+    // back as a value with the same fifteen digits. Powers of ten and their neighbours, ties,
+    // values that round up to the next power, then values of every magnitude and bit pattern.
+    void formatGeneralRoundsAsToChars()
+    {
+        const auto fifteen = [](double value) {
+            char buffer[64];
+            const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
+            return QByteArray(buffer, end - buffer);
+        };
+        std::vector<double> values{100000000000000.5, 100000000000001.5, 123456789012345.5, 999999999999999.5,
+                                   0.0000999999999999999, 9.999999999999995e-9, 1e-8, 1.37};
+        for (int power = -10; power <= 16; ++power) {
+            double below = std::pow(10.0, power), above = below;
+            for (int i = 0; i < 40; ++i) {
+                values.push_back(below);
+                values.push_back(above);
+                below = std::nextafter(below, 0.0);
+                above = std::nextafter(above, 1e300);
+            }
+        }
+        QRandomGenerator random(7);
+        for (int i = 0; i < 100000; ++i) {
+            values.push_back(std::pow(10.0, random.bounded(29.0) - 12.0));
+            const quint64 bits = random.generate64();
+            double any = 0;
+            std::memcpy(&any, &bits, sizeof any);
+            if (std::isfinite(any) && any != 0.0)
+                values.push_back(any);
+        }
+        for (const double magnitude : values) {
+            for (const double value : {magnitude, -magnitude}) {
+                const QByteArray text = NumberText::formatGeneral(value, QLatin1Char('.')).toLatin1();
+                double back = 0;
+                std::from_chars(text.constData(), text.constData() + text.size(), back);
+                if (fifteen(back) != fifteen(value))
+                    QFAIL(qPrintable(QStringLiteral("%1 gave %2").arg(value, 0, 'g', 17).arg(QString::fromLatin1(text))));
+            }
+        }
     }
 
     void formatGeneralUsesTheUserSeparator()

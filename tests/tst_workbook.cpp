@@ -159,15 +159,16 @@ private Q_SLOTS:
         addCase("deep nesting", "deep.xlsx", "C", 2, 2, {{"B2", "1"}, {"A1", ""}});
 
         // .xls record by record. Swedish short formats are ISO-like and its decimal is a comma.
+        const CellChecks biff8Records{{"A1", "Name"}, {"B1", "abcd\u20acfg"}, {"C1", "Bold"}, {"D1", "Kanji"}, {"E1", ""},
+                                      {"A2", "1,5"}, {"B2", "7"}, {"C2", "0,25"}, {"D2", "-3"},
+                                      {"A3", "TRUE"}, {"B3", "#NULL!"}, {"C3", "#DIV/0!"}, {"D3", "FALSE"},
+                                      {"A4", "6,5"}, {"B4", "ab"}, {"C4", "TRUE"}, {"D4", "#N/A"}, {"E4", ""},
+                                      {"A5", "2024-03-05 14:30"}, {"B5", "2024-03-05"}, {"C5", "1900-02-29"},
+                                      {"D5", "12:00"}, {"G10", "far"}, {"H10", ""}};
         addCase("BIFF8: split, empty, rich and phonetic shared strings, every cell and result kind, "
                 "an embedded chart, cells beyond DIMENSION, a chart sheet first, WORKBOOK, short last sector",
-                "biff8-records.xls", "sv_SE", 10, 9,
-                {{"A1", "Name"}, {"B1", "abcd\u20acfg"}, {"C1", "Bold"}, {"D1", "Kanji"}, {"E1", ""},
-                 {"A2", "1,5"}, {"B2", "7"}, {"C2", "0,25"}, {"D2", "-3"},
-                 {"A3", "TRUE"}, {"B3", "#NULL!"}, {"C3", "#DIV/0!"}, {"D3", "FALSE"},
-                 {"A4", "6,5"}, {"B4", "ab"}, {"C4", "TRUE"}, {"D4", "#N/A"}, {"E4", ""},
-                 {"A5", "2024-03-05 14:30"}, {"B5", "2024-03-05"}, {"C5", "1900-02-29"}, {"D5", "12:00"},
-                 {"G10", "far"}, {"H10", ""}});
+                "biff8-records.xls", "sv_SE", 10, 9, biff8Records);
+        addCase("the same with the stream's sectors out of order", "scattered.xls", "sv_SE", 10, 9, biff8Records);
         addCase("BIFF5 in code page 1258: LABEL, RSTRING, date, formula string", "biff5-cp1258.xls", "sv_SE", 2, 2,
                 {{"A1", "\u0110\u01b0\u01a1 \u20ab"}, {"B1", "rich \u0110\u01b0\u01a1 \u20ab"}, {"A2", "2024-03-05"},
                  {"B2", "\u0110\u01b0\u01a1 \u20ab"}});
@@ -394,6 +395,53 @@ private Q_SLOTS:
         }
     }
 
+    // Where a piece begins is guessed from records that look like cells. Here every such run
+    // hides in an unknown record's body, so every guess is wrong: the sheet is read in one go
+    // and what the bodies hide never becomes a cell.
+    void wronglyGuessedPiecesReadAsOne()
+    {
+        QByteArray hidden;
+        for (int i = 0; i < 20; ++i)
+            hidden += record(0x0203, words({0, 5, 0}) + real(-7));
+        QByteArray stream = record(0x0809, words({0x0600, 0x0005, 0, 0, 0, 0, 0, 0})) + record(0x000A, {})
+                            + record(0x0809, words({0x0600, 0x0010, 0, 0, 0, 0, 0, 0}));
+        int rows = 0;
+        while (stream.size() < (3 << 20)) {
+            stream += record(0x00EC, hidden);
+            for (int i = 0; i < 8; ++i, ++rows)
+                stream += record(0x0203, words({static_cast<quint16>(rows), 0, 0}) + real(rows));
+        }
+        stream += record(0x000A, {});
+        const WorkbookSheet sheet = Xls::readStream(stream, 8, QLocale::c(), {});
+        QCOMPARE(sheet.cols, 1);
+        QCOMPARE(sheet.rows, rows);
+        QCOMPARE(sheet.cellCount(), rows);
+        for (int r = 0; r < rows; r += 997)
+            QCOMPARE(sheet.cell(0, r), QString::number(r));
+    }
+
+    // Pieces are cut from the rest of the stream, other sheets too: what lies past the first
+    // worksheet's EOF, a damaged record among it, is not read into the sheet.
+    void piecesEndAtTheWorksheetsEof()
+    {
+        const auto numbers = [](quint16 col, int count) {
+            QByteArray cells;
+            for (int i = 0; i < count; ++i)
+                cells += record(0x0203, words({static_cast<quint16>(i / 4), static_cast<quint16>(col + i % 4), 0}) + real(i));
+            return cells;
+        };
+        const QByteArray sheetBof = record(0x0809, words({0x0600, 0x0010, 0, 0, 0, 0, 0, 0}));
+        constexpr int cells = 120000; // about 2 MB
+        const QByteArray stream = record(0x0809, words({0x0600, 0x0005, 0, 0, 0, 0, 0, 0})) + record(0x000A, {})
+                                  + sheetBof + numbers(0, cells) + record(0x000A, {})
+                                  + sheetBof + numbers(4, cells) + record(0x00FD, words({0, 9, 0, 7, 0})) + record(0x000A, {});
+        const WorkbookSheet sheet = Xls::readStream(stream, 8, QLocale::c(), {});
+        QCOMPARE(sheet.cols, 4);
+        QCOMPARE(sheet.rows, cells / 4);
+        QCOMPARE(sheet.cellCount(), cells);
+        QCOMPARE(sheet.cell(3, cells / 4 - 1), QString::number(cells - 1));
+    }
+
     // The rectangle comes from the cells: a DIMENSIONS record claiming 1048577 rows is not
     // trusted, and the sheet reads as the same file with its true record.
     void dimensionsRecordIsNotTrusted()
@@ -571,6 +619,34 @@ private Q_SLOTS:
         QCOMPARE(store.cell(1, 5), QStringLiteral("old inside"));
         QCOMPARE(store.cell(1, 20), QStringLiteral("old below"));
         QCOMPARE(store.cell(7, 0), QStringLiteral("old right"));
+    }
+
+    // Columns the store holds nothing of are built whole beside the import: the same texts
+    // as the sheet's, in the same rows, non-ASCII and far cells too.
+    void importIntoEmptyStoreKeepsEveryText_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("BIFF8 records") << "biff8-records.xls";
+        QTest::newRow("kinds of value") << "kinds.xlsx";
+        QTest::newRow("far cells") << "far-cells.xlsx";
+    }
+
+    void importIntoEmptyStoreKeepsEveryText()
+    {
+        QFETCH(QString, file);
+        const WorkbookSheet sheet = readFirstWorksheet(fixture(file), QLocale::c());
+        CellStore store;
+        importWorkbookInto(store, fixture(file), QLocale::c());
+        for (std::int64_t c = 0; c < sheet.cols; ++c) {
+            std::int64_t lastRow = -1;
+            sheet.forEachCell(c, [&](std::int64_t row, QStringView text) {
+                QCOMPARE(store.cell(c, row), text.toString());
+                for (std::int64_t r = lastRow + 1; r < row && r < lastRow + 100; ++r)
+                    QCOMPARE(store.cell(c, r), QString());
+                lastRow = row;
+            });
+            QCOMPARE(store.storedRows(c), lastRow + 1);
+        }
     }
 
     void datesFollowExcelCalendar_data()

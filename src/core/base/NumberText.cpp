@@ -3,10 +3,13 @@
 #include "core/base/AppError.h"
 
 #include <QLocale>
+#include <QtEndian>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fast_float/fast_float.h>
 
 namespace NumberText {
@@ -236,13 +239,99 @@ struct Digits
     bool negative = false;
 };
 
+#ifdef __SIZEOF_INT128__
+constexpr auto kPowersOfFive = [] {
+    std::array<std::uint64_t, 23> powers{};
+    powers[0] = 1;
+    for (std::size_t i = 1; i < powers.size(); ++i)
+        powers[i] = powers[i - 1] * 5;
+    return powers;
+}();
+
+// value < 10^8 as eight digits, put together in a register and stored at once: reading back
+// bytes stored piecemeal stalls.
+void eightDigits(std::uint32_t value, char *out)
+{
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    const auto pair = [](std::uint32_t twoDigits) {
+        return std::uint64_t(std::uint8_t(kPairs[2 * twoDigits])) | std::uint64_t(std::uint8_t(kPairs[2 * twoDigits + 1])) << 8;
+    };
+    const std::uint32_t high = value / 10000, low = value % 10000;
+    const std::uint64_t eight = pair(high / 100) | pair(high % 100) << 16 | pair(low / 100) << 32 | pair(low % 100) << 48;
+    qToLittleEndian(eight, out);
+}
+
+// The fifteen digits of magnitudes from 1e-8 to 1e15 in integers, a few times quicker than
+// to_chars and rounded as it rounds. |value| = m * 2^e, so |value| * 10^s = m * 5^s * 2^(e+s)
+// exactly in 128 bits; s is chosen so that this lies in [10^14, 10^15), then rounded half to
+// even. False outside that range.
+bool fifteenDigitsExactly(double value, Digits &d)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = int((bits >> 52) & 0x7FF);
+    if (biased == 0 || biased == 0x7FF) // zero, subnormal, infinite, NaN
+        return false;
+    const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    const int e = biased - 1075;
+    constexpr std::uint64_t low = 100000000000000, high = 1000000000000000; // 10^14, 10^15
+    // floor(log10 |value|) is floor((e + 52) log10 2) or one more; 78913 / 2^18 is log10 2
+    // closely enough for the exponents here, and a miss is corrected below anyway.
+    int power = ((e + 52) * 78913) >> 18;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int s = 14 - power;
+        if (s < 0 || s > 22)
+            return false;
+        const int shift = e + s;
+        if (shift >= 0) { // m alone is above 10^15
+            ++power;
+            continue;
+        }
+        const unsigned __int128 product = static_cast<unsigned __int128>(m) * kPowersOfFive[s];
+        const unsigned __int128 whole = product >> -shift;
+        if (whole >= high) {
+            ++power;
+            continue;
+        }
+        if (whole < low) {
+            --power;
+            continue;
+        }
+        auto digits = static_cast<std::uint64_t>(whole);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (-shift - 1);
+        const unsigned __int128 rest = product & ((half << 1) - 1);
+        if (rest > half || (rest == half && (digits & 1)))
+            ++digits;
+        if (digits == high) {
+            digits = low;
+            ++power;
+        }
+        d.negative = value < 0;
+        d.exponent = power;
+        d.count = 15;
+        // Eight digits and seven, two at a time: a chain of fifteen divisions by ten would take
+        // most of the time. The seven go first, with a leading zero the eight then cover.
+        eightDigits(static_cast<std::uint32_t>(digits % 10000000), d.digit + 7);
+        eightDigits(static_cast<std::uint32_t>(digits / 10000000), d.digit);
+        return true;
+    }
+    return false;
+}
+#endif
+
 // Rounded to 15 significant digits: to_chars' [-]d.dddddddddddddde[+-]xx. to_chars, unlike
 // printf, is quick and ignores the C locale, which the application sets from the environment.
 Digits fifteenDigitsOf(double value)
 {
+    Digits d;
+#ifdef __SIZEOF_INT128__
+    if (fifteenDigitsExactly(value, d))
+        return d;
+#endif
     char buffer[64];
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
-    Digits d;
     const char *p = buffer;
     d.negative = *p == '-';
     if (d.negative)
@@ -324,13 +413,13 @@ bool roundTextDigits(Digits &d)
 }
 
 // Trailing zeros dropped, fixed notation from 0.00001 up to 15 integer digits, otherwise "1E20".
-QString generalText(const Digits &d, QChar decimalPoint)
+// At most 22 characters.
+int writeGeneralText(const Digits &d, QChar decimalPoint, char16_t *out)
 {
     int count = d.count;
     while (count > 1 && d.digit[count - 1] == '0')
         --count;
     const int exponent = d.exponent;
-    char16_t out[48];
     int n = 0;
     if (d.negative)
         out[n++] = u'-';
@@ -365,20 +454,32 @@ QString generalText(const Digits &d, QChar decimalPoint)
         for (const char *e = exp; e < end; ++e)
             out[n++] = char16_t(*e);
     }
-    return QString(reinterpret_cast<const QChar *>(out), n);
+    return n;
+}
+
+QString generalText(const Digits &d, QChar decimalPoint)
+{
+    char16_t out[kGeneralChars];
+    return QString(reinterpret_cast<const QChar *>(out), writeGeneralText(d, decimalPoint, out));
 }
 
 } // namespace
 
+int writeGeneral(double value, QChar decimalPoint, char16_t *out)
+{
+    if (std::isfinite(value) && value != 0.0)
+        return writeGeneralText(fifteenDigitsOf(value), decimalPoint, out);
+    const char *text = value == 0.0 ? "0" : std::isnan(value) ? "NAN" : value > 0 ? "INF" : "-INF";
+    int n = 0;
+    for (; text[n]; ++n)
+        out[n] = char16_t(text[n]);
+    return n;
+}
+
 QString formatGeneral(double value, QChar decimalPoint)
 {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0.0)
-        return QStringLiteral("0");
-    return generalText(fifteenDigitsOf(value), decimalPoint);
+    char16_t out[kGeneralChars];
+    return QString(reinterpret_cast<const QChar *>(out), writeGeneral(value, decimalPoint, out));
 }
 
 QString formatGeneral(double value, QChar decimalPoint, std::string_view written)

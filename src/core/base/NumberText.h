@@ -40,6 +40,10 @@ QString quotedInMessage(const QString &text);
 // 0.00001 up to 15 integer digits, otherwise "1E20" / "1.5E-7"; the given decimal separator.
 QString formatGeneral(double value, QChar decimalPoint);
 QString formatGeneral(double value);
+// The same into out, which holds kGeneralChars characters; returns how many it wrote. For
+// readers that format millions of cells without a QString each.
+inline constexpr int kGeneralChars = 24;
+int writeGeneral(double value, QChar decimalPoint, char16_t *out);
 // The same from a decimal text that reads as the value, as a file wrote it: its digits spare
 // the conversion from binary.
 QString formatGeneral(double value, QChar decimalPoint, std::string_view written);

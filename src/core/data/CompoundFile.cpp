@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -144,28 +145,40 @@ std::vector<std::uint32_t> CompoundFile::chain(std::uint32_t start, const std::v
     return sectors;
 }
 
-QByteArray CompoundFile::regularStream(std::uint32_t start, std::uint64_t size, const QString &what) const
+CompoundFile::Stream CompoundFile::regularStream(std::uint32_t start, std::uint64_t size, const QString &what) const
 {
-    QByteArray data;
     if (size == 0)
-        return data;
+        return {};
     const std::vector<std::uint32_t> sectors = chain(start, fat_, what);
-    data.reserve(static_cast<qsizetype>(std::min<std::uint64_t>(size, sectors.size() << sectorShift_)));
     const qsizetype bytes = qsizetype(1) << sectorShift_;
-    for (const std::uint32_t sector : sectors) {
-        if (sector >= sectorCount_)
-            damaged(QStringLiteral("the sector chain of the %1 points outside the file").arg(what));
-        const qsizetype offset = (qsizetype(sector) + 1) * bytes;
-        const qsizetype have = std::min(bytes, file_.size() - offset);
-        data.append(file_.constData() + offset, have);
-        data.append(bytes - have, '\0');
-        if (static_cast<std::uint64_t>(data.size()) >= size)
-            break;
-    }
     // A chain shorter than the stated size gives what it holds; the records inside tell.
-    if (static_cast<std::uint64_t>(data.size()) > size)
-        data.truncate(static_cast<qsizetype>(size));
-    return data;
+    const qsizetype wanted = static_cast<qsizetype>(std::min<std::uint64_t>(size, std::uint64_t(sectors.size()) << sectorShift_));
+    const qsizetype needed = (wanted + bytes - 1) >> sectorShift_;
+    for (qsizetype i = 0; i < needed; ++i)
+        if (sectors[std::size_t(i)] >= sectorCount_)
+            damaged(QStringLiteral("the sector chain of the %1 points outside the file").arg(what));
+    const auto offsetOf = [bytes](std::uint32_t sector) { return (qsizetype(sector) + 1) * bytes; };
+
+    // Writers nearly always lay a stream out in consecutive sectors: then it is read in place.
+    qsizetype run = 1;
+    while (run < needed && sectors[std::size_t(run)] == sectors[std::size_t(run) - 1] + 1)
+        ++run;
+    if (run == needed && offsetOf(sectors.front()) + wanted <= file_.size())
+        return Stream(file_, QByteArrayView(file_).sliced(offsetOf(sectors.front()), wanted));
+
+    // Else copied a run of consecutive sectors at a time; a short final sector reads as padded.
+    QByteArray data(wanted, '\0');
+    for (qsizetype first = 0; first < needed;) {
+        qsizetype last = first + 1;
+        while (last < needed && sectors[std::size_t(last)] == sectors[std::size_t(last) - 1] + 1)
+            ++last;
+        const qsizetype offset = offsetOf(sectors[std::size_t(first)]);
+        const qsizetype length = std::min({(last - first) * bytes, wanted - first * bytes, file_.size() - offset});
+        if (length > 0)
+            std::memcpy(data.data() + first * bytes, file_.constData() + offset, std::size_t(length));
+        first = last;
+    }
+    return Stream(std::move(data));
 }
 
 const CompoundFile::Entry *CompoundFile::find(QStringView name) const
@@ -186,7 +199,7 @@ QStringList CompoundFile::names() const
 
 bool CompoundFile::hasStream(QStringView name) const { return find(name) != nullptr; }
 
-QByteArray CompoundFile::stream(QStringView name) const
+CompoundFile::Stream CompoundFile::stream(QStringView name) const
 {
     const Entry *entry = find(name);
     if (!entry)
@@ -205,18 +218,19 @@ QByteArray CompoundFile::stream(QStringView name) const
         }
         miniStreamRead_ = true;
     }
-    QByteArray data;
     if (entry->size == 0)
-        return data;
+        return {};
+    QByteArray data;
+    const QByteArrayView mini = miniStream_.bytes();
     for (const std::uint32_t sector : chain(entry->start, miniFat_, what)) {
         const qsizetype offset = qsizetype(sector) * kMiniSectorBytes;
-        if (offset + kMiniSectorBytes > miniStream_.size())
+        if (offset + kMiniSectorBytes > mini.size())
             damaged(QStringLiteral("the sector chain of the %1 points outside the mini stream").arg(what));
-        data.append(miniStream_.constData() + offset, kMiniSectorBytes);
+        data.append(mini.sliced(offset, kMiniSectorBytes));
         if (static_cast<std::uint64_t>(data.size()) >= entry->size)
             break;
     }
     if (static_cast<std::uint64_t>(data.size()) > entry->size)
         data.truncate(static_cast<qsizetype>(entry->size));
-    return data;
+    return Stream(std::move(data));
 }

@@ -12,6 +12,22 @@
 class CompoundFile
 {
 public:
+    // A stream's bytes: a view into the file when its sectors follow one another, else a copy
+    // gathered from them. Either way it keeps what it views alive.
+    class Stream
+    {
+    public:
+        Stream() = default;
+        QByteArrayView bytes() const { return bytes_; }
+
+    private:
+        friend class CompoundFile;
+        Stream(QByteArray owner, QByteArrayView bytes) : owner_(std::move(owner)), bytes_(bytes) {}
+        explicit Stream(QByteArray own) : owner_(std::move(own)), bytes_(owner_) {}
+        QByteArray owner_;
+        QByteArrayView bytes_;
+    };
+
     static constexpr char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 
     // Throws WorkbookFault when the header, the FAT or the directory cannot be read.
@@ -21,8 +37,9 @@ public:
     QStringList names() const;
     // Whether a top-level stream of this name exists; names compare without case.
     bool hasStream(QStringView name) const;
-    // The stream's bytes. Throws WorkbookFault naming the stream when its chain is broken.
-    QByteArray stream(QStringView name) const;
+    // The stream's bytes; empty when there is no such stream. Throws WorkbookFault naming the
+    // stream when its chain is broken.
+    Stream stream(QStringView name) const;
 
 private:
     struct Entry
@@ -36,7 +53,7 @@ private:
     std::vector<std::uint32_t> chain(std::uint32_t start, const std::vector<std::uint32_t> &table,
                                      const QString &what) const;
     QByteArray sectorBytes(std::uint32_t sector) const;
-    QByteArray regularStream(std::uint32_t start, std::uint64_t size, const QString &what) const;
+    Stream regularStream(std::uint32_t start, std::uint64_t size, const QString &what) const;
     const Entry *find(QStringView name) const;
     [[noreturn]] static void damaged(const QString &why);
 
@@ -49,6 +66,6 @@ private:
     std::vector<std::size_t> topLevel_; // indices into entries_
     // Read when a small stream is first asked for.
     mutable std::vector<std::uint32_t> miniFat_;
-    mutable QByteArray miniStream_;
+    mutable Stream miniStream_;
     mutable bool miniStreamRead_ = false;
 };

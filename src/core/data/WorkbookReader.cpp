@@ -42,9 +42,12 @@ WorkbookSheet readFirstWorksheet(const QString &path, const QLocale &locale, con
             // An .xls is read whole: its streams are scattered over the file.
             if (file.size() > limits.maxUnpackedBytes)
                 throw WorkbookFault{QStringLiteral("The workbook is larger than %1 MB; it is refused.").arg(limits.maxUnpackedBytes >> 20)};
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError)
+            // A buffer of exactly the file's size: readAll reserves a third more.
+            QByteArray bytes(file.size(), Qt::Uninitialized);
+            const qint64 got = file.read(bytes.data(), bytes.size());
+            if (got < 0 || file.error() != QFileDevice::NoError)
                 fail(path, file.errorString());
+            bytes.truncate(got);
             return readXlsFirstWorksheet(bytes, locale, limits);
         }
         throw WorkbookFault{QStringLiteral("The file is not an Excel workbook.")};

@@ -97,11 +97,13 @@ struct Record
 class RecordCursor
 {
 public:
-    RecordCursor(QByteArrayView stream, qsizetype at) : stream_(stream), pos_(at) {}
-    // False at the end of the stream.
+    RecordCursor(QByteArrayView stream, qsizetype at) : stream_(stream), pos_(at), stop_(stream.size()) {}
+    // Records that begin before `stop` are read; the last may reach beyond it.
+    RecordCursor(QByteArrayView stream, qsizetype at, qsizetype stop) : stream_(stream), pos_(at), stop_(stop) {}
+    // False at the end of the stream, or at the stop.
     bool next(Record &record)
     {
-        if (pos_ + 4 > stream_.size())
+        if (pos_ >= stop_ || pos_ + 4 > stream_.size())
             return false;
         const quint16 id = qFromLittleEndian<quint16>(stream_.data() + pos_);
         const quint16 length = qFromLittleEndian<quint16>(stream_.data() + pos_ + 2);
@@ -125,6 +127,7 @@ public:
 private:
     QByteArrayView stream_;
     qsizetype pos_;
+    qsizetype stop_;
 };
 
 // A record with its CONTINUE records read as one. Character data split across a boundary
@@ -295,8 +298,9 @@ double rkValue(quint32 rk)
 }
 
 // What one reading of cell records gathers: the sheet, its used range, a formula waiting for
-// the STRING record with its text.
-struct Cells
+// the STRING record with its text. Pieces read side by side share no cache line: each cell
+// written updates the counts.
+struct alignas(64) Cells
 {
     explicit Cells(const WorkbookLimits &limits) : sheet(limits) {}
     WorkbookSheet sheet;
@@ -396,68 +400,128 @@ private:
     }
 
     // A big BIFF8 worksheet is read in pieces side by side: formatting numbers is most of the
-    // work. Pieces begin at depth 0 and never between a FORMULA and its STRING; the workbook's
-    // tables are read-only by then (code pages, used only before BIFF8, are not).
+    // work. Where a piece begins is guessed, without a pass over the records: a run of records
+    // that look like cells. A guess stands only when the piece before ends exactly there, at
+    // depth 0 and with no formula waiting for its STRING; else the sheet is read again in one
+    // go. The pieces read cells only, and so does the sheet read in one go, whatever the number
+    // of threads: the workbook's tables are read-only by then.
     void readWorksheetAt(Cells &cells, qsizetype offset)
     {
         RecordCursor cursor(stream_, offset);
         Record record;
         cursor.next(record); // its version is not read: Excel saving as Excel 95 writes BIFF8 there
-        const qsizetype begin = record.offset + 4 + record.data.size();
-        const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
-        if (biff_ < 8 || threads < 2 || stream_.size() - begin < (qsizetype(1) << 20)) {
+        const qsizetype begin = cursor.position();
+        if (biff_ < 8 || stream_.size() - begin < kPieceBytes) {
             readSubstream(cells, cursor);
             return;
         }
         for (const int format : xfFormats_)
             isDate(format); // fills the cache the pieces only read
-
+        cells.piece = true;
+        const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
         std::vector<qsizetype> bounds{begin};
         const qsizetype step = (stream_.size() - begin) / threads;
-        int depth = 0;
-        qsizetype end = stream_.size();
-        for (;;) {
-            const qsizetype at = cursor.position();
-            if (!cursor.next(record))
+        for (unsigned i = 1; i < threads; ++i) {
+            const qsizetype at = cellRunFrom(std::max(bounds.back() + 1, begin + step * i));
+            if (at < 0)
                 break;
-            if (isBof(record.id)) {
-                ++depth;
-            } else if (record.id == kEof) {
-                if (depth-- == 0) {
-                    end = at;
-                    break;
-                }
-            } else if (depth == 0 && at >= bounds.back() + step && bounds.size() < threads && startsCell(record.id)) {
-                bounds.push_back(at);
-            }
+            bounds.push_back(at);
         }
-        bounds.push_back(end);
+        bounds.push_back(stream_.size());
+        if (bounds.size() == 2) {
+            readSubstream(cells, cursor);
+            return;
+        }
 
+        const std::size_t count = bounds.size() - 1;
         std::vector<Cells> pieces;
-        for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+        pieces.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
             pieces.emplace_back(limits_);
             pieces.back().piece = true;
         }
-        std::vector<std::exception_ptr> errors(pieces.size());
+        std::vector<SubstreamEnd> ends(count);
+        std::vector<std::exception_ptr> errors(count);
+        const auto readPiece = [this, &pieces, &ends, &errors, &bounds](std::size_t i) {
+            try {
+                RecordCursor piece(stream_, bounds[i], bounds[i + 1]);
+                ends[i] = readSubstream(pieces[i], piece);
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        };
         std::vector<std::thread> workers;
-        for (std::size_t i = 0; i < pieces.size(); ++i)
-            workers.emplace_back([this, &pieces, &errors, &bounds, i] {
-                try {
-                    RecordCursor piece(stream_.first(bounds[i + 1]), bounds[i]);
-                    readSubstream(pieces[i], piece);
-                } catch (...) {
-                    errors[i] = std::current_exception();
-                }
-            });
+        for (std::size_t i = 1; i < count; ++i)
+            workers.emplace_back(readPiece, i);
+        readPiece(0);
         for (std::thread &worker : workers)
             worker.join();
-        for (const std::exception_ptr &error : errors)
-            if (error)
-                std::rethrow_exception(error);
-        for (Cells &piece : pieces) {
-            cells.sheet.absorb(std::move(piece.sheet));
-            cells.maxRow = std::max(cells.maxRow, piece.maxRow);
-            cells.maxCol = std::max(cells.maxCol, piece.maxCol);
+
+        // In stream order, as reading in one go would meet them: the first error stands, the
+        // pieces after the worksheet's EOF are not the sheet's.
+        std::size_t used = 0;
+        for (; used < count; ++used) {
+            if (errors[used])
+                std::rethrow_exception(errors[used]);
+            if (ends[used].atEof)
+                break;
+            if (used + 1 < count
+                && (ends[used].position != bounds[used + 1] || ends[used].nested != 0 || pieces[used].pending)) {
+                pieces.clear();
+                RecordCursor whole(stream_, begin);
+                readSubstream(cells, whole);
+                return;
+            }
+        }
+        for (std::size_t i = 0; i < std::min(used + 1, count); ++i) {
+            cells.sheet.absorb(std::move(pieces[i].sheet));
+            cells.maxRow = std::max(cells.maxRow, pieces[i].maxRow);
+            cells.maxCol = std::max(cells.maxCol, pieces[i].maxCol);
+        }
+    }
+
+    static constexpr qsizetype kPieceBytes = qsizetype(1) << 20;
+
+    // The first offset from `from` on, within a window, where a run of records begins that
+    // look like a worksheet's cells; -1 when there is none.
+    qsizetype cellRunFrom(qsizetype from) const
+    {
+        constexpr qsizetype kWindow = 1 << 16;
+        constexpr int kRun = 16;
+        const qsizetype last = std::min(from + kWindow, stream_.size() - 4);
+        for (qsizetype at = from; at < last; ++at) {
+            qsizetype pos = at;
+            int run = 0;
+            for (; run < kRun && pos + 4 <= stream_.size(); ++run) {
+                const quint16 id = qFromLittleEndian<quint16>(stream_.data() + pos);
+                const quint16 length = qFromLittleEndian<quint16>(stream_.data() + pos + 2);
+                if (!looksLikeCell(id, length) || (run == 0 && !startsCell(id)))
+                    break;
+                pos += 4 + length;
+            }
+            if (run == kRun && pos <= stream_.size())
+                return at;
+        }
+        return -1;
+    }
+
+    // Whether a record of this identifier and length is a plausible cell (or row) record.
+    static bool looksLikeCell(quint16 id, quint16 length)
+    {
+        switch (id) {
+        case kNumber: return length == 14;
+        case kRk: case kLabelSst: return length == 10;
+        case kBlank: return length == 6;
+        case kBoolErr: return length == 8;
+        case 0x0208: return length == 16; // ROW
+        case kMulRk: return length >= 12 && (length - 6) % 6 == 0;
+        case kMulBlank: return length >= 8 && length % 2 == 0;
+        case kFormula: return length >= 20;
+        case kLabel: case kRString: return length >= 8;
+        case kString: return length >= 3;
+        case 0x00D7: return length >= 4 && length % 2 == 0; // DBCELL
+        case 0x04BC: case 0x0221: case 0x0236: case kContinue: return true; // SHRFMLA, ARRAY, TABLE
+        default: return false;
         }
     }
 
@@ -472,9 +536,16 @@ private:
         }
     }
 
+    struct SubstreamEnd
+    {
+        bool atEof = false; // else the stream or the piece ended first
+        int nested = 0;     // substreams open inside at that point
+        qsizetype position = 0;
+    };
+
     // Up to the substream's EOF, or the end of the stream (or piece); embedded charts and other
     // substreams inside are skipped whole.
-    void readSubstream(Cells &cells, RecordCursor &cursor)
+    SubstreamEnd readSubstream(Cells &cells, RecordCursor &cursor)
     {
         Record record;
         int nested = 0;
@@ -485,13 +556,14 @@ private:
             }
             if (record.id == kEof) {
                 if (nested == 0)
-                    return;
+                    return {true, 0, cursor.position()};
                 --nested;
                 continue;
             }
             if (nested == 0)
                 handle(cells, record, cursor);
         }
+        return {false, nested, cursor.position()};
     }
 
     void handle(Cells &cells, const Record &record, RecordCursor &cursor)
@@ -647,7 +719,8 @@ private:
                 return;
             }
         }
-        put(cells, row, col, NumberText::formatGeneral(value, decimalPoint_));
+        char16_t text[NumberText::kGeneralChars];
+        put(cells, row, col, QStringView(text, NumberText::writeGeneral(value, decimalPoint_, text)));
     }
 
     void handleCell(Cells &cells, const Body &body, RecordCursor &cursor)
@@ -804,9 +877,9 @@ WorkbookSheet readXlsFirstWorksheet(const QByteArray &file, const QLocale &local
     const CompoundFile container(file);
     if (container.hasStream(u"EncryptionInfo") || container.hasStream(u"EncryptedPackage"))
         throw WorkbookFault{QStringLiteral("The workbook is protected by a password.")};
-    if (container.hasStream(u"Workbook"))
-        return Xls::readStream(container.stream(u"Workbook"), 8, locale, limits);
-    if (container.hasStream(u"Book"))
-        return Xls::readStream(container.stream(u"Book"), 5, locale, limits);
-    throw WorkbookFault{QStringLiteral("The file holds no Excel workbook.")};
+    const bool biff8 = container.hasStream(u"Workbook");
+    if (!biff8 && !container.hasStream(u"Book"))
+        throw WorkbookFault{QStringLiteral("The file holds no Excel workbook.")};
+    const CompoundFile::Stream stream = container.stream(biff8 ? u"Workbook" : u"Book");
+    return Xls::readStream(stream.bytes(), biff8 ? 8 : 5, locale, limits);
 }
