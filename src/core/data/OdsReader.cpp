@@ -476,7 +476,7 @@ WorkbookSheet readOdsFirstTable(const QString &path, const QLocale &locale, cons
                      locale, limits);
 }
 
-WorkbookSheet readFlatOdsFirstTable(const QString &path, const QLocale &locale)
+WorkbookSheet readFlatOdsFirstTable(const QString &path, const QLocale &locale, const WorkbookLimits &limits)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -488,5 +488,5 @@ WorkbookSheet readFlatOdsFirstTable(const QString &path, const QLocale &locale)
                 throw WorkbookFault{file.errorString()};
             return got;
         },
-        QFileInfo(path).fileName(), locale, {});
+        QFileInfo(path).fileName(), locale, limits);
 }

@@ -19,6 +19,9 @@ struct WorkbookLimits
     // Non-empty cells kept, and the bytes they take (texts and their index).
     std::int64_t maxCells = 20'000'000;
     std::int64_t maxStoredBytes = std::int64_t(400) << 20;
+    // How the worksheet is cut to be read on several threads; the cells do not depend on it.
+    std::size_t pieceBytes = std::size_t(1) << 20;
+    int readerThreads = 0; // 0: by the cores
 };
 
 class WorkbookSheet

@@ -9,9 +9,9 @@ namespace XmlPieces {
 
 namespace {
 
-// A piece grows beyond its size only to reach a row's start; one with none in this many bytes
-// is cut anyway (its end then is read in order with the next).
-constexpr std::size_t kLongestPiece = std::size_t(64) << 20;
+// A piece grows beyond its size only to reach a row's start; one with none in this many times
+// its size is cut anyway (its end then is read in order with the next).
+constexpr std::size_t kLongestPieces = 64;
 
 bool isNameByte(char c)
 {
@@ -34,7 +34,7 @@ std::int64_t linesIn(std::string_view bytes)
     return lines;
 }
 
-int workerCount() { return std::clamp(defaultThreadCount() - 2, 1, 8); }
+int workerCount(int asked) { return asked > 0 ? asked : std::clamp(defaultThreadCount() - 2, 1, 8); }
 
 Feed::Feed(XmlScanner::Source source, std::string localName, std::size_t pieceBytes, std::size_t ahead)
     : source_(std::move(source)), localName_(std::move(localName)), pieceBytes_(pieceBytes), ahead_(std::max<std::size_t>(ahead, 1)),
@@ -105,10 +105,11 @@ void Feed::run()
                 if (stop_)
                     break;
             }
-            const std::size_t kept = valid;
-            pending.resizeUninitialised(kept + pieceBytes_);
-            while (valid < kept + pieceBytes_) {
-                const std::int64_t got = source_(pending.data() + valid, static_cast<std::int64_t>(kept + pieceBytes_ - valid));
+            // Enough of the start to tell UTF-16.
+            const std::size_t wanted = valid + (first ? std::max<std::size_t>(pieceBytes_, 4) : pieceBytes_);
+            pending.resizeUninitialised(wanted);
+            while (valid < wanted) {
+                const std::int64_t got = source_(pending.data() + valid, static_cast<std::int64_t>(wanted - valid));
                 if (got <= 0) {
                     end = true;
                     break;
@@ -130,7 +131,7 @@ void Feed::run()
             }
             std::size_t cut = end ? valid : cutBefore({pending.data(), valid});
             if (cut == 0) {
-                if (valid < kLongestPiece)
+                if (valid < kLongestPieces * pieceBytes_)
                     continue;
                 cut = valid;
             }

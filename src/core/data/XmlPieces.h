@@ -84,8 +84,8 @@ private:
 
 // Newlines in bytes: for the line numbers of messages.
 std::int64_t linesIn(std::string_view bytes);
-// Worker threads for a part: every core but the inflating one and this, at most 8.
-int workerCount();
+// Worker threads for a part as asked, or every core but the inflating one and this, at most 8.
+int workerCount(int asked);
 
 template <typename Reader>
 class Reading
@@ -95,9 +95,10 @@ public:
 
     Reading(XmlScanner::Source source, QString partName, std::string rowName, const Setup &setup, const WorkbookLimits &limits)
         : partName_(std::move(partName)), setup_(setup), limits_(limits), sheet_(limits), real_(setup, false),
-          feed_(std::move(source), std::move(rowName), kPieceBytes, 2 * std::size_t(workerCount()) + 2)
+          feed_(std::move(source), std::move(rowName), std::max<std::size_t>(limits.pieceBytes, 1),
+                2 * std::size_t(workerCount(limits.readerThreads)) + 2)
     {
-        for (int i = 0; i < workerCount(); ++i)
+        for (int i = 0; i < workerCount(limits.readerThreads); ++i)
             workers_.emplace_back([this] { work(); });
     }
     ~Reading()
@@ -133,8 +134,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
-
     struct Result
     {
         std::optional<Piece> piece;
