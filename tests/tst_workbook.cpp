@@ -87,7 +87,7 @@ QByteArray real(double value)
     return bytes;
 }
 
-// A package of one worksheet with these rows, and these shared strings.
+// A package of one worksheet with these rows (without a root: the whole part), and these shared strings.
 void writeXlsx(const QString &path, const QByteArray &rows, const QByteArray &shared = {}, const QByteArray &root = "worksheet",
                const QByteArray &prefix = {})
 {
@@ -106,8 +106,10 @@ void writeXlsx(const QString &path, const QByteArray &rows, const QByteArray &sh
                 "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
                 "<Relationship Id=\"rId2\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
                {"xl/sharedStrings.xml", "<sst xmlns=\"" + ns + "\">" + shared + "</sst>"},
-               {"xl/worksheets/sheet1.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + p + root + " " + declared + "=\"" + ns
-                                                + "\">\n<" + p + "sheetData>" + rows + "</" + p + "sheetData></" + p + root + ">"}});
+               {"xl/worksheets/sheet1.xml", root.isEmpty() ? rows
+                                                           : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + p + root + " " + declared
+                                                                 + "=\"" + ns + "\">\n<" + p + "sheetData>" + rows + "</" + p
+                                                                 + "sheetData></" + p + root + ">"}});
 }
 
 // Rows of every kind of cell, numbered or not, one a line.
@@ -553,6 +555,10 @@ private Q_SLOTS:
         const QString message = WorkbookReadings::readingOf(path, QLocale::c(), WorkbookReadings::inPieces());
         QVERIFY2(message.contains(QStringLiteral("(xl/worksheets/sheet1.xml, line 303: </rowx> where </row> is expected)")),
                  qPrintable(message));
+        // An empty part still has no root.
+        writeXlsx(path, {}, {}, {});
+        const QString empty = WorkbookReadings::readingOf(path, QLocale::c(), WorkbookReadings::inPieces());
+        QVERIFY2(empty.contains(QStringLiteral("line 1: the XML has no root element")), qPrintable(empty));
     }
 
     void sheetKeepsLastWriteInRowOrder()

@@ -130,7 +130,7 @@ void Feed::run()
                 }
             }
             std::size_t cut = end ? valid : cutBefore({pending.data(), valid});
-            if (cut == 0) {
+            if (cut == 0 && !end) {
                 if (valid < kLongestPieces * pieceBytes_)
                     continue;
                 cut = valid;
