@@ -52,9 +52,11 @@ inline void writeZip(const QString &path, const QList<QPair<QByteArray, QByteArr
     int error = 0;
     zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     for (const auto &[name, data] : parts) {
-        void *copy = std::malloc(static_cast<std::size_t>(std::max<qsizetype>(data.size(), 1)));
-        std::memcpy(copy, data.constData(), static_cast<std::size_t>(data.size()));
-        zip_source_t *source = zip_source_buffer(archive, copy, static_cast<zip_uint64_t>(data.size()), 1);
+        // libzip frees the copy once the archive is written; an empty part needs none.
+        void *copy = data.isEmpty() ? nullptr : std::malloc(static_cast<std::size_t>(data.size()));
+        if (copy)
+            std::memcpy(copy, data.constData(), static_cast<std::size_t>(data.size()));
+        zip_source_t *source = zip_source_buffer(archive, copy, static_cast<zip_uint64_t>(data.size()), copy != nullptr);
         const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_OVERWRITE);
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
     }
