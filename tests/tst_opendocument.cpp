@@ -4,10 +4,48 @@
 #include "core/data/WorkbookImport.h"
 #include "core/data/WorkbookReader.h"
 #include "core/data/XlsxReader.h"
+#include "WorkbookReadings.h"
 
 #include <QtTest>
 
 using CellChecks = QList<QPair<QString, QString>>; // cell reference, expected text
+
+namespace {
+
+// A package whose content holds a table with these rows, and what may follow it.
+void writeOds(const QString &path, const QByteArray &rows, const QByteArray &after = {})
+{
+    WorkbookReadings::writeZip(
+        path, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+               {"content.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content "
+                               "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                               "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>\n"
+                               "<table:table table:name=\"A\"><table:table-column/>\n" + rows + "</table:table>" + after
+                                   + "</office:spreadsheet></office:body></office:document-content>"}});
+}
+
+// Rows of every kind of value, some repeated, one a line.
+QByteArray kindsOfRows(int count)
+{
+    QByteArray rows;
+    for (int r = 0; r < count; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<table:table-row" + QByteArray(r % 7 == 3 ? " table:number-rows-repeated=\"3\"" : "") + ">"
+                "<table:table-cell office:value-type=\"float\" office:value=\"" + QByteArray::number(r * 0.5 - 3, 'g', 17)
+                + "\"><text:p>x</text:p></table:table-cell>"
+                "<table:table-cell table:number-columns-repeated=\"2\"/>"
+                "<table:table-cell office:value-type=\"string\"><text:p>a<text:s text:c=\"2\"/>b " + n
+                + "</text:p><text:p>&amp;\xC3\xA4</text:p><office:annotation><text:p>note</text:p></office:annotation>"
+                  "</table:table-cell><table:covered-table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"/>"
+                  "<table:table-cell office:value-type=\"time\" office:time-value=\"PT06H15M00S\"/></table:table-row>\n";
+        if (r % 50 == 10)
+            rows += "<table:table-row table:number-rows-repeated=\"1000\"><table:table-cell/></table:table-row>\n";
+    }
+    return rows;
+}
+
+} // namespace
 
 class TestOpenDocument : public QObject
 {
@@ -98,6 +136,69 @@ private Q_SLOTS:
         }
         QVERIFY2(message.startsWith(QStringLiteral("Cannot open file \"")), qPrintable(message));
         QVERIFY2(message.contains(reason), qPrintable(message));
+        using namespace WorkbookReadings;
+        QCOMPARE(readingOf(fixture(file), QLocale::c(), inPieces(WorkbookLimits{limit << 20})), message);
+    }
+
+    // A table cut before every row, and anywhere, reads as one reader reads it (see the same
+    // test for worksheets): rows counted over the pieces, repeats, tables inside cells, faults.
+    void tableInPiecesReadsAsWhole_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<CellChecks>("checks");
+        const QByteArray kinds = kindsOfRows(200);
+        QTest::newRow("kinds and repeats") << kinds << QByteArray()
+                                           << CellChecks{{"A1", "-3"}, {"D1", "a  b 0\n&\u00e4"}, {"E1", "TRUE"}, {"F1", "06:15"},
+                                                         {"A12", "1,5"}, {"A15", "2"}, {"A1015", ""}, {"A1016", "2,5"}};
+        QTest::newRow("a table inside a cell")
+            << kinds.left(kinds.indexOf("<table:table-row>", 3000))
+                   + "<table:table-row><table:table-cell><table:table><table:table-row><table:table-cell office:value-type=\"float\" "
+                     "office:value=\"9\"/></table:table-row></table:table><text:p>outer</text:p></table:table-cell></table:table-row>\n"
+                   + kinds.mid(kinds.indexOf("<table:table-row>", 3000))
+            << QByteArray() << CellChecks{{"A1", "-3"}};
+        QTest::newRow("a second table is not read")
+            << kinds.left(kinds.indexOf("<table:table-row>", 2000)) << "<table:table>" + kinds + "</table:table>"
+            << CellChecks{{"A1", "-3"}};
+        QTest::newRow("damaged late") << kinds + "<table:table-row><table:table-cell></table:table-row>" << QByteArray()
+                                      << CellChecks{};
+        QTest::newRow("counted beyond the last row")
+            << kinds + "<table:table-row table:number-rows-repeated=\"1048000\"><table:table-cell/></table:table-row>"
+                   + "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/></table:table-row>"
+            << QByteArray() << CellChecks{};
+        QTest::newRow("repeats beyond the budget")
+            << kinds + QByteArray("<table:table-row table:number-rows-repeated=\"2000\"><table:table-cell table:number-columns-repeated=\"16000\" "
+                                  "office:value-type=\"float\" office:value=\"1\"/></table:table-row>")
+            << QByteArray() << CellChecks{};
+    }
+
+    void tableInPiecesReadsAsWhole()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(QByteArray, after);
+        QFETCH(CellChecks, checks);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pieces.ods"));
+        writeOds(path, rows, after);
+        using namespace WorkbookReadings;
+        const QLocale german(QStringLiteral("de_DE"));
+        const QString one = readingOf(path, german, whole());
+        QCOMPARE(readingOf(path, german, inPieces()), one);
+        WorkbookLimits cut = inPieces();
+        cut.pieceBytes = 97;
+        QCOMPARE(readingOf(path, german, cut), one);
+        QVERIFY2(one.startsWith(QStringLiteral("Cannot open file")) == checks.isEmpty(), qPrintable(one.left(300)));
+        if (checks.isEmpty())
+            return;
+        const WorkbookSheet sheet = readFirstWorksheet(path, german, inPieces());
+        for (const auto &[ref, text] : checks) {
+            std::int64_t col = 0, row = 0;
+            QVERIFY(Xlsx::parseCellRef(ref, col, row));
+            QCOMPARE(sheet.cell(col - 1, row - 1), text);
+        }
+        WorkbookLimits few = whole();
+        few.maxCells = 500;
+        QCOMPARE(readingOf(path, german, inPieces(few)), readingOf(path, german, few));
     }
 
     void durations_data()

@@ -8,6 +8,7 @@
 #include "core/data/XlsReader.h"
 #include "core/data/XlsxReader.h"
 #include "core/data/XmlScanner.h"
+#include "WorkbookReadings.h"
 
 #include <QtTest>
 
@@ -84,6 +85,46 @@ QByteArray real(double value)
     QByteArray bytes(8, '\0');
     qToLittleEndian(value, bytes.data());
     return bytes;
+}
+
+// A package of one worksheet with these rows (without a root: the whole part), and these shared strings.
+void writeXlsx(const QString &path, const QByteArray &rows, const QByteArray &shared = {}, const QByteArray &root = "worksheet",
+               const QByteArray &prefix = {})
+{
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray p = prefix.isEmpty() ? QByteArray() : prefix + ':';
+    const QByteArray declared = prefix.isEmpty() ? "xmlns" : "xmlns:" + prefix;
+    WorkbookReadings::writeZip(
+        path, {{"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                               "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                               "</Relationships>"},
+               {"xl/workbook.xml", "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel + "\"><sheets><sheet name=\"S\" sheetId=\"1\" "
+                                   "r:id=\"rId1\"/></sheets></workbook>"},
+               {"xl/_rels/workbook.xml.rels",
+                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                "<Relationship Id=\"rId2\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+               {"xl/sharedStrings.xml", "<sst xmlns=\"" + ns + "\">" + shared + "</sst>"},
+               {"xl/worksheets/sheet1.xml", root.isEmpty() ? rows
+                                                           : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + p + root + " " + declared
+                                                                 + "=\"" + ns + "\">\n<" + p + "sheetData>" + rows + "</" + p
+                                                                 + "sheetData></" + p + root + ">"}});
+}
+
+// Rows of every kind of cell, numbered or not, one a line.
+QByteArray mixedRows(int count, bool numbered, int first = 1)
+{
+    QByteArray rows;
+    for (int r = first; r < first + count; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        const auto ref = [&](const char *col) { return numbered ? QByteArray(" r=\"") + col + n + '"' : QByteArray(); };
+        rows += (numbered ? "<row r=\"" + n + "\">" : QByteArray("<row>")) + "<c" + ref("A") + " t=\"s\"><v>" + QByteArray::number(r % 3)
+                + "</v></c><c" + ref("B") + "><v>" + QByteArray::number(r * 0.25 - 7, 'g', 17) + "</v></c><c" + ref("C")
+                + " t=\"inlineStr\"><is><t>a_x000D_b &amp; \xC3\xA4 " + n + "</t></is></c><c" + ref("D") + " t=\"b\"><v>"
+                + QByteArray::number(r % 2) + "</v></c><c" + ref("E") + " t=\"e\"><v>#N/A</v></c></row>\n";
+    }
+    return rows;
 }
 
 } // namespace
@@ -219,6 +260,8 @@ private Q_SLOTS:
             QVERIFY2(sheet.cell(col - 1, row - 1) == text,
                      qPrintable(ref + QStringLiteral(": \"") + sheet.cell(col - 1, row - 1) + QStringLiteral("\"")));
         }
+        using namespace WorkbookReadings;
+        QCOMPARE(readingOf(fixture(file), QLocale(locale), inPieces()), readingOf(fixture(file), QLocale(locale), whole()));
     }
 
     void refusesBadInput_data()
@@ -255,6 +298,7 @@ private Q_SLOTS:
         QFETCH(qint64, limit);
         QFETCH(QString, reason);
         const QString message = failureOf(fixture(file), WorkbookLimits{limit << 20});
+        QCOMPARE(failureOf(fixture(file), WorkbookReadings::inPieces(WorkbookLimits{limit << 20})), message);
         QVERIFY2(message.startsWith(QStringLiteral("Cannot open file \"")), qPrintable(message));
         QVERIFY2(message.contains(file), qPrintable(message));
         QVERIFY2(message.contains(reason, Qt::CaseInsensitive), qPrintable(message));
@@ -475,6 +519,98 @@ private Q_SLOTS:
             QVERIFY2(failureOf(fixture(file), bytes).contains(QStringLiteral("more than 0 MB; it is refused.")),
                      qPrintable(failureOf(fixture(file), bytes)));
         }
+    }
+
+    // Pieces of a worksheet are read side by side, each guessed to follow a row; where a guess
+    // cannot hold, the reading goes on in order. Either way the cells and the first error are
+    // those of one reader: compared here for sheets cut before every row, and in long tags and
+    // texts, with a few cells checked as well.
+    void sheetInPiecesReadsAsWhole_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QByteArray>("prefix");
+        QTest::addColumn<CellChecks>("checks");
+        const QByteArray numbered = mixedRows(300, true);
+        QTest::newRow("numbered rows and cells") << numbered << QByteArray()
+                                                  << CellChecks{{"A1", "one"}, {"B4", "-6"}, {"C300", "a\rb & \u00e4 300"},
+                                                                {"D3", "TRUE"}, {"E2", "#N/A"}};
+        QTest::newRow("counted rows and cells") << mixedRows(300, false) + "<row/><row><c><v>1</v></c></row>" << QByteArray()
+                                                 << CellChecks{{"B300", "68"}, {"A302", "1"}};
+        QTest::newRow("counted rows, then numbered, then counted")
+            << mixedRows(40, false) + "<row r=\"90\"><c r=\"B90\"><v>5</v></c></row><row><c><v>6</v></c></row>\n" + mixedRows(40, false)
+            << QByteArray() << CellChecks{{"B90", "5"}, {"A91", "6"}, {"B131", "3"}};
+        QTest::newRow("markup that looks like rows")
+            << numbered.left(numbered.indexOf("<row r=\"5\">")) + "<!-- <row r=\"7\"><c r=\"A7\"><v>1</v></c></row> -->"
+                   "<?note <row r=\"8\"?><row r=\"9\"><c r=\"A9\" t=\"inlineStr\"><is><t><![CDATA[<row r=\"10\"><c><v>1</v>]]></t></is>"
+                   "</c></row><row r=\"11\"><c r=\"A11\" t=\"inlineStr\"><is><row r=\"40\"/><t>in a cell</t></is></c></row>"
+                   + numbered.mid(numbered.indexOf("<row r=\"50\">"))
+            << QByteArray() << CellChecks{{"A9", "<row r=\"10\"><c><v>1</v>"}, {"A7", ""}, {"B50", "5.5"}};
+        QTest::newRow("long tags and texts")
+            << "<row r=\"1\" spans=\"" + QByteArray(300, '1') + "\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray("x&amp;\r\n\xE2\x82\xAC").repeated(80)
+                   + "</t></is></c></row>" + mixedRows(30, true, 2)
+            << QByteArray() << CellChecks{{"A1", QString::fromUtf8(QByteArray("x&\n\xE2\x82\xAC").repeated(80))}, {"B2", "-6.5"}};
+        QTest::newRow("prefixed elements") << QByteArray(numbered).replace("<", "<x:").replace("<x:/", "</x:") << QByteArray("x")
+                                           << CellChecks{{"B300", "68"}};
+        QTest::newRow("damaged late") << numbered + "<row r=\"301\"><c r=\"A301\"><v>1</v></c></rowx>" << QByteArray()
+                                      << CellChecks{};
+        QTest::newRow("bad reference late") << numbered + "<row r=\"301\"><c r=\"1A\"><v>1</v></c></row>" << QByteArray()
+                                            << CellChecks{};
+        QTest::newRow("counted beyond the last row")
+            << "<row r=\"1048570\"/>" + QByteArray("<row><c><v>1</v></c></row>\n").repeated(10) << QByteArray() << CellChecks{};
+        QTest::newRow("a row left open") << numbered.left(numbered.indexOf("<row r=\"200\">")) + "<row r=\"200\"><c r=\"A200\"><v>1"
+                                         << QByteArray() << CellChecks{};
+        QTest::newRow("rows after the cells are not read")
+            << mixedRows(20, true) + "</sheetData><extLst><row r=\"999\"><c><v>5</v></c></row></extLst><sheetData>" << QByteArray()
+            << CellChecks{{"A999", ""}};
+    }
+
+    void sheetInPiecesReadsAsWhole()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(QByteArray, prefix);
+        QFETCH(CellChecks, checks);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pieces.xlsx"));
+        writeXlsx(path, rows, "<si><t>zero</t></si><si><t>one</t></si><si><t>two</t></si>", "worksheet", prefix);
+        using namespace WorkbookReadings;
+        const QString one = readingOf(path, QLocale::c(), whole());
+        QCOMPARE(readingOf(path, QLocale::c(), inPieces()), one);
+        WorkbookLimits cut = inPieces();
+        cut.pieceBytes = 97; // cuts inside tags and texts too
+        QCOMPARE(readingOf(path, QLocale::c(), cut), one);
+        QVERIFY2(one.startsWith(QStringLiteral("Cannot open file")) == checks.isEmpty(), qPrintable(one.left(300)));
+        if (checks.isEmpty())
+            return;
+        const WorkbookSheet sheet = readFirstWorksheet(path, QLocale::c(), inPieces());
+        for (const auto &[ref, text] : checks) {
+            std::int64_t col = 0, row = 0;
+            QVERIFY(Xlsx::parseCellRef(ref, col, row));
+            QCOMPARE(sheet.cell(col - 1, row - 1), text);
+        }
+        // The budget is spent at the same cell, whatever the pieces.
+        for (const std::int64_t cells : {std::int64_t(7), std::int64_t(700)}) {
+            WorkbookLimits few = whole();
+            few.maxCells = cells;
+            QCOMPARE(readingOf(path, QLocale::c(), inPieces(few)), readingOf(path, QLocale::c(), few));
+        }
+        WorkbookLimits bytes = whole();
+        bytes.maxStoredBytes = 20000;
+        QCOMPARE(readingOf(path, QLocale::c(), inPieces(bytes)), readingOf(path, QLocale::c(), bytes));
+    }
+
+    // Messages name the line of the fault, counted over the pieces before it.
+    void faultInALatePieceNamesItsLine()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("late.xlsx"));
+        writeXlsx(path, mixedRows(300, true) + "<row r=\"301\"></rowx>", "<si><t>zero</t></si><si><t>one</t></si><si><t>two</t></si>");
+        const QString message = WorkbookReadings::readingOf(path, QLocale::c(), WorkbookReadings::inPieces());
+        QVERIFY2(message.contains(QStringLiteral("(xl/worksheets/sheet1.xml, line 303: </rowx> where </row> is expected)")),
+                 qPrintable(message));
+        // An empty part still has no root.
+        writeXlsx(path, {}, {}, {});
+        const QString empty = WorkbookReadings::readingOf(path, QLocale::c(), WorkbookReadings::inPieces());
+        QVERIFY2(empty.contains(QStringLiteral("line 1: the XML has no root element")), qPrintable(empty));
     }
 
     void sheetKeepsLastWriteInRowOrder()

@@ -412,9 +412,9 @@ bool roundTextDigits(Digits &d)
     return true;
 }
 
-// Trailing zeros dropped, fixed notation from 0.00001 up to 15 integer digits, otherwise "1E20".
-// At most 22 characters.
-int writeGeneralText(const Digits &d, QChar decimalPoint, char16_t *out)
+// Trailing zeros dropped, fixed notation from 0.00001 up to 15 integer digits, otherwise "1E20";
+// '.' for the separator. out holds at least 32 characters; returns how many were written.
+int generalAscii(const Digits &d, char *out)
 {
     int count = d.count;
     while (count > 1 && d.digit[count - 1] == '0')
@@ -422,64 +422,82 @@ int writeGeneralText(const Digits &d, QChar decimalPoint, char16_t *out)
     const int exponent = d.exponent;
     int n = 0;
     if (d.negative)
-        out[n++] = u'-';
+        out[n++] = '-';
     if (exponent >= -5 && exponent < 15) {
         if (exponent < 0) {
-            out[n++] = u'0';
-            out[n++] = decimalPoint.unicode();
+            out[n++] = '0';
+            out[n++] = '.';
             for (int i = 0; i < -exponent - 1; ++i)
-                out[n++] = u'0';
+                out[n++] = '0';
             for (int i = 0; i < count; ++i)
-                out[n++] = char16_t(d.digit[i]);
+                out[n++] = d.digit[i];
         } else {
             const int integerDigits = exponent + 1;
             for (int i = 0; i < std::max(count, integerDigits); ++i) {
                 if (i == integerDigits)
-                    out[n++] = decimalPoint.unicode();
-                out[n++] = i < count ? char16_t(d.digit[i]) : u'0';
+                    out[n++] = '.';
+                out[n++] = i < count ? d.digit[i] : '0';
             }
         }
     } else {
-        out[n++] = char16_t(d.digit[0]);
+        out[n++] = d.digit[0];
         if (count > 1) {
-            out[n++] = decimalPoint.unicode();
+            out[n++] = '.';
             for (int i = 1; i < count; ++i)
-                out[n++] = char16_t(d.digit[i]);
+                out[n++] = d.digit[i];
         }
-        out[n++] = u'E';
+        out[n++] = 'E';
         if (exponent < 0)
-            out[n++] = u'-';
-        char exp[8];
-        const auto end = std::to_chars(exp, exp + sizeof exp, std::abs(exponent)).ptr;
-        for (const char *e = exp; e < end; ++e)
-            out[n++] = char16_t(*e);
+            out[n++] = '-';
+        n = static_cast<int>(std::to_chars(out + n, out + n + 8, std::abs(exponent)).ptr - out);
     }
     return n;
 }
 
 QString generalText(const Digits &d, QChar decimalPoint)
 {
-    char16_t out[kGeneralChars];
-    return QString(reinterpret_cast<const QChar *>(out), writeGeneralText(d, decimalPoint, out));
+    char ascii[48];
+    const int n = generalAscii(d, ascii);
+    char16_t out[48];
+    for (int i = 0; i < n; ++i)
+        out[i] = ascii[i] == '.' ? decimalPoint.unicode() : char16_t(ascii[i]);
+    return QString(reinterpret_cast<const QChar *>(out), n);
+}
+
+// The special values' texts; nullptr for a value written with digits.
+const char *specialText(double value)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value > 0 ? "INF" : "-INF";
+    if (value == 0.0)
+        return "0";
+    return nullptr;
 }
 
 } // namespace
 
 int writeGeneral(double value, QChar decimalPoint, char16_t *out)
 {
-    if (std::isfinite(value) && value != 0.0)
-        return writeGeneralText(fifteenDigitsOf(value), decimalPoint, out);
-    const char *text = value == 0.0 ? "0" : std::isnan(value) ? "NAN" : value > 0 ? "INF" : "-INF";
+    char ascii[48];
     int n = 0;
-    for (; text[n]; ++n)
-        out[n] = char16_t(text[n]);
+    if (const char *special = specialText(value)) {
+        for (; special[n]; ++n)
+            ascii[n] = special[n];
+    } else {
+        n = generalAscii(fifteenDigitsOf(value), ascii);
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = ascii[i] == '.' ? decimalPoint.unicode() : char16_t(ascii[i]);
     return n;
 }
 
 QString formatGeneral(double value, QChar decimalPoint)
 {
-    char16_t out[kGeneralChars];
-    return QString(reinterpret_cast<const QChar *>(out), writeGeneral(value, decimalPoint, out));
+    if (const char *special = specialText(value))
+        return QString::fromLatin1(special);
+    return generalText(fifteenDigitsOf(value), decimalPoint);
 }
 
 QString formatGeneral(double value, QChar decimalPoint, std::string_view written)
@@ -490,6 +508,32 @@ QString formatGeneral(double value, QChar decimalPoint, std::string_view written
         return formatGeneral(value, decimalPoint);
     d.negative = value < 0;
     return generalText(d, decimalPoint);
+}
+
+std::size_t formatGeneralUtf8(double value, std::string_view decimalPoint, std::string_view written, char *out)
+{
+    Digits d;
+    if (const char *special = specialText(value)) {
+        const std::size_t n = std::strlen(special);
+        std::memcpy(out, special, n);
+        return n;
+    }
+    if (std::abs(value) < 1e-300 || !digitsOfText(written, d) || !roundTextDigits(d))
+        d = fifteenDigitsOf(value);
+    else
+        d.negative = value < 0;
+    char ascii[48];
+    const int n = generalAscii(d, ascii);
+    std::size_t size = 0;
+    for (int i = 0; i < n; ++i) {
+        if (ascii[i] == '.') {
+            std::memcpy(out + size, decimalPoint.data(), decimalPoint.size());
+            size += decimalPoint.size();
+        } else {
+            out[size++] = ascii[i];
+        }
+    }
+    return size;
 }
 
 QString formatGeneral(double value) { return formatGeneral(value, userDecimalPoint()); }

@@ -47,5 +47,8 @@ int writeGeneral(double value, QChar decimalPoint, char16_t *out);
 // The same from a decimal text that reads as the value, as a file wrote it: its digits spare
 // the conversion from binary.
 QString formatGeneral(double value, QChar decimalPoint, std::string_view written);
+// The same as UTF-8 into out, which holds at least 48 bytes; the separator given in UTF-8 (at
+// most 4 bytes). Returns the bytes written.
+std::size_t formatGeneralUtf8(double value, std::string_view decimalPoint, std::string_view written, char *out);
 
 } // namespace NumberText

@@ -136,6 +136,57 @@ Code CellColumn::encode(std::string_view utf8, TextBuffer &texts)
     return TextTag | offset;
 }
 
+QString CellColumn::decode(Code code, const TextBuffer &texts)
+{
+    if (code == 0)
+        return {};
+    if (isDecimal(code)) {
+        char out[48];
+        return QString::fromLatin1(out, decimalText(code, out));
+    }
+    const char *p = texts.data() + (code & ~TextTag);
+    const std::uint64_t length = readVarint(p);
+    return QString::fromUtf8(p, static_cast<qsizetype>(length));
+}
+
+void CellColumn::moveTexts(Code *codes, std::size_t count, std::uint64_t by)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if ((codes[i] & TextTag) && !isDecimal(codes[i]))
+            codes[i] += by;
+}
+
+CellColumn CellColumn::fromCodes(const std::int32_t *rows, const Code *codes, std::size_t count, TextBuffer &&texts)
+{
+    CellColumn column;
+    std::size_t live = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Code code = codes[i];
+        if (code == 0)
+            continue;
+        if (!isDecimal(code)) {
+            const char *p = texts.data() + (code & ~TextTag);
+            live += entrySize(static_cast<std::size_t>(readVarint(p)));
+        }
+        // The same gap rule as store(): close rows extend the run, far ones start their own.
+        Run *run = column.runs_.empty() ? nullptr : &column.runs_.back();
+        if (run) {
+            const std::int64_t gap = rows[i] - run->end();
+            if (gap > std::max<std::int64_t>(64, static_cast<std::int64_t>(run->codes.size())))
+                run = nullptr;
+        }
+        if (!run) {
+            run = &column.runs_.emplace_back();
+            run->first = rows[i];
+        }
+        run->codes.resizeZeroed(static_cast<std::size_t>(rows[i] - run->first));
+        run->codes.push_back(code);
+    }
+    column.texts_ = std::move(texts);
+    column.garbage_ = column.texts_.size() - live;
+    return column;
+}
+
 CellColumn CellColumn::withRows(std::int64_t rows)
 {
     CellColumn column;

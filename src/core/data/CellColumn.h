@@ -36,6 +36,15 @@ public:
     // taken over when the column holds no texts yet (no copy of a text of megabytes).
     void adoptTexts(TextBuffer &&texts, std::int64_t firstRow, std::int64_t rows);
 
+    // The text of a code that encode() made into texts.
+    static QString decode(Code code, const TextBuffer &texts);
+    // Codes made into a text buffer that is then appended behind `by` bytes of another one:
+    // their texts' places move along.
+    static void moveTexts(Code *codes, std::size_t count, std::uint64_t by);
+    // A column of the cells of strictly ascending rows whose codes encode() made into texts,
+    // which the column takes over; stored in runs as set() would store them.
+    static CellColumn fromCodes(const std::int32_t *rows, const Code *codes, std::size_t count, TextBuffer &&texts);
+
     // One past the last stored row; rows between runs read as empty.
     std::int64_t storedRows() const;
     bool holds(std::int64_t row) const { return code(row) != 0; }

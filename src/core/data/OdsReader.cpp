@@ -3,6 +3,7 @@
 #include "core/base/NumberText.h"
 #include "core/data/CellText.h"
 #include "core/data/WorkbookFault.h"
+#include "core/data/XmlPieces.h"
 #include "core/data/XmlScanner.h"
 #include "core/data/ZipArchive.h"
 
@@ -103,40 +104,107 @@ std::int64_t repeatOf(std::optional<std::string_view> value)
                             .arg(kExcelMaxCols)};
 }
 
-class TableParser
+// The part of the first table's cells that one piece of the XML gives (see XmlPieces). A guess
+// starts between the rows of the first table, its rows counted from where the piece begins.
+class TableCells
 {
 public:
-    explicit TableParser(const QLocale &locale) : locale_(locale), decimalPoint_(locale.decimalPoint().at(0)) {}
+    struct Setup
+    {
+        QLocale locale;
+        std::string decimalPoint; // UTF-8
+    };
 
-    WorkbookSheet parse(XmlScanner &xml)
+    TableCells(const Setup &setup, bool fragment)
+        : setup_(&setup), locale_(setup.locale), fragment_(fragment), rootChecked_(fragment), tableDepth_(fragment ? 1 : 0)
+    {
+    }
+
+    bool read(XmlScanner &xml, WorkbookSheet &sheet)
     {
         using Token = XmlScanner::Token;
-        for (auto token = xml.next(); token != Token::EndDocument; token = xml.next()) {
-            switch (token) {
+        for (;;) {
+            switch (xml.next()) {
             case Token::StartElement:
                 if (!rootChecked_)
                     checkRoot(xml);
                 startElement(xml);
                 break;
             case Token::EndElement:
-                if (endElement(xml.name()))
-                    return finish();
+                if (endElement(xml.name(), sheet))
+                    return true;
                 break;
             case Token::Characters:
                 if (collecting())
                     xml.appendText(text_);
                 break;
             case Token::EndDocument:
-                break;
+                if (!rootChecked_)
+                    throw WorkbookFault{QStringLiteral("The file is not an OpenDocument spreadsheet.")};
+                return true;
+            case Token::EndOfPiece:
+                return false;
             }
         }
-        if (!rootChecked_)
-            throw WorkbookFault{QStringLiteral("The file is not an OpenDocument spreadsheet.")};
-        return finish();
+    }
+
+    bool atRowStart() const
+    {
+        return rootChecked_ && tableDepth_ == 1 && !done_ && !inCell_ && rowCells_.empty() && paragraphDepth_ == 0
+               && ignoredDepth_ == 0;
+    }
+    std::int64_t rowShift(const TableCells &piece) const { return piece.fragment_ ? row_ : 0; }
+    bool canAdopt(const TableCells &piece) const
+    {
+        return rowShift(piece) + piece.maxRow_ <= kExcelMaxRows && expanded_ + piece.expanded_ <= kOdsMaxExpandedCells;
+    }
+
+    void adopt(const TableCells &piece)
+    {
+        const std::int64_t shift = rowShift(piece);
+        if (piece.maxRow_ > 0)
+            maxRow_ = std::max(maxRow_, piece.maxRow_ + shift);
+        maxCol_ = std::max(maxCol_, piece.maxCol_);
+        expanded_ += piece.expanded_;
+        row_ = piece.row_ + shift;
+        if (piece.sawRow_ || !piece.fragment_) {
+            col_ = piece.col_;
+            rowRepeat_ = piece.rowRepeat_;
+            rowCells_ = piece.rowCells_;
+            rowText_ = piece.rowText_;
+        }
+        rootChecked_ = piece.rootChecked_;
+        done_ = piece.done_;
+        tableDepth_ = piece.tableDepth_;
+        cellRepeat_ = piece.cellRepeat_;
+        inCell_ = piece.inCell_;
+        hasStringValue_ = piece.hasStringValue_;
+        paragraphDepth_ = piece.paragraphDepth_;
+        ignoredDepth_ = piece.ignoredDepth_;
+        paragraphs_ = piece.paragraphs_;
+        type_ = piece.type_;
+        value_ = piece.value_;
+        text_ = piece.text_;
+    }
+
+    void finish(WorkbookSheet &sheet) const
+    {
+        sheet.rows = std::max<std::int64_t>(1, maxRow_);
+        sheet.cols = std::max<std::int64_t>(1, maxCol_);
     }
 
 private:
     enum class Type { None, Number, Date, Time, Boolean, String };
+    struct RowCell
+    {
+        std::int64_t col;
+        std::size_t from, length; // in rowText_
+    };
+
+    // A guess keeps few repeated cells: more are expanded in order.
+    static constexpr std::int64_t kGuessExpandedCells = 4'000'000;
+
+    [[noreturn]] static void giveUp() { throw WorkbookFault{QStringLiteral("the piece needs the cells before it")}; }
 
     // The elements are told by their local names; that holds only for the usual prefixes.
     void checkRoot(XmlScanner &xml)
@@ -167,7 +235,11 @@ private:
             rowRepeat_ = repeatOf(xml.attribute("table:number-rows-repeated"));
             col_ = 0;
             rowCells_.clear();
+            rowText_.clear();
+            sawRow_ = true;
         } else if (is(name, "table-cell") || is(name, "covered-table-cell")) {
+            if (fragment_ && !sawRow_)
+                giveUp(); // its column follows cells before the piece
             startCell(xml);
         } else if (inCell_) {
             if (is(name, "annotation") || is(name, "frame") || is(name, "note")) {
@@ -227,7 +299,7 @@ private:
     }
 
     // True at the end of the first table: nothing after it is read.
-    bool endElement(std::string_view name)
+    bool endElement(std::string_view name, WorkbookSheet &sheet)
     {
         if (is(name, "table")) {
             if (--tableDepth_ == 0 && !done_)
@@ -240,7 +312,7 @@ private:
             if (inCell_)
                 endCell();
         } else if (is(name, "table-row")) {
-            endRow();
+            endRow(sheet);
         } else if (inCell_) {
             if (is(name, "annotation") || is(name, "frame") || is(name, "note"))
                 --ignoredDepth_;
@@ -255,30 +327,33 @@ private:
         inCell_ = false;
         paragraphDepth_ = 0;
         ignoredDepth_ = 0;
-        QString text = cellText();
-        if (!text.isEmpty()) {
+        const std::string_view text = cellText();
+        if (!text.empty()) {
             if (col_ + cellRepeat_ > kExcelMaxCols)
                 beyondLimits();
             spend(cellRepeat_);
+            const std::size_t from = rowText_.size();
+            rowText_.append(text);
             for (std::int64_t i = 0; i < cellRepeat_; ++i)
-                rowCells_.push_back({col_ + i, text});
+                rowCells_.push_back({col_ + i, from, text.size()});
         }
         col_ += cellRepeat_;
     }
 
-    void endRow()
+    void endRow(WorkbookSheet &sheet)
     {
         if (!rowCells_.empty()) {
             if (row_ + rowRepeat_ > kExcelMaxRows)
                 beyondLimits();
             spend((rowRepeat_ - 1) * static_cast<std::int64_t>(rowCells_.size()));
             for (std::int64_t i = 0; i < rowRepeat_; ++i)
-                for (const auto &[col, text] : rowCells_)
-                    sheet_.setCell(col, row_ + i, QString(text));
+                for (const RowCell &cell : rowCells_)
+                    sheet.setCellValidUtf8(cell.col, row_ + i, std::string_view(rowText_).substr(cell.from, cell.length));
             maxRow_ = row_ + rowRepeat_;
-            maxCol_ = std::max(maxCol_, rowCells_.back().first + 1);
+            maxCol_ = std::max(maxCol_, rowCells_.back().col + 1);
         }
         rowCells_.clear();
+        rowText_.clear();
         row_ += rowRepeat_;
         rowRepeat_ = 1;
     }
@@ -286,67 +361,85 @@ private:
     void spend(std::int64_t cells)
     {
         expanded_ += cells;
-        if (expanded_ > kOdsMaxExpandedCells)
+        if (expanded_ > (fragment_ ? kGuessExpandedCells : kOdsMaxExpandedCells))
             throw WorkbookFault{QStringLiteral("The spreadsheet repeats its cells to more than %1; it is refused.")
                                     .arg(kOdsMaxExpandedCells)};
     }
 
-    QString cellText()
+    std::string_view utf8Of(const QString &text)
+    {
+        scratch_ = text.toStdString();
+        return scratch_;
+    }
+
+    // Valid UTF-8, as the cell will hold it.
+    std::string_view cellText()
     {
         switch (type_) {
         case Type::Number:
-            if (const auto number = NumberText::parseWritten(value_))
-                return NumberText::formatGeneral(*number, decimalPoint_, value_);
+            if (const auto number = NumberText::parseWritten(value_)) {
+                char text[64];
+                const std::size_t length = NumberText::formatGeneralUtf8(*number, setup_->decimalPoint, value_, text);
+                scratch_.assign(text, length);
+                return scratch_;
+            }
             break;
         case Type::Date: {
             const QString text = CellText::isoDateText(utf8Text(value_), locale_);
             if (!text.isNull())
-                return text;
+                return utf8Of(text);
             break;
         }
         case Type::Time:
             if (const auto seconds = Ods::durationSeconds(utf8Text(value_))) {
                 if (*seconds >= 0.0 && *seconds < 86400.0)
-                    return CellText::dateTimeText({}, QTime::fromMSecsSinceStartOfDay(static_cast<int>(std::llround(*seconds * 1000.0)) % 86400000),
-                                                  false, true, locale_);
+                    return utf8Of(CellText::dateTimeText(
+                        {}, QTime::fromMSecsSinceStartOfDay(static_cast<int>(std::llround(*seconds * 1000.0)) % 86400000), false,
+                        true, locale_));
                 const QString text = CellText::serialDateText(*seconds / 86400.0, false, locale_);
                 if (!text.isNull())
-                    return text;
+                    return utf8Of(text);
             }
             break;
         case Type::Boolean:
             if (value_ == "true" || value_ == "1")
-                return QStringLiteral("TRUE");
+                return "TRUE";
             if (value_ == "false" || value_ == "0")
-                return QStringLiteral("FALSE");
+                return "FALSE";
             break;
         case Type::String:
         case Type::None:
             break;
         }
-        return utf8Text(text_); // the text as the spreadsheet shows it
+        // The text as the spreadsheet shows it, read as Qt reads UTF-8.
+        if (text_.rfind("\xEF\xBB\xBF", 0) == 0 || !WorkbookSheet::isValidUtf8(text_))
+            return utf8Of(utf8Text(text_));
+        return text_;
     }
 
-    WorkbookSheet finish()
-    {
-        sheet_.rows = std::max<std::int64_t>(1, maxRow_);
-        sheet_.cols = std::max<std::int64_t>(1, maxCol_);
-        return std::move(sheet_);
-    }
-
-    const QLocale &locale_;
-    const QChar decimalPoint_;
-    WorkbookSheet sheet_;
+    const Setup *setup_;
+    const QLocale locale_; // a copy for each thread
+    bool fragment_ = false, sawRow_ = false;
     bool rootChecked_ = false, done_ = false;
     int tableDepth_ = 0;
     std::int64_t row_ = 0, col_ = 0, maxRow_ = 0, maxCol_ = 0;
     std::int64_t rowRepeat_ = 1, cellRepeat_ = 1, expanded_ = 0;
-    std::vector<std::pair<std::int64_t, QString>> rowCells_;
+    std::vector<RowCell> rowCells_;
+    std::string rowText_;
     bool inCell_ = false, hasStringValue_ = false;
     int paragraphDepth_ = 0, ignoredDepth_ = 0, paragraphs_ = 0;
     Type type_ = Type::None;
-    std::string value_, text_;
+    std::string value_, text_, scratch_;
 };
+
+WorkbookSheet readTable(XmlScanner::Source source, const QString &partName, const QLocale &locale, const WorkbookLimits &limits)
+{
+    TableCells::Setup setup;
+    setup.locale = locale;
+    setup.decimalPoint = QString(locale.decimalPoint().at(0)).toStdString();
+    XmlPieces::Reading<TableCells> reading(std::move(source), partName, "table-row", setup, limits);
+    return reading.read();
+}
 
 } // namespace
 
@@ -382,22 +475,21 @@ WorkbookSheet readOdsFirstTable(const QString &path, const QLocale &locale, cons
             throw WorkbookFault{QStringLiteral("The file is an OpenDocument file, but not a spreadsheet.")};
     }
     const auto part = zip.open(QStringLiteral("content.xml"));
-    XmlScanner xml([&part](char *into, std::int64_t max) { return part->read(into, max); }, QStringLiteral("content.xml"));
-    return TableParser(locale).parse(xml);
+    return readTable([&part](char *into, std::int64_t max) { return part->read(into, max); }, QStringLiteral("content.xml"),
+                     locale, limits);
 }
 
-WorkbookSheet readFlatOdsFirstTable(const QString &path, const QLocale &locale)
+WorkbookSheet readFlatOdsFirstTable(const QString &path, const QLocale &locale, const WorkbookLimits &limits)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw WorkbookFault{file.errorString()};
-    XmlScanner xml(
+    return readTable(
         [&file](char *into, std::int64_t max) -> std::int64_t {
             const qint64 got = file.read(into, max);
             if (got < 0)
                 throw WorkbookFault{file.errorString()};
             return got;
         },
-        QFileInfo(path).fileName());
-    return TableParser(locale).parse(xml);
+        QFileInfo(path).fileName(), locale, limits);
 }

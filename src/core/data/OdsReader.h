@@ -17,7 +17,7 @@ bool isOpenDocumentPackage(const QString &path);
 
 // Throw WorkbookFault.
 WorkbookSheet readOdsFirstTable(const QString &path, const QLocale &locale, const WorkbookLimits &limits);
-WorkbookSheet readFlatOdsFirstTable(const QString &path, const QLocale &locale);
+WorkbookSheet readFlatOdsFirstTable(const QString &path, const QLocale &locale, const WorkbookLimits &limits);
 
 namespace Ods {
 // "PT06H15M00S", "P1DT2H", "-PT0.5S": seconds; nothing when unreadable.

@@ -36,7 +36,7 @@ WorkbookSheet readFirstWorksheet(const QString &path, const QLocale &locale, con
         }
         if (looksLikeFlatOpenDocument(magic)) {
             file.close();
-            return readFlatOdsFirstTable(path, locale);
+            return readFlatOdsFirstTable(path, locale, limits);
         }
         if (magic.startsWith(QByteArray(CompoundFile::kSignature, 8)) || Xls::isBareBiff(magic.left(8))) {
             // An .xls is read whole: its streams are scattered over the file.

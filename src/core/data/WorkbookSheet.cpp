@@ -3,27 +3,110 @@
 #include "core/data/WorkbookFault.h"
 
 #include <algorithm>
+#include <numeric>
+
+namespace {
+
+// What a cell is charged: an index entry and its text in UTF-16, whatever it is stored as, so
+// the budget does not depend on the reader.
+constexpr std::int64_t kEntryBytes = 16;
+
+} // namespace
+
+std::int64_t WorkbookSheet::utf16Length(std::string_view utf8)
+{
+    std::int64_t length = 0;
+    for (const char ch : utf8) {
+        const auto byte = static_cast<unsigned char>(ch);
+        length += (byte & 0xC0) != 0x80; // every character once
+        length += byte >= 0xF0;          // and a second unit beyond the BMP
+    }
+    return length;
+}
+
+bool WorkbookSheet::isValidUtf8(std::string_view text)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *end = p + text.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        // Shortest forms only, no surrogates, nothing beyond U+10FFFF.
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (*p >= 0xC2 && *p <= 0xDF) {
+            length = 2;
+        } else if (*p >= 0xE0 && *p <= 0xEF) {
+            length = 3;
+            low = *p == 0xE0 ? 0xA0 : 0x80;
+            high = *p == 0xED ? 0x9F : 0xBF;
+        } else if (*p >= 0xF0 && *p <= 0xF4) {
+            length = 4;
+            low = *p == 0xF0 ? 0x90 : 0x80;
+            high = *p == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (static_cast<std::size_t>(end - p) < length || p[1] < low || p[1] > high)
+            return false;
+        for (std::size_t i = 2; i < length; ++i)
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+        p += length;
+    }
+    return true;
+}
 
 WorkbookSheet::WorkbookSheet(const WorkbookLimits &limits) : limits_(limits) {}
+
+WorkbookSheet::Column &WorkbookSheet::columnFor(std::int64_t col, std::int64_t row, std::int64_t utf16Length)
+{
+    if (col >= storedColumns())
+        columns_.resize(static_cast<std::size_t>(col) + 1);
+    ++cells_;
+    bytes_ += kEntryBytes + 2 * utf16Length;
+    if (cells_ > limits_.maxCells || bytes_ > limits_.maxStoredBytes)
+        overBudget();
+    Column &column = columns_[static_cast<std::size_t>(col)];
+    if (!column.rows.empty() && column.rows[column.rows.size() - 1] >= row)
+        column.ordered = false;
+    return column;
+}
+
+void WorkbookSheet::store(Column &column, std::int64_t row, CellColumn::Code code)
+{
+    column.rows.push_back(static_cast<std::int32_t>(row));
+    column.codes.push_back(code);
+}
 
 void WorkbookSheet::setCell(std::int64_t col, std::int64_t row, QStringView text)
 {
     if (col < 0 || row < 0 || col >= kExcelMaxCols || row >= kExcelMaxRows || text.isEmpty())
         return;
-    if (col >= storedColumns())
-        columns_.resize(static_cast<std::size_t>(col) + 1);
-    Column &column = columns_[static_cast<std::size_t>(col)];
-    ++cells_;
-    bytes_ += static_cast<std::int64_t>(sizeof(Entry)) + 2 * text.size();
-    if (cells_ > limits_.maxCells || bytes_ > limits_.maxStoredBytes)
-        overBudget();
-    if (!column.entries.empty() && column.entries.back().row >= row)
-        column.ordered = false;
-    column.entries.push_back({static_cast<std::int32_t>(row), static_cast<std::uint32_t>(text.size()), column.chars.size()});
-    column.chars.append(reinterpret_cast<const char16_t *>(text.utf16()), static_cast<std::size_t>(text.size()));
+    Column &column = columnFor(col, row, text.size());
+    const QByteArray utf8 = text.toUtf8();
+    store(column, row, CellColumn::encode(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), column.texts));
 }
 
-void WorkbookSheet::absorb(WorkbookSheet &&other)
+void WorkbookSheet::setCellUtf8(std::int64_t col, std::int64_t row, std::string_view text)
+{
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0 || !isValidUtf8(text))
+        setCell(col, row, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    else
+        setCellValidUtf8(col, row, text);
+}
+
+void WorkbookSheet::setCellValidUtf8(std::int64_t col, std::int64_t row, std::string_view text)
+{
+    if (col < 0 || row < 0 || col >= kExcelMaxCols || row >= kExcelMaxRows || text.empty())
+        return;
+    Column &column = columnFor(col, row, utf16Length(text));
+    store(column, row, CellColumn::encode(text, column.texts));
+}
+
+void WorkbookSheet::absorb(WorkbookSheet &&other, std::int64_t rowShift)
 {
     cells_ += other.cells_;
     bytes_ += other.bytes_;
@@ -34,19 +117,22 @@ void WorkbookSheet::absorb(WorkbookSheet &&other)
     for (std::size_t c = 0; c < other.columns_.size(); ++c) {
         Column &into = columns_[c];
         Column &from = other.columns_[c];
-        if (from.entries.empty())
+        const std::size_t count = from.rows.size();
+        if (count == 0)
             continue;
-        if (into.entries.empty()) {
+        if (rowShift != 0)
+            for (std::size_t i = 0; i < count; ++i)
+                from.rows[i] += static_cast<std::int32_t>(rowShift);
+        if (into.rows.empty()) {
             into = std::move(from);
             continue;
         }
-        into.ordered = into.ordered && from.ordered && from.entries.front().row > into.entries.back().row;
-        const std::uint64_t shift = into.chars.size();
-        into.chars += from.chars;
-        for (Entry entry : from.entries) {
-            entry.offset += shift;
-            into.entries.push_back(entry);
-        }
+        into.ordered = into.ordered && from.ordered && from.rows[0] > into.rows[into.rows.size() - 1];
+        const std::size_t codesBefore = into.codes.size();
+        into.codes.append(from.codes.data(), count);
+        CellColumn::moveTexts(into.codes.data() + codesBefore, count, into.texts.size());
+        into.texts.append(from.texts.data(), from.texts.size());
+        into.rows.append(from.rows.data(), count);
         from = Column();
     }
     other = WorkbookSheet(other.limits_);
@@ -58,17 +144,24 @@ void WorkbookSheet::finish()
         if (column.ordered)
             continue;
         // Stable, so of a cell written twice the last text comes last and is kept.
-        std::stable_sort(column.entries.begin(), column.entries.end(),
-                         [](const Entry &a, const Entry &b) { return a.row < b.row; });
-        std::vector<Entry> kept;
-        kept.reserve(column.entries.size());
-        for (const Entry &entry : column.entries) {
-            if (!kept.empty() && kept.back().row == entry.row)
-                kept.back() = entry;
-            else
-                kept.push_back(entry);
+        std::vector<std::uint32_t> order(column.rows.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(),
+                         [&column](std::uint32_t a, std::uint32_t b) { return column.rows[a] < column.rows[b]; });
+        PodBuffer<std::int32_t> rows;
+        PodBuffer<CellColumn::Code> codes;
+        rows.reserve(order.size());
+        codes.reserve(order.size());
+        for (const std::uint32_t i : order) {
+            if (!rows.empty() && rows[rows.size() - 1] == column.rows[i]) {
+                codes[codes.size() - 1] = column.codes[i];
+                continue;
+            }
+            rows.push_back(column.rows[i]);
+            codes.push_back(column.codes[i]);
         }
-        column.entries = std::move(kept);
+        column.rows = std::move(rows);
+        column.codes = std::move(codes);
         column.ordered = true;
     }
 }
@@ -78,11 +171,21 @@ QString WorkbookSheet::cell(std::int64_t col, std::int64_t row) const
     if (col < 0 || col >= storedColumns())
         return {};
     const Column &column = columns_[static_cast<std::size_t>(col)];
-    const auto found = std::lower_bound(column.entries.begin(), column.entries.end(), row,
-                                        [](const Entry &entry, std::int64_t r) { return entry.row < r; });
-    if (found == column.entries.end() || found->row != row)
+    const std::int32_t *begin = column.rows.data();
+    const std::int32_t *end = begin + column.rows.size();
+    const std::int32_t *found = std::lower_bound(begin, end, row, [](std::int32_t r, std::int64_t wanted) { return r < wanted; });
+    if (found == end || *found != row)
         return {};
-    return textOf(column, *found).toString();
+    return CellColumn::decode(column.codes[static_cast<std::size_t>(found - begin)], column.texts);
+}
+
+CellColumn WorkbookSheet::takeColumn(std::int64_t col)
+{
+    if (col < 0 || col >= storedColumns())
+        return {};
+    Column column = std::move(columns_[static_cast<std::size_t>(col)]);
+    columns_[static_cast<std::size_t>(col)] = Column();
+    return CellColumn::fromCodes(column.rows.data(), column.codes.data(), column.rows.size(), std::move(column.texts));
 }
 
 void WorkbookSheet::dropColumn(std::int64_t col)

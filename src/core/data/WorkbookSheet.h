@@ -1,12 +1,15 @@
 #pragma once
 // The first worksheet of a workbook as texts: the rectangle from A1 to the last used cell.
-// Cells are kept sparsely, column by column, so a far cell costs what it holds; the whole
-// import stays within a budget of cells and stored bytes.
+// Cells are kept sparsely, column by column, in the data base's compact codes, so a far cell
+// costs what it holds and a column moves into the data base without a copy; the whole import
+// stays within a budget of cells and stored bytes.
+
+#include "core/data/CellColumn.h"
 
 #include <QString>
 #include <QStringView>
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
 
 struct WorkbookLimits
@@ -16,6 +19,9 @@ struct WorkbookLimits
     // Non-empty cells kept, and the bytes they take (texts and their index).
     std::int64_t maxCells = 20'000'000;
     std::int64_t maxStoredBytes = std::int64_t(400) << 20;
+    // How the worksheet is cut to be read on several threads; the cells do not depend on it.
+    std::size_t pieceBytes = std::size_t(1) << 20;
+    int readerThreads = 0; // 0: by the cores
 };
 
 class WorkbookSheet
@@ -30,9 +36,18 @@ public:
     // An empty text stores nothing; a cell written twice keeps its last text.
     // Throws WorkbookFault when the budget is spent.
     void setCell(std::int64_t col, std::int64_t row, QStringView text);
+    // The same for a text in UTF-8 as QString::fromUtf8 reads it: a leading byte order mark
+    // dropped, what is no UTF-8 replaced.
+    void setCellUtf8(std::int64_t col, std::int64_t row, std::string_view text);
+    // The same for a text known to be valid UTF-8, kept as it is.
+    void setCellValidUtf8(std::int64_t col, std::int64_t row, std::string_view text);
 
-    // Appends the cells of a sheet read beside this one, as if written after its own.
-    void absorb(WorkbookSheet &&other);
+    static bool isValidUtf8(std::string_view text);
+    static std::int64_t utf16Length(std::string_view validUtf8);
+
+    // Appends the cells of a sheet read beside this one, as if written after its own; with a
+    // shift, that sheet's rows were counted from a row it did not know, this many rows down.
+    void absorb(WorkbookSheet &&other, std::int64_t rowShift = 0);
     // Orders what came out of order; readers call it once, before the sheet is read.
     void finish();
 
@@ -42,40 +57,36 @@ public:
     std::int64_t cellCount() const { return cells_; }
     std::int64_t cellsIn(std::int64_t col) const
     {
-        return col >= 0 && col < storedColumns() ? static_cast<std::int64_t>(columns_[static_cast<std::size_t>(col)].entries.size()) : 0;
+        return col >= 0 && col < storedColumns() ? static_cast<std::int64_t>(columns_[static_cast<std::size_t>(col)].rows.size()) : 0;
     }
     std::int64_t storedBytes() const { return bytes_; }
+    const WorkbookLimits &limits() const { return limits_; }
 
-    // Calls f(row, QStringView) for the stored cells of one column, in ascending rows.
+    // Calls f(row, text) for the stored cells of one column, in ascending rows; text is a QString.
     template <typename F>
     void forEachCell(std::int64_t col, F &&f) const
     {
         if (col < 0 || col >= storedColumns())
             return;
         const Column &column = columns_[static_cast<std::size_t>(col)];
-        for (const Entry &entry : column.entries)
-            f(std::int64_t(entry.row), textOf(column, entry));
+        for (std::size_t i = 0; i < column.rows.size(); ++i)
+            f(std::int64_t(column.rows[i]), CellColumn::decode(column.codes[i], column.texts));
     }
+    // One column's cells as a column of the data base; the sheet keeps none of them.
+    CellColumn takeColumn(std::int64_t col);
     // Frees one column's cells once they were taken; other columns may be read meanwhile.
     void dropColumn(std::int64_t col);
 
 private:
-    struct Entry
-    {
-        std::int32_t row;
-        std::uint32_t length;
-        std::uint64_t offset;
-    };
     struct Column
     {
-        std::vector<Entry> entries;
-        std::u16string chars;
+        PodBuffer<std::int32_t> rows;
+        PodBuffer<CellColumn::Code> codes;
+        CellColumn::TextBuffer texts;
         bool ordered = true;
     };
-    static QStringView textOf(const Column &column, const Entry &entry)
-    {
-        return QStringView(column.chars.data() + entry.offset, static_cast<qsizetype>(entry.length));
-    }
+    Column &columnFor(std::int64_t col, std::int64_t row, std::int64_t utf16Length);
+    void store(Column &column, std::int64_t row, CellColumn::Code code);
     [[noreturn]] void overBudget() const;
 
     WorkbookLimits limits_;

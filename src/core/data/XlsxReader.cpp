@@ -1,12 +1,10 @@
 #include "core/data/XlsxReader.h"
 
-#include "core/data/CellText.h"
 #include "core/base/NumberText.h"
-#include "core/data/BatchWorker.h"
-#include "core/data/ReadAhead.h"
-#include "core/data/StringPool.h"
+#include "core/data/CellText.h"
 #include "core/data/WorkbookFault.h"
 #include "core/data/XmlPart.h"
+#include "core/data/XmlPieces.h"
 #include "core/data/XmlScanner.h"
 
 #include <QHash>
@@ -215,48 +213,88 @@ std::vector<bool> readDateStyles(ZipArchive &zip, const QString &name)
     return dateStyles;
 }
 
-StringPool readSharedStrings(ZipArchive &zip, const QString &name, const WorkbookLimits &limits)
+// The shared strings in UTF-8, as the cells will hold them, in one buffer: a table of millions
+// of short or empty strings costs its bytes and an offset each, charged to the import's budget
+// as if held in UTF-16.
+class SharedStrings
 {
-    StringPool strings(limits.maxStoredBytes);
+public:
+    explicit SharedStrings(std::int64_t maxBytes) : maxBytes_(maxBytes) {}
+
+    void append(std::string_view text, std::int64_t utf16Length)
+    {
+        utf16Units_ += utf16Length;
+        const auto bytes = static_cast<std::int64_t>((begins_.size() + 1) * sizeof(std::uint64_t)) + 2 * utf16Units_;
+        if (bytes > maxBytes_)
+            throw WorkbookFault{QStringLiteral("The workbook's shared strings take more than %1 MB; it is refused.").arg(maxBytes_ >> 20)};
+        begins_.push_back(chars_.size());
+        chars_.append(text);
+    }
+    std::size_t size() const { return begins_.size(); }
+    std::string_view at(std::size_t index) const
+    {
+        const std::uint64_t begin = begins_[index];
+        const std::uint64_t end = index + 1 < begins_.size() ? begins_[index + 1] : chars_.size();
+        return std::string_view(chars_).substr(begin, end - begin);
+    }
+
+private:
+    std::int64_t maxBytes_;
+    std::int64_t utf16Units_ = 0;
+    std::string chars_;
+    std::vector<std::uint64_t> begins_;
+};
+
+// A string item as its text reads: escapes replaced; bytes that are no UTF-8 replaced as Qt
+// replaces them. Returns the UTF-16 length.
+std::int64_t itemText(std::string &text)
+{
+    if (text.find("_x") == std::string::npos && WorkbookSheet::isValidUtf8(text))
+        return WorkbookSheet::utf16Length(text);
+    QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        decoded.prepend(QChar(0xFEFF)); // a mark the item begins with is text
+    decoded = Xlsx::decodeEscapes(std::move(decoded));
+    const QByteArray utf8 = decoded.toUtf8();
+    text.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    return decoded.size();
+}
+
+SharedStrings readSharedStrings(ZipArchive &zip, const QString &name, const WorkbookLimits &limits)
+{
+    SharedStrings strings(limits.maxStoredBytes);
     if (name.isEmpty() || !zip.contains(name))
         return strings;
-    QString current;
-    bool inItem = false;
-    bool collecting = false;
+    const auto part = zip.open(name);
+    XmlScanner xml([&part](char *into, std::int64_t max) { return part->read(into, max); }, name);
+    std::string current;
+    bool inItem = false, collecting = false;
     int phonetic = 0;
-    XmlPart part(zip, name);
-    for (auto token = part.next(); token != QXmlStreamReader::EndDocument; token = part.next()) {
-        switch (token) {
-        case QXmlStreamReader::StartElement: {
-            const auto element = part.xml().name();
-            if (element == u"si") {
+    using Token = XmlScanner::Token;
+    for (auto token = xml.next(); token != Token::EndDocument; token = xml.next()) {
+        if (token == Token::StartElement) {
+            const auto element = xml.name();
+            if (element == "si") {
                 inItem = true;
                 current.clear();
-            } else if (element == u"rPh") {
+            } else if (element == "rPh") {
                 ++phonetic;
-            } else if (element == u"t") {
+            } else if (element == "t") {
                 collecting = inItem && phonetic == 0;
             }
-            break;
-        }
-        case QXmlStreamReader::EndElement: {
-            const auto element = part.xml().name();
-            if (element == u"si") {
-                strings.append(Xlsx::decodeEscapes(current));
+        } else if (token == Token::EndElement) {
+            const auto element = xml.name();
+            if (element == "si") {
+                const std::int64_t length = itemText(current);
+                strings.append(current, length);
                 inItem = false;
-            } else if (element == u"rPh") {
+            } else if (element == "rPh") {
                 --phonetic;
-            } else if (element == u"t") {
+            } else if (element == "t") {
                 collecting = false;
             }
-            break;
-        }
-        case QXmlStreamReader::Characters:
-            if (collecting)
-                current.append(part.xml().text());
-            break;
-        default:
-            break;
+        } else if (token == Token::Characters && collecting) {
+            xml.appendText(current);
         }
     }
     return strings;
@@ -289,23 +327,32 @@ bool toInteger(std::string_view text, Integer &value)
 
 QString utf8Text(std::string_view bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
-class SheetParser
+// The part of a worksheet's cells that one piece of its XML gives (see XmlPieces). A guess
+// starts between rows with its rows counted from where the piece begins, until a row names
+// its number; it gives up where that cannot be told (a cell before any row, a row number after
+// counted rows).
+class SheetCells
 {
 public:
-    SheetParser(const QLocale &locale, bool date1904, std::vector<bool> dateStyles, StringPool sharedStrings,
-                const WorkbookLimits &limits)
-        : locale_(locale), decimalPoint_(locale.decimalPoint().at(0)), date1904_(date1904),
-          dateStyles_(std::move(dateStyles)), sharedStrings_(std::move(sharedStrings)), sheets_{WorkbookSheet(limits), WorkbookSheet(limits)},
-          converters_{Converter([this](SharedBatch &batch) { store(*batch, 0); }),
-                      Converter([this](SharedBatch &batch) { store(*batch, 1); })}
+    struct Setup
+    {
+        QLocale locale;
+        std::string decimalPoint; // UTF-8
+        bool date1904 = false;
+        std::vector<bool> dateStyles;
+        SharedStrings sharedStrings{0};
+    };
+
+    SheetCells(const Setup &setup, bool fragment)
+        : setup_(&setup), locale_(setup.locale), inSheetData_(fragment), fragment_(fragment), rowsCounted_(fragment)
     {
     }
 
-    WorkbookSheet parse(XmlScanner &xml)
+    bool read(XmlScanner &xml, WorkbookSheet &sheet)
     {
         using Token = XmlScanner::Token;
-        for (auto token = xml.next(); token != Token::EndDocument; token = xml.next()) {
-            switch (token) {
+        for (;;) {
+            switch (xml.next()) {
             case Token::StartElement:
                 startElement(xml);
                 break;
@@ -313,48 +360,68 @@ public:
                 const auto element = xml.name();
                 if (is(element, "c")) {
                     if (inCell_)
-                        endCell();
+                        endCell(sheet);
                 } else if (is(element, "v") || is(element, "t")) {
-                    collect_ = nullptr;
+                    collect_ = Collect::None;
                 } else if (is(element, "rPh")) {
                     --phonetic_;
                 } else if (is(element, "sheetData")) {
-                    return finish(); // nothing after the cells matters here
+                    return true; // nothing after the cells matters here
                 }
                 break;
             }
             case Token::Characters:
-                if (collect_)
-                    xml.appendText(*collect_);
+                if (collect_ != Collect::None)
+                    xml.appendText(collect_ == Collect::Value ? value_ : inline_);
                 break;
             case Token::EndDocument:
-                break;
+                return true;
+            case Token::EndOfPiece:
+                return false;
             }
         }
-        return finish();
+    }
+
+    bool atRowStart() const
+    {
+        return inSheetData_ && !inCell_ && !inInline_ && phonetic_ == 0 && collect_ == Collect::None;
+    }
+    std::int64_t rowShift(const SheetCells &piece) const { return piece.rowsCounted_ ? row_ : 0; }
+    bool canAdopt(const SheetCells &piece) const { return !piece.rowsCounted_ || row_ + piece.row_ <= kExcelMaxRows; }
+
+    void adopt(const SheetCells &piece)
+    {
+        const std::int64_t shift = rowShift(piece);
+        if (piece.sawRow_ || !piece.fragment_) {
+            row_ = piece.row_ + shift;
+            col_ = piece.col_;
+        }
+        if (piece.maxRow_ > 0)
+            maxRow_ = std::max(maxRow_, piece.maxRow_ + shift);
+        maxCol_ = std::max(maxCol_, piece.maxCol_);
+        style_ = piece.style_;
+        type_ = piece.type_;
+        inSheetData_ = piece.inSheetData_;
+        inCell_ = piece.inCell_;
+        inInline_ = piece.inInline_;
+        phonetic_ = piece.phonetic_;
+        value_ = piece.value_;
+        inline_ = piece.inline_;
+        collect_ = piece.collect_;
+    }
+
+    void finish(WorkbookSheet &sheet) const
+    {
+        // An empty sheet's last used cell is A1, as Excel has it.
+        sheet.rows = std::max<std::int64_t>(1, maxRow_);
+        sheet.cols = std::max<std::int64_t>(1, maxCol_);
     }
 
 private:
     enum class Type : std::uint8_t { Number, Shared, Inline, String, Boolean, Error, Date };
+    enum class Collect : std::uint8_t { None, Value, Inline };
 
-    // Cells as the XML has them; their texts are made on the converter's thread.
-    struct RawCell
-    {
-        std::int32_t col, row; // from 0
-        Type type;
-        std::int64_t style;
-        std::size_t from, length; // the value's bytes in the batch
-    };
-    struct CellBatch
-    {
-        std::vector<RawCell> cells;
-        std::string bytes;
-    };
-    static constexpr std::size_t kBatchCells = 16384;
-    using SharedBatch = std::shared_ptr<const CellBatch>;
-    using Converter = BatchWorker<SharedBatch>;
-    // Two converters, each making the texts of every other column into a sheet of its own.
-    static constexpr int kConverters = 2;
+    [[noreturn]] static void giveUp() { throw WorkbookFault{QStringLiteral("the piece needs the rows before it")}; }
 
     void startElement(XmlScanner &xml)
     {
@@ -364,10 +431,10 @@ private:
                 startCell(xml);
         } else if (is(element, "v")) {
             if (inCell_)
-                collect_ = &value_;
+                collect_ = Collect::Value;
         } else if (is(element, "t")) {
             if (inInline_ && phonetic_ == 0)
-                collect_ = &inline_;
+                collect_ = Collect::Inline;
         } else if (is(element, "is")) {
             inInline_ = inCell_;
         } else if (is(element, "rPh")) {
@@ -382,12 +449,16 @@ private:
 
     void startCell(XmlScanner &xml)
     {
+        if (fragment_ && !sawRow_)
+            giveUp(); // its column follows cells before the piece
         std::int64_t col = col_ + 1;
-        std::int64_t row = row_ == 0 ? 1 : row_;
+        std::int64_t row = row_ == 0 && !rowsCounted_ ? 1 : row_;
         if (const auto ref = xml.attribute("r")) {
             std::int64_t refCol = 0, refRow = 0;
             if (!Xlsx::parseCellRef(*ref, refCol, refRow) || refCol == 0 || refRow == 0)
                 throw WorkbookFault{QStringLiteral("The workbook is damaged (bad cell reference \"%1\").").arg(utf8Text(*ref))};
+            if (rowsCounted_)
+                giveUp();
             col = refCol;
             row = refRow;
         }
@@ -411,8 +482,13 @@ private:
     {
         const auto r = xml.attribute("r");
         std::int64_t row = row_ + 1;
-        if (r && !r->empty() && !toInteger(*r, row))
-            row = 0;
+        if (r && !r->empty()) {
+            if (rowsCounted_ && sawRow_)
+                giveUp(); // counted rows, then a numbered one
+            rowsCounted_ = false;
+            if (!toInteger(*r, row))
+                row = 0;
+        }
         if (row <= 0)
             throw WorkbookFault{QStringLiteral("The workbook is damaged (bad row number \"%1\").").arg(utf8Text(r.value_or("")))};
         if (row > kExcelMaxRows)
@@ -420,6 +496,7 @@ private:
         // A cell before any <row> sits in row 1; the next cell without r goes to column A.
         row_ = row;
         col_ = 0;
+        sawRow_ = true;
     }
 
     static Type cellType(std::string_view t)
@@ -439,117 +516,88 @@ private:
         return Type::Number;
     }
 
-    void endCell()
+    void endCell(WorkbookSheet &sheet)
     {
         inCell_ = false;
         inInline_ = false;
-        collect_ = nullptr;
+        collect_ = Collect::None;
         const std::string &value = type_ == Type::Inline ? inline_ : value_;
         if (value.empty()) // no text, whatever the type
             return;
-        batch_.cells.push_back({static_cast<std::int32_t>(col_ - 1), static_cast<std::int32_t>(row_ - 1), type_, style_,
-                                batch_.bytes.size(), value.size()});
-        batch_.bytes += value;
-        if (batch_.cells.size() == kBatchCells)
-            handOver();
+        store(sheet, col_ - 1, row_ - 1, value);
     }
 
-    void handOver()
+    // What Excel shows of a text: its escapes replaced.
+    static void storeText(WorkbookSheet &sheet, std::int64_t col, std::int64_t row, std::string_view value)
     {
-        const auto batch = std::make_shared<const CellBatch>(std::move(batch_));
-        batch_ = CellBatch();
-        for (Converter &converter : converters_)
-            converter.push(batch);
+        if (value.find("_x") == std::string_view::npos)
+            sheet.setCellUtf8(col, row, value);
+        else
+            sheet.setCell(col, row, Xlsx::decodeEscapes(utf8Text(value)));
     }
 
-    void store(const CellBatch &batch, int part)
+    void store(WorkbookSheet &sheet, std::int64_t col, std::int64_t row, std::string_view value)
     {
-        WorkbookSheet &sheet = sheets_[part];
-        for (const RawCell &cell : batch.cells) {
-            if (cell.col % kConverters != part)
-                continue;
-            const std::string_view value(batch.bytes.data() + cell.from, cell.length);
-            if (cell.type != Type::Shared) {
-                sheet.setCell(cell.col, cell.row, cellText(cell.type, cell.style, value));
-                continue;
-            }
+        switch (type_) {
+        case Type::Shared: {
+            const SharedStrings &strings = setup_->sharedStrings;
             std::uint64_t index = 0;
-            if (!toInteger(value, index) || index >= sharedStrings_.size())
+            if (!toInteger(value, index) || index >= strings.size())
                 throw WorkbookFault{QStringLiteral("The workbook is damaged (a cell refers to shared string %1 of %2).")
                                         .arg(utf8Text(value))
-                                        .arg(sharedStrings_.size())};
-            sheet.setCell(cell.col, cell.row, sharedStrings_.at(static_cast<std::size_t>(index)));
+                                        .arg(strings.size())};
+            sheet.setCellValidUtf8(col, row, strings.at(static_cast<std::size_t>(index)));
+            return;
         }
-    }
-
-    QString cellText(Type type, std::int64_t style, std::string_view value) const
-    {
-        switch (type) {
-        case Type::Shared:
-            return {};
         case Type::Inline:
-            return Xlsx::decodeEscapes(utf8Text(value));
         case Type::String:
-            return Xlsx::decodeEscapes(utf8Text(value));
+            storeText(sheet, col, row, value);
+            return;
         case Type::Boolean:
-            if (value.empty())
-                return {};
-            return trimmed(value) == "0" ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
+            sheet.setCellValidUtf8(col, row, trimmed(value) == "0" ? "FALSE" : "TRUE");
+            return;
         case Type::Error:
-            return utf8Text(value);
+            sheet.setCellUtf8(col, row, value);
+            return;
         case Type::Date: {
             const QString raw = utf8Text(value);
             const QString text = CellText::isoDateText(raw, locale_);
-            return text.isNull() ? raw : text;
+            sheet.setCell(col, row, text.isNull() ? raw : text);
+            return;
         }
         case Type::Number:
             break;
         }
-        if (value.empty())
-            return {};
         const auto number = NumberText::parseWritten(value);
-        if (!number)
-            return utf8Text(value);
-        if (style >= 0 && style < static_cast<std::int64_t>(dateStyles_.size())
-            && dateStyles_[static_cast<std::size_t>(style)]) {
-            QString text = CellText::serialDateText(*number, date1904_, locale_);
-            if (!text.isNull())
-                return text;
+        if (!number) {
+            sheet.setCellUtf8(col, row, value);
+            return;
         }
-        return NumberText::formatGeneral(*number, decimalPoint_, trimmed(value));
+        const std::vector<bool> &dateStyles = setup_->dateStyles;
+        if (style_ >= 0 && style_ < static_cast<std::int64_t>(dateStyles.size()) && dateStyles[static_cast<std::size_t>(style_)]) {
+            const QString text = CellText::serialDateText(*number, setup_->date1904, locale_);
+            if (!text.isNull()) {
+                sheet.setCell(col, row, text);
+                return;
+            }
+        }
+        char text[64];
+        const std::size_t length = NumberText::formatGeneralUtf8(*number, setup_->decimalPoint, trimmed(value), text);
+        sheet.setCellValidUtf8(col, row, std::string_view(text, length));
     }
 
-    WorkbookSheet finish()
-    {
-        handOver();
-        for (Converter &converter : converters_)
-            converter.finish();
-        WorkbookSheet sheet = std::move(sheets_[0]);
-        for (int part = 1; part < kConverters; ++part)
-            sheet.absorb(std::move(sheets_[part]));
-        // An empty sheet's last used cell is A1, as Excel has it.
-        sheet.rows = std::max<std::int64_t>(1, maxRow_);
-        sheet.cols = std::max<std::int64_t>(1, maxCol_);
-        sheet.finish();
-        return sheet;
-    }
-
-    const QLocale &locale_;
-    const QChar decimalPoint_;
-    const bool date1904_;
-    const std::vector<bool> dateStyles_;
-    const StringPool sharedStrings_;
-
-    WorkbookSheet sheets_[kConverters];
+    const Setup *setup_;
+    const QLocale locale_; // a copy for each thread
     std::int64_t row_ = 0, col_ = 0, maxRow_ = 0, maxCol_ = 0;
     std::int64_t style_ = 0;
     Type type_ = Type::Number;
     bool inSheetData_ = false, inCell_ = false, inInline_ = false;
+    bool fragment_ = false;
+    bool rowsCounted_ = false; // rows counted from the piece's start, not numbered
+    bool sawRow_ = false;
     int phonetic_ = 0;
+    Collect collect_ = Collect::None;
     std::string value_, inline_; // UTF-8, as the sheet has them
-    std::string *collect_ = nullptr;
-    CellBatch batch_;
-    Converter converters_[kConverters]; // last: their threads use everything above
 };
 
 } // namespace
@@ -576,12 +624,15 @@ WorkbookSheet readXlsxFirstWorksheet(const QString &path, const QLocale &locale,
     if (sheetName.isEmpty())
         throw WorkbookFault{QStringLiteral("The workbook has no worksheets.")};
 
-    SheetParser parser(locale, workbook.date1904, readDateStyles(zip, findByType(rels, kStyles)),
-                       readSharedStrings(zip, findByType(rels, kSharedStrings), limits), limits);
-    // The worksheet is the one big part: scanned on its bytes, not through QXmlStreamReader.
-    // Three threads: inflating, scanning, and making the cells' texts.
+    SheetCells::Setup setup;
+    setup.locale = locale;
+    setup.decimalPoint = QString(locale.decimalPoint().at(0)).toStdString();
+    setup.date1904 = workbook.date1904;
+    setup.dateStyles = readDateStyles(zip, findByType(rels, kStyles));
+    setup.sharedStrings = readSharedStrings(zip, findByType(rels, kSharedStrings), limits);
+    // The worksheet is the one big part: scanned on its bytes, in pieces on several threads.
     const auto part = zip.open(sheetName);
-    ReadAhead inflated([&part](char *into, std::int64_t max) { return part->read(into, max); });
-    XmlScanner sheet([&inflated](char *into, std::int64_t max) { return inflated.read(into, max); }, sheetName);
-    return parser.parse(sheet);
+    XmlPieces::Reading<SheetCells> reading([&part](char *into, std::int64_t max) { return part->read(into, max); },
+                                           sheetName, "row", setup, limits);
+    return reading.read();
 }

@@ -221,8 +221,35 @@ private:
 
 XmlScanner::XmlScanner(Source source, QString partName, std::size_t pieceBytes)
     : source_(std::move(source)), partName_(std::move(partName)), pieceBytes_(std::max<std::size_t>(pieceBytes, 1)),
-      buffer_(pieceBytes_)
+      buffer_(pieceBytes_), data_(buffer_.data())
 {
+}
+
+XmlScanner::XmlScanner(const Piece &piece, QString partName, Context open, bool fragment)
+    : partName_(std::move(partName)), pieceBytes_(0), data_(piece.bytes.data()), size_(piece.bytes.size()),
+      linesBefore_(piece.linesBefore), bytesBefore_(piece.offset), eof_(piece.last), started_(true), piece_(true),
+      fragment_(fragment), openNames_(std::move(open.openNames)), openLengths_(std::move(open.openLengths)),
+      rootSeen_(open.rootSeen || fragment)
+{
+    utf16_ = piece.utf16;
+    if (piece.offset == 0 && startsWith(data_, data_ + size_, "\xEF\xBB\xBF"))
+        pos_ = bomBytes_ = 3;
+}
+
+XmlScanner::Source XmlScanner::decodedFromUtf16(Source raw, std::string_view head)
+{
+    const char *p = head.data();
+    const char *end = p + head.size();
+    const bool little = startsWith(p, end, "\xFF\xFE") || startsWith(p, end, std::string_view("<\0", 2));
+    return Utf16Source(std::move(raw), little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE, head);
+}
+
+bool XmlScanner::startsAsUtf16(std::string_view head)
+{
+    const char *p = head.data();
+    const char *end = p + head.size();
+    return startsWith(p, end, "\xFF\xFE") || startsWith(p, end, "\xFE\xFF") || startsWith(p, end, std::string_view("<\0", 2))
+           || startsWith(p, end, std::string_view("\0<", 2));
 }
 
 XmlScanner::Token XmlScanner::next()
@@ -236,11 +263,13 @@ XmlScanner::Token XmlScanner::next()
     for (;;) {
         if (pos_ == size_) {
             if (eof_)
-                return endOfDocument();
+                return fragment_ ? Token::EndOfPiece : endOfDocument(); // a fragment cannot tell what is still open
+            if (piece_)
+                return Token::EndOfPiece;
             refill();
             continue;
         }
-        const Scan scan = buffer_[pos_] == '<' ? scanMarkup() : scanText();
+        const Scan scan = data_[pos_] == '<' ? scanMarkup() : scanText();
         switch (scan) {
         case Scan::StartElement:
             return Token::StartElement;
@@ -252,9 +281,16 @@ XmlScanner::Token XmlScanner::next()
             break;
         case Scan::Incomplete:
             if (eof_)
-                fail(buffer_.data() + size_, QStringLiteral("the XML ends inside a tag"));
+                fail(data_ + size_, QStringLiteral("the XML ends inside a tag"));
+            if (piece_) {
+                checkMarkupLength();
+                return Token::EndOfPiece;
+            }
             refill();
             break;
+        case Scan::LeftFragment:
+            leftFragment_ = true;
+            return Token::EndOfPiece;
         }
     }
 }
@@ -270,24 +306,25 @@ void XmlScanner::start()
         pos_ = bomBytes_ = 3;
         return;
     }
-    const bool little = startsWith(p, end, "\xFF\xFE") || startsWith(p, end, std::string_view("<\0", 2));
-    const bool big = startsWith(p, end, "\xFE\xFF") || startsWith(p, end, std::string_view("\0<", 2));
-    if (!little && !big)
+    if (!startsAsUtf16(std::string_view(p, size_)))
         return;
     // UTF-16 is rare: it goes through a decoder, and the scanner sees UTF-8 as always.
-    source_ = Utf16Source(std::move(source_), little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
-                          std::string_view(p, size_));
+    source_ = decodedFromUtf16(std::move(source_), std::string_view(p, size_));
     utf16_ = true;
     size_ = 0;
     eof_ = false;
 }
 
+void XmlScanner::checkMarkupLength() const
+{
+    if (size_ - pos_ > kMaxMarkupBytes)
+        fail(data_ + pos_, QStringLiteral("a tag, comment or CDATA section is longer than %1 MB").arg(kMaxMarkupBytes >> 20));
+}
+
 void XmlScanner::refill()
 {
+    checkMarkupLength();
     const std::size_t keep = size_ - pos_;
-    if (keep > kMaxMarkupBytes)
-        fail(buffer_.data() + pos_, QStringLiteral("a tag, comment or CDATA section is longer than %1 MB")
-                                        .arg(kMaxMarkupBytes >> 20));
     linesBefore_ += linesIn(buffer_.data(), buffer_.data() + pos_);
     bytesBefore_ += static_cast<std::int64_t>(pos_);
     std::memmove(buffer_.data(), buffer_.data() + pos_, keep);
@@ -298,6 +335,7 @@ void XmlScanner::refill()
     const std::size_t want = std::max(pieceBytes_, std::min(keep, kMaxMarkupBytes - keep));
     if (buffer_.size() < size_ + want)
         buffer_.resize(size_ + want);
+    data_ = buffer_.data();
     // A source may hand over less than asked: taking it as it comes would make that rescan quadratic.
     for (std::size_t filled = 0; filled < want && !eof_;) {
         const std::int64_t got = source_(buffer_.data() + size_, static_cast<std::int64_t>(want - filled));
@@ -313,7 +351,7 @@ void XmlScanner::refill()
 
 XmlScanner::Token XmlScanner::endOfDocument()
 {
-    const char *end = buffer_.data() + size_;
+    const char *end = data_ + size_;
     if (!openLengths_.empty())
         fail(end, QStringLiteral("the XML ends before </%1>")
                       .arg(shown(std::string_view(openNames_).substr(openNames_.size() - openLengths_.back()))));
@@ -324,8 +362,8 @@ XmlScanner::Token XmlScanner::endOfDocument()
 
 XmlScanner::Scan XmlScanner::scanText()
 {
-    const char *begin = buffer_.data() + pos_;
-    const char *end = buffer_.data() + size_;
+    const char *begin = data_ + pos_;
+    const char *end = data_ + size_;
     unsigned seen = 0;
     const char *stop = begin;
     for (; stop < end; ++stop) {
@@ -351,18 +389,18 @@ XmlScanner::Scan XmlScanner::scanText()
     const bool blank = !(seen & kNotBlank);
     if (!plain)
         checkReferences(begin, stop);
-    if (openLengths_.empty() && !blank)
+    if (outsideRoot() && !blank)
         fail(begin, QStringLiteral("text outside the root element"));
     text_ = std::string_view(begin, static_cast<std::size_t>(stop - begin));
     textPlain_ = plain;
-    pos_ = static_cast<std::size_t>(stop - buffer_.data());
-    return openLengths_.empty() ? Scan::Skipped : Scan::Characters;
+    pos_ = static_cast<std::size_t>(stop - data_);
+    return outsideRoot() ? Scan::Skipped : Scan::Characters;
 }
 
 XmlScanner::Scan XmlScanner::scanMarkup()
 {
-    const char *p = buffer_.data() + pos_;
-    const char *end = buffer_.data() + size_;
+    const char *p = data_ + pos_;
+    const char *end = data_ + size_;
     if (end - p < 2)
         return Scan::Incomplete;
     if (p[1] == '/')
@@ -384,7 +422,7 @@ XmlScanner::Scan XmlScanner::scanMarkup()
         const std::size_t close = std::string_view(p, static_cast<std::size_t>(end - p)).find("]]>", cdata.size());
         if (close == std::string_view::npos)
             return Scan::Incomplete;
-        if (openLengths_.empty())
+        if (outsideRoot())
             fail(p, QStringLiteral("a CDATA section outside the root element"));
         text_ = std::string_view(p + cdata.size(), close - cdata.size());
         textPlain_ = true;
@@ -500,7 +538,7 @@ XmlScanner::Scan XmlScanner::scanStartTag(const char *p, const char *end)
         q = close + 1;
     }
 
-    if (rootSeen_ && openLengths_.empty())
+    if (rootSeen_ && outsideRoot())
         fail(p, QStringLiteral("a second root element <%1>").arg(shown(name)));
     rootSeen_ = true;
     localName_ = colon ? std::string_view(colon + 1, static_cast<std::size_t>(name.data() + name.size() - colon - 1)) : name;
@@ -510,7 +548,7 @@ XmlScanner::Scan XmlScanner::scanStartTag(const char *p, const char *end)
         openNames_.append(name);
         openLengths_.push_back(static_cast<std::uint32_t>(name.size()));
     }
-    pos_ = static_cast<std::size_t>(q - buffer_.data());
+    pos_ = static_cast<std::size_t>(q - data_);
     return Scan::StartElement;
 }
 
@@ -527,8 +565,11 @@ XmlScanner::Scan XmlScanner::scanEndTag(const char *p, const char *end)
         return Scan::Incomplete;
     if (*q != '>')
         fail(q, QStringLiteral("the end tag </%1> is not closed by >").arg(shown(name)));
-    if (openLengths_.empty())
+    if (openLengths_.empty()) {
+        if (fragment_)
+            return Scan::LeftFragment;
         fail(p, QStringLiteral("</%1> without its start tag").arg(shown(name)));
+    }
     const std::size_t length = openLengths_.back();
     const std::string_view open = std::string_view(openNames_).substr(openNames_.size() - length);
     if (!sameBytes(open, name))
@@ -536,7 +577,7 @@ XmlScanner::Scan XmlScanner::scanEndTag(const char *p, const char *end)
     openNames_.resize(openNames_.size() - length);
     openLengths_.pop_back();
     localName_ = colon ? std::string_view(colon + 1, static_cast<std::size_t>(name.data() + name.size() - colon - 1)) : name;
-    pos_ = static_cast<std::size_t>(q + 1 - buffer_.data());
+    pos_ = static_cast<std::size_t>(q + 1 - data_);
     return Scan::EndElement;
 }
 
@@ -617,6 +658,6 @@ void XmlScanner::appendText(std::string &out) const
 
 void XmlScanner::fail(const char *at, const QString &why) const
 {
-    const std::int64_t line = linesBefore_ + linesIn(buffer_.data(), at) + 1;
+    const std::int64_t line = linesBefore_ + linesIn(data_, at) + 1;
     throw WorkbookFault{QStringLiteral("The workbook is damaged (%1, line %2: %3).").arg(partName_).arg(line).arg(why)};
 }

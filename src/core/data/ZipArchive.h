@@ -1,6 +1,7 @@
 #pragma once
 // A read-only ZIP archive on libzip whose parts are unpacked within a byte budget,
-// counted while inflating, so a small file that unpacks to gigabytes is refused.
+// counted while inflating, so a small file that unpacks to gigabytes is refused. Where ISA-L
+// is there, it inflates the deflated parts, about three times as fast as libzip's zlib.
 
 #include <QByteArray>
 #include <QString>
@@ -36,10 +37,13 @@ public:
 
     private:
         friend class ZipArchive;
-        Part(ZipArchive &archive, zip_file *file, QString name);
+        struct Inflater;
+        Part(ZipArchive &archive, zip_file *file, QString name, std::unique_ptr<Inflater> inflater);
+        std::int64_t unpack(char *into, std::int64_t max);
         ZipArchive &archive_;
         zip_file *file_;
         QString name_;
+        std::unique_ptr<Inflater> inflater_; // with it, file_ gives the compressed bytes
         bool atEnd_ = false;
     };
 
