@@ -5,6 +5,7 @@
 #include "core/analysis/CubicSpline.h"
 #include "core/analysis/LeastSquares.h"
 #include "core/base/AppError.h"
+#include "core/base/BackgroundDrop.h"
 #include "core/base/NumberText.h"
 #include "core/base/TextFileDecoding.h"
 #include "core/data/ColumnExtraction.h"
@@ -19,6 +20,7 @@
 
 #include <QLocale>
 #include <QSettings>
+#include <utility>
 
 namespace {
 
@@ -160,7 +162,7 @@ OpenedTable Document::projectTable(QStringList lines, const QString &path)
 
 void Document::adopt(OpenedTable &&table)
 {
-    cells_ = std::move(table.cells);
+    BackgroundDrop::destroy(std::exchange(cells_, std::move(table.cells)));
     state_.DbColCount = table.cols;
     state_.DbRowCount = table.rows;
     state_.DbLoaded = true;

@@ -141,8 +141,8 @@ public:
     static OpenedTable pastedTable(const QString &text);
     // A project (or data base) from lines already read.
     static OpenedTable projectTable(QStringList lines, const QString &path);
-    // Replaces the cells; the curves, history, portraits and Redo memory go. A data base or
-    // workbook forgets the project file name.
+    // Replaces the cells (the old ones are freed on a worker thread); the curves, history,
+    // portraits and Redo memory go. A data base or workbook forgets the project file name.
     void adopt(OpenedTable &&table);
     // Replays the adopted project's constructions; draw(step) is called right after each step,
     // while its values stand in the state record. A replay that fails part-way keeps what it
