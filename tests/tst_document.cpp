@@ -302,6 +302,15 @@ private Q_SLOTS:
         } catch (const AppError &error) {
             QCOMPARE(error.message(), QStringLiteral("Row 4 of column 'Value': '5Mar2024' is not a valid floating point value"));
         }
+        // A name of megabytes is quoted by its beginning.
+        doc.cells().setCell(1, 0, QString(3'000'000, u'V'));
+        try {
+            doc.constructGraph(graphChoice(1, Smoothing::None));
+            QFAIL("a cell that is not a number must fail");
+        } catch (const AppError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Row 4 of column '") + QString(60, u'V') + QChar(0x2026)
+                                          + QStringLiteral("': '5Mar2024' is not a valid floating point value"));
+        }
         QVERIFY(!doc.constructGraph(graphChoice(2, Smoothing::None)));
         QCOMPARE(messages.last(), QStringLiteral("There is no number in column!"));
         QCOMPARE(doc.curveCount(), 0);

@@ -10,6 +10,7 @@
 #include "core/base/TextFileDecoding.h"
 #include "core/data/ColumnExtraction.h"
 #include "core/data/DataBaseText.h"
+#include "core/data/ShownText.h"
 #include "core/data/WorkbookImport.h"
 #include "core/numlib/LargeArray.h"
 #include "core/project/AtomicFile.h"
@@ -224,7 +225,7 @@ ReplayReport Document::replay(const OpenedTable &table, const ReplayStart &start
                     graph.derivative = planned.derivative;
                 }
                 graph.column = planned.column;
-                graph.name = cells_.cell(planned.column, 0);
+                graph.name = ShownText::cell(cells_, planned.column, 0);
                 step.graph = graph;
                 step.slot = curveCount();
                 drawing = constructGraph(graph);
@@ -477,7 +478,7 @@ GraphChoice Document::redoChoice() const
     choice.degree = state_.RedoDegree;
     choice.degreeText = QString::number(state_.RedoDegree);
     choice.derivative = state_.LastDerivative;
-    choice.name = cells_.cell(state_.RedoColumn, 0);
+    choice.name = ShownText::cell(cells_, state_.RedoColumn, 0);
     return choice;
 }
 
