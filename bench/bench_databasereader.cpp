@@ -200,8 +200,9 @@ private:
 };
 
 // Open data base from the menu, as a user runs it: the file dialog answered, then the read in
-// the background, the progress window, the adopt, the window painted. The meter runs from the
-// dialog's accept until the window shows the table; returns the whole time in seconds.
+// the background, the progress window, the adopt, and back in the event loop the window
+// painted. The meter runs from the dialog's accept until the window shows the table; returns
+// the whole time in seconds.
 double openFromMenu(TForm1 &w, const QString &path, StallMeter *meter)
 {
     answerNextFileDialog(path, 1, [meter] {
@@ -209,7 +210,8 @@ double openFromMenu(TForm1 &w, const QString &path, StallMeter *meter)
             meter->start();
     });
     w.OpenAction->trigger();
-    w.repaint();
+    // The layouts the new table asks for, then the paint they lead to.
+    QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     return meter ? meter->stop() * 1e-3 : 0.0;
 }
@@ -245,7 +247,8 @@ void BM_OpenDataBaseStall(benchmark::State &state)
         StallMeter meter;
         state.SetIterationTime(openFromMenu(w, path, &meter));
         longest = std::max(longest, meter.longestMs());
-        if (w.StringGrid1->cells().storedRows(BenchColumns - 1) != 1000001 || w.ComboBox1->count() != BenchColumns)
+        if (w.StringGrid1->cells().storedRows(BenchColumns - 1) != 1000001 || w.ComboBox1->count() != BenchColumns
+            || w.StringGrid1->visualRect(w.StringGrid1->model()->index(1, 0)).isEmpty())
             state.SkipWithError("table not shown");
     }
     state.counters["max_stall_ms"] = longest;
