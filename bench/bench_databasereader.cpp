@@ -1,15 +1,25 @@
 // Opening data bases of 20 columns x 100,000 and x 1,000,000 values (about 17 and 170 MB), the
 // way Open data base does once its dialog is accepted, until the grid is painted; the memory
-// the table then holds; and dropping it when the next file is opened.
+// the table then holds; dropping it when the next file is opened; and how long the window's
+// thread is kept from its events while the menu opens one.
+#include "TestSupport.h"
+
 #include "app/Main.h"
 #include "app/StringGrid.h"
 #include "core/data/CellStore.h"
 #include "core/data/DataBaseText.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -148,8 +158,112 @@ void BM_AppendCells(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 1000000);
 }
 
+// The longest time the window's thread went without serving a 1 ms timer: what a user sees as
+// the window not repainting or not answering.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        longestNs_ = 0;
+        clock_.start();
+        lastNs_ = 0;
+        timer_.start();
+    }
+    // Milliseconds since start(); the stretch up to now counts as a stall too.
+    double stop()
+    {
+        tick();
+        timer_.stop();
+        return double(lastNs_) * 1e-6;
+    }
+    double longestMs() const { return double(longestNs_) * 1e-6; }
+
+private:
+    void tick()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        longestNs_ = std::max(longestNs_, now - lastNs_);
+        lastNs_ = now;
+    }
+
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 lastNs_ = 0;
+    qint64 longestNs_ = 0;
+};
+
+// Open data base from the menu, as a user runs it: the file dialog answered, then the read in
+// the background, the progress window, the adopt, and back in the event loop the window
+// painted. The meter runs from the dialog's accept until the window shows the table; returns
+// the whole time in seconds.
+double openFromMenu(TForm1 &w, const QString &path, StallMeter *meter)
+{
+    answerNextFileDialog(path, 1, [meter] {
+        if (meter)
+            meter->start();
+    });
+    w.OpenAction->trigger();
+    // The layouts the new table asks for, then the paint they lead to.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return meter ? meter->stop() * 1e-3 : 0.0;
+}
+
+// What the window holds when the next file is opened.
+enum class Before { Nothing, Table, Curves };
+
+// The window's thread during an open of 20 x 1,000,000 values from the menu.
+void BM_OpenDataBaseStall(benchmark::State &state)
+{
+    const auto before = Before(state.range(0));
+    const QString path = dataBasePath(1000000);
+    double longest = 0;
+    for (auto _ : state) {
+        Window window;
+        TForm1 &w = *window.w;
+        if (before != Before::Nothing)
+            openFromMenu(w, path, nullptr);
+        if (before == Before::Curves) {
+            // The raw column, its least-squares fit and its spline (50 million points), in view
+            // while the next table opens: the emptied chart is painted again.
+            w.PageControl1->setCurrentWidget(w.TabSheet2);
+            for (QRadioButton *smoothing : {w.RadioButton3, w.RadioButton1, w.RadioButton2}) {
+                smoothing->click();
+                w.ComboBox1->setCurrentIndex(1);
+                w.consGraphClick();
+            }
+            w.Chart1->replot(QCustomPlot::rpImmediateRefresh);
+            QCoreApplication::processEvents();
+            if (w.State.SeriesCount != 3)
+                state.SkipWithError("curves not drawn");
+        }
+        StallMeter meter;
+        state.SetIterationTime(openFromMenu(w, path, &meter));
+        longest = std::max(longest, meter.longestMs());
+        if (w.StringGrid1->cells().storedRows(BenchColumns - 1) != 1000001 || w.ComboBox1->count() != BenchColumns
+            || w.StringGrid1->visualRect(w.StringGrid1->model()->index(1, 0)).isEmpty())
+            state.SkipWithError("table not shown");
+    }
+    state.counters["max_stall_ms"] = longest;
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenDataBaseStall)
+    ->ArgName("before")
+    ->Arg(int(Before::Nothing))
+    ->Arg(int(Before::Table))
+    ->Arg(int(Before::Curves))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 BENCHMARK(BM_AppendCells)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDataBase)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadDataBase)->Args({100000, 0})->Args({1000000, 1})->Args({1000000, 0})->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -171,12 +171,16 @@ void resetPeakResident()
 }
 
 // One spline curve of a million-sample column (50 million points), constructed and painted as
-// the window does it: what it adds to the process, at its peak and once drawn.
+// the window does it: what it adds to the process, at its peak and once drawn. A short spline
+// curve drawn and cleared first pages in the code that draws, which is no cost of the curve.
 void BM_SplineCurveOfMillionSamplesMemory(benchmark::State &state)
 {
-    Window g({1, 1000000});
+    Window g({1000, 1000000});
     g.w->RadioButton2->setChecked(true);
     g.w->RadioButton2Click();
+    g.construct(0);
+    g.w->Chart1->replot(QCustomPlot::rpImmediateRefresh);
+    g.w->ClearActionExecute();
     for (auto _ : state) {
         malloc_trim(0);
         const std::int64_t before = statusBytes("VmRSS");

@@ -45,12 +45,13 @@ struct ChildRun
     QMap<QString, QString> printed; // from standard output
 };
 
-// Runs this program with the arguments in the given environment and waits for its end.
-inline ChildRun runThisProgram(const QStringList &arguments, const QProcessEnvironment &environment, int timeoutMs = 120000)
+// Runs a program with the arguments in the given environment and waits for its end.
+inline ChildRun runProgram(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+                           int timeoutMs = 120000)
 {
     QProcess child;
     child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.start(program, arguments);
     ChildRun run;
     run.finished = child.waitForFinished(timeoutMs);
     run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
@@ -58,6 +59,12 @@ inline ChildRun runThisProgram(const QStringList &arguments, const QProcessEnvir
     run.printed = printedValues(printed);
     run.output = printed + child.readAllStandardError();
     return run;
+}
+
+// Runs this program with the arguments in the given environment and waits for its end.
+inline ChildRun runThisProgram(const QStringList &arguments, const QProcessEnvironment &environment, int timeoutMs = 120000)
+{
+    return runProgram(QCoreApplication::applicationFilePath(), arguments, environment, timeoutMs);
 }
 
 // Root passes every permission check; without these capabilities it meets them like the

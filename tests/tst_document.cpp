@@ -5,6 +5,7 @@
 #include "core/Document.h"
 #include "core/analysis/CubicSpline.h"
 #include "core/base/AppError.h"
+#include "core/data/ColumnExtraction.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -139,18 +140,28 @@ private Q_SLOTS:
         QSignalSpy added(&doc, &Document::curveAdded);
         doc.openDataBase(dataBase_);
         const GraphChoice choice = graphChoice(1, Smoothing(smoothing), derivative);
-        const std::optional<GraphDrawing> drawing = doc.constructGraph(choice);
+        std::optional<GraphDrawing> drawing = doc.constructGraph(choice);
         QVERIFY(drawing);
         QCOMPARE(drawing->source.pointCount(), points);
         QCOMPARE(drawing->samples, std::int64_t(Samples));
         QCOMPARE(drawing->columnMax, doc.state().ColumnMax);
         double largest = 0.0;
+        QList<QPointF> read;
         drawing->source.eachPoint([&](double key, double value) {
             QVERIFY(key >= 0.0 && key <= 1.0);
             largest = std::max(largest, std::abs(value));
+            read.append({key, value});
         });
         // Normalised by its own maximum: the largest point touches 1.
         QVERIFY(std::abs(largest - 1.0) < 1e-12);
+        // The drawing holds the arrays it reads; the state record keeps none beside it.
+        const AnalysisState &state = doc.state();
+        for (const TArray *kept : {&state.Samples, &state.LsmValues, &state.LsmDerivValues})
+            QCOMPARE(kept->capacity(), std::size_t(0));
+        // Drawn as the window draws it, giving its arrays back on the way: the same points.
+        QList<QPointF> drained;
+        drawing->drain([&](double key, double value) { drained.append({key, value}); });
+        QCOMPARE(drained, read);
         // The slot counts only once its drawing is done.
         QCOMPARE(doc.curveCount(), 0);
         doc.commitGraph();
@@ -247,22 +258,24 @@ private Q_SLOTS:
         QVERIFY(doc.constructPortrait(PortraitKind::Phase, phase));
         QCOMPARE(doc.state().SplineValues.size(), std::size_t(50 * (Samples - 1)));
 
-        const std::optional<GraphDrawing> drawing = doc.constructGraph(graphChoice(1, Smoothing::Spline, derivative));
+        std::optional<GraphDrawing> drawing = doc.constructGraph(graphChoice(1, Smoothing::Spline, derivative));
         QVERIFY(drawing);
         const AnalysisState &state = doc.state();
-        const SplineResult expected = spline(state.Samples, state.Samples.size());
-        QCOMPARE(state.SplineValues.capacity(), std::size_t(0));
-        QCOMPARE(state.SplineDerivValues.capacity(), std::size_t(0));
+        const TArray samples = readColumnValues(doc.cells(), 1).values;
+        const SplineResult expected = spline(samples, samples.size());
+        for (const TArray *kept : {&state.SplineValues, &state.SplineDerivValues, &state.Samples, &state.SplineC0,
+                                   &state.SplineC1, &state.SplineC2, &state.SplineC3})
+            QCOMPARE(kept->capacity(), std::size_t(0));
         QCOMPARE(state.SplineCount, std::int64_t(expected.count));
         QCOMPARE(state.SplineMax, expected.valuesMax);
         QCOMPARE(state.SplineDerivMax, expected.derivativesMax);
-        QCOMPARE(state.SplineC2, expected.coefficients.C2);
+        QCOMPARE(drawing->arrays->pieces.C2, expected.coefficients.C2);
 
         const TArray &resampled = derivative ? expected.derivatives : expected.values;
         const double max = derivative ? expected.derivativesMax : expected.valuesMax;
         std::size_t k = 0;
         std::size_t differing = 0;
-        drawing->source.eachPoint([&](double key, double value) {
+        drawing->drain([&](double key, double value) {
             const double wantedKey = splineKey(std::int64_t(k), std::int64_t(expected.count));
             const double wantedValue = Normir(resampled, k, max);
             if (std::memcmp(&key, &wantedKey, sizeof key) != 0 || std::memcmp(&value, &wantedValue, sizeof value) != 0)
@@ -288,6 +301,15 @@ private Q_SLOTS:
             QFAIL("a cell that is not a number must fail");
         } catch (const AppError &error) {
             QCOMPARE(error.message(), QStringLiteral("Row 4 of column 'Value': '5Mar2024' is not a valid floating point value"));
+        }
+        // A name of megabytes is quoted by its beginning.
+        doc.cells().setCell(1, 0, QString(3'000'000, u'V'));
+        try {
+            doc.constructGraph(graphChoice(1, Smoothing::None));
+            QFAIL("a cell that is not a number must fail");
+        } catch (const AppError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Row 4 of column '") + QString(60, u'V') + QChar(0x2026)
+                                          + QStringLiteral("': '5Mar2024' is not a valid floating point value"));
         }
         QVERIFY(!doc.constructGraph(graphChoice(2, Smoothing::None)));
         QCOMPARE(messages.last(), QStringLiteral("There is no number in column!"));

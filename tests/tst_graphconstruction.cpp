@@ -9,6 +9,7 @@
 #include "core/analysis/CubicSpline.h"
 #include "core/analysis/CurvePoints.h"
 #include "core/base/NumberText.h"
+#include "core/data/ColumnExtraction.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -199,7 +200,8 @@ private Q_SLOTS:
         QVERIFY(std::abs(largest - 1.0) < 1e-12);
         if (smoothing == 2) {
             // Drawn from the coefficients, the chart holds exactly the resampled spline's points.
-            const SplineResult r = spline(g.w->State.Samples, g.w->State.Samples.size());
+            const TArray samples = readColumnValues(g.w->StringGrid1->cells(), 1).values;
+            const SplineResult r = spline(samples, samples.size());
             const TArray &resampled = derivative ? r.derivatives : r.values;
             const double max = derivative ? r.derivativesMax : r.valuesMax;
             int differing = 0;

@@ -1,9 +1,12 @@
-// The natural cubic spline and its resampling, 50 points per sample interval.
+// The natural cubic spline and its resampling, 50 points per sample interval, and a curve's
+// points drawn once from the arrays that hold them.
 #include "core/analysis/CubicSpline.h"
+#include "core/analysis/CurvePoints.h"
 
 #include "ReferenceFits.h"
 
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -170,6 +173,57 @@ private Q_SLOTS:
             QVERIFY(same(runs.values, stored.values));
         if (runs.series != SplineSeries::Values)
             QVERIFY(same(runs.slopes, stored.derivatives));
+    }
+
+    // A curve drained as the chart is filled gives every point its reading gives, bit for bit,
+    // though the pages behind it go back on the way; and they do go back.
+    void drainedCurveIsItsReading_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("kind"); // 0 the array, 1 the spline, 2 its slopes
+        for (const int n : {3, 5000, 100001}) {
+            QTest::addRow("array of %d", n) << n << 0;
+            QTest::addRow("spline of %d", n) << n << 1;
+            QTest::addRow("slopes of %d", n) << n << 2;
+        }
+    }
+    void drainedCurveIsItsReading()
+    {
+        QFETCH(int, n);
+        QFETCH(int, kind);
+        CurveArrays arrays;
+        CurveSource source;
+        if (kind == 0) {
+            arrays.values = wobbly(std::size_t(n));
+            source = CurveSource::ofArray(arrays.values, 40.0, n);
+        } else {
+            SplineResult result;
+            splinePiecesOnly(wobbly(std::size_t(n)), std::size_t(n), result);
+            arrays.pieces = std::move(result.coefficients);
+            source = CurveSource::ofSpline(SplinePieces::of(arrays.pieces), kind == 2,
+                                           kind == 2 ? result.derivativesMax : result.valuesMax,
+                                           std::int64_t(result.count));
+        }
+        std::vector<std::pair<double, double>> read;
+        source.eachPoint([&read](double key, double value) { read.emplace_back(key, value); });
+        QVERIFY(!read.empty());
+
+        std::size_t k = 0;
+        std::size_t differing = 0;
+        drainPoints(source, arrays, [&](double key, double value) {
+            differing += k >= read.size() || !sameBits(key, read[k].first) || !sameBits(value, read[k].second);
+            ++k;
+        });
+        QCOMPARE(k, read.size());
+        QCOMPARE(differing, std::size_t(0));
+
+#ifdef __linux__
+        // Everything but the partial pages at the ends reads as zero now.
+        const TArray &spent = kind == 0 ? arrays.values : arrays.pieces.C1;
+        const auto zeros = std::size_t(std::count(spent.begin(), spent.end(), 0.0));
+        if (n > 5000)
+            QVERIFY2(zeros + 2048 > spent.size(), qPrintable(QString::number(zeros)));
+#endif
     }
 
     // Without the arrays: the same coefficients, count and maxima, and the storage an earlier

@@ -92,7 +92,7 @@ ReplayReport TForm1::replayProject(OpenedTable &&table)
     const ReplayStart start{graphTab_->choice(), phaseTab_->choice(), pseudoPhaseTab_->choice()};
     using Kind = ReplayReport::Step::Kind;
     ReplayReport report =
-        document_.replay(replayed, start, [this](const ReplayReport::Step &step, const GraphDrawing *drawing) {
+        document_.replay(replayed, start, [this](const ReplayReport::Step &step, GraphDrawing *drawing) {
             if (!step.problem.isEmpty())
                 return;
             switch (step.kind) {

@@ -131,7 +131,7 @@ void GraphTab::construct()
     draw(*drawing, doc_.curveCount(), chosen);
 }
 
-void GraphTab::showReplayed(const ReplayReport::Step &step, const GraphDrawing *drawing)
+void GraphTab::showReplayed(const ReplayReport::Step &step, GraphDrawing *drawing)
 {
     w_.CheckBox5->setChecked(false);
     showChoice(step.graph);
@@ -145,7 +145,7 @@ void GraphTab::showReplayed(const ReplayReport::Step &step, const GraphDrawing *
     draw(*drawing, step.slot, step.graph);
 }
 
-void GraphTab::draw(const GraphDrawing &drawing, int slot, const GraphChoice &chosen)
+void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
 {
     const std::int64_t n = drawing.samples;
     w_.ProgressBar1->setMaximum(static_cast<int>(std::min<std::int64_t>(n, std::numeric_limits<int>::max())));
@@ -184,7 +184,7 @@ void GraphTab::draw(const GraphDrawing &drawing, int slot, const GraphChoice &ch
                            splineRun ? AnimationRun::Pace::SplineSegments : AnimationRun::Pace::OnePoint,
                            w_.State.PointCount);
     } else {
-        fill(series, drawing.source);
+        fill(series, drawing);
         w_.State.PointIndex = series->dataCount();
         w_.Chart1->requestRepaint();
         // A replayed curve already counts; one constructed here counts once it is drawn.
@@ -213,12 +213,12 @@ void GraphTab::drawn()
         w_.CheckBox5->setEnabled(true);
 }
 
-void GraphTab::fill(QCPGraph *series, const CurveSource &source)
+void GraphTab::fill(QCPGraph *series, GraphDrawing &drawing)
 {
     // Keys ascend by construction, so the container needs no sorting.
     QVector<QCPGraphData> &data =
-        SeriesStorage<QCPGraphData>::refill(*series->data(), static_cast<std::size_t>(source.pointCount()));
-    source.eachPoint([&data](double key, double value) { data.append(QCPGraphData(key, value)); });
+        SeriesStorage<QCPGraphData>::refill(*series->data(), static_cast<std::size_t>(drawing.source.pointCount()));
+    drawing.drain([&data](double key, double value) { data.append(QCPGraphData(key, value)); });
 }
 
 void GraphTab::undo()

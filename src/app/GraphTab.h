@@ -24,7 +24,7 @@ public:
     // Construct (consGraph).
     void construct();
     // A replayed step: the controls show its choice and the curve the document computed is drawn.
-    void showReplayed(const ReplayReport::Step &step, const GraphDrawing *drawing);
+    void showReplayed(const ReplayReport::Step &step, GraphDrawing *drawing);
 
     void undo();
     void redo();
@@ -37,8 +37,8 @@ public:
     AnimationRun *animation();
     bool animationActive() const { return animationActive_(); }
 
-    // Fills a series with a curve's points in one pass (the window and an offscreen picture share it).
-    static void fill(QCPGraph *series, const CurveSource &source);
+    // Fills a series with a curve's points in one pass, spending the drawing.
+    static void fill(QCPGraph *series, GraphDrawing &drawing);
 
 private:
     bool animationActive_() const;
@@ -48,7 +48,7 @@ private:
     // After a construction that drew nothing, or failed: they are given back at once.
     void giveBack();
     // Draws a computed curve into slot; starts an animation when the tab asks for one.
-    void draw(const GraphDrawing &drawing, int slot, const GraphChoice &choice);
+    void draw(GraphDrawing &drawing, int slot, const GraphChoice &choice);
     void drawn();
 
     TForm1 &w_;

@@ -42,12 +42,12 @@ QVariant CellStoreModel::data(const QModelIndex &index, int role) const
 
 QVariant CellStoreModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    // Columns are numbered from 1; the tool tip is the column's whole name, which its cell in
-    // row 0 may show cut.
+    // Columns are numbered from 1; the tool tip is the column's name, which its cell in row 0
+    // may show cut by the column's width (a name of megabytes is cut as the cell is).
     if (role == Qt::DisplayRole)
         return orientation == Qt::Horizontal ? section + 1 : section;
     if (role == Qt::ToolTipRole && orientation == Qt::Horizontal) {
-        const QString name = store_.cell(section, 0);
+        const QString name = ShownText::cell(store_, section, 0);
         return name.isEmpty() ? QVariant() : QVariant(name);
     }
     return {};

@@ -5,10 +5,12 @@
 #include "core/analysis/CubicSpline.h"
 #include "core/analysis/LeastSquares.h"
 #include "core/base/AppError.h"
+#include "core/base/BackgroundDrop.h"
 #include "core/base/NumberText.h"
 #include "core/base/TextFileDecoding.h"
 #include "core/data/ColumnExtraction.h"
 #include "core/data/DataBaseText.h"
+#include "core/data/ShownText.h"
 #include "core/data/WorkbookImport.h"
 #include "core/numlib/LargeArray.h"
 #include "core/project/AtomicFile.h"
@@ -19,6 +21,7 @@
 
 #include <QLocale>
 #include <QSettings>
+#include <utility>
 
 namespace {
 
@@ -160,7 +163,7 @@ OpenedTable Document::projectTable(QStringList lines, const QString &path)
 
 void Document::adopt(OpenedTable &&table)
 {
-    cells_ = std::move(table.cells);
+    BackgroundDrop::destroy(std::exchange(cells_, std::move(table.cells)));
     state_.DbColCount = table.cols;
     state_.DbRowCount = table.rows;
     state_.DbLoaded = true;
@@ -222,7 +225,7 @@ ReplayReport Document::replay(const OpenedTable &table, const ReplayStart &start
                     graph.derivative = planned.derivative;
                 }
                 graph.column = planned.column;
-                graph.name = cells_.cell(planned.column, 0);
+                graph.name = ShownText::cell(cells_, planned.column, 0);
                 step.graph = graph;
                 step.slot = curveCount();
                 drawing = constructGraph(graph);
@@ -362,25 +365,38 @@ const GraphCurve *Document::curve(int slot) const
     return &slots_[static_cast<std::size_t>(slot)];
 }
 
-GraphDrawing Document::drawingOf(const GraphChoice &choice) const
+GraphDrawing Document::takeDrawing(const GraphChoice &choice)
 {
     GraphDrawing drawing;
     drawing.samples = state_.PointCount;
     drawing.columnMax = state_.ColumnMax;
+    CurveArrays &arrays = *drawing.arrays;
     const bool derivative = choice.derivative;
     switch (choice.smoothing) {
     case Smoothing::Spline: {
-        const SplinePieces pieces =
-            SplinePieces::of(state_.SplineC0, state_.SplineC1, state_.SplineC2, state_.SplineC3);
-        drawing.source = CurveSource::ofSpline(pieces, derivative,
+        arrays.pieces.C0 = std::move(state_.SplineC0);
+        arrays.pieces.C1 = std::move(state_.SplineC1);
+        arrays.pieces.C2 = std::move(state_.SplineC2);
+        arrays.pieces.C3 = std::move(state_.SplineC3);
+        drawing.source = CurveSource::ofSpline(SplinePieces::of(arrays.pieces), derivative,
                                                derivative ? state_.SplineDerivMax : state_.SplineMax, state_.SplineCount);
         break;
     }
     case Smoothing::LeastSquares:
-        drawing.source = derivative ? CurveSource::ofArray(state_.LsmDerivValues, state_.LsmDerivMax, state_.PointCount)
-                                    : CurveSource::ofArray(state_.LsmValues, state_.LsmMax, state_.PointCount);
+        arrays.values = std::move(derivative ? state_.LsmDerivValues : state_.LsmValues);
+        drawing.source = CurveSource::ofArray(arrays.values, derivative ? state_.LsmDerivMax : state_.LsmMax,
+                                              state_.PointCount);
         break;
-    case Smoothing::None: drawing.source = CurveSource::ofArray(state_.Samples, state_.ColumnMax, state_.PointCount); break;
+    case Smoothing::None:
+        arrays.values = std::move(state_.Samples);
+        drawing.source = CurveSource::ofArray(arrays.values, state_.ColumnMax, state_.PointCount);
+        break;
+    }
+    // What the drawing does not read is not kept beside the chart either.
+    dropLarge(state_.Samples);
+    if (choice.smoothing == Smoothing::LeastSquares) {
+        dropLarge(state_.LsmValues);
+        dropLarge(state_.LsmDerivValues);
     }
     return drawing;
 }
@@ -406,7 +422,7 @@ std::optional<GraphDrawing> Document::constructGraph(const GraphChoice &choice)
         GraphRecord::append(state_.History, record);
     }
     pending_ = GraphCurve{choice, state_.ColumnMax};
-    return drawingOf(choice);
+    return takeDrawing(choice);
 }
 
 void Document::commitGraph()
@@ -437,7 +453,7 @@ std::optional<GraphDrawing> Document::recompute(int slot)
     if (!readColumn(choice.column))
         return std::nullopt;
     smooth(choice.smoothing, choice.degree, SplineUse::Curve);
-    return drawingOf(choice);
+    return takeDrawing(choice);
 }
 
 bool Document::undo()
@@ -462,7 +478,7 @@ GraphChoice Document::redoChoice() const
     choice.degree = state_.RedoDegree;
     choice.degreeText = QString::number(state_.RedoDegree);
     choice.derivative = state_.LastDerivative;
-    choice.name = cells_.cell(state_.RedoColumn, 0);
+    choice.name = ShownText::cell(cells_, state_.RedoColumn, 0);
     return choice;
 }
 

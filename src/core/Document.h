@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -57,13 +58,23 @@ struct GraphCurve
     double columnMax = 0.0;
 };
 
-// What a construction hands to the drawing. The source reads the state record's arrays (a
-// spline curve its coefficients): it is valid until the next construction.
+// What a construction hands to the drawing: the source and the arrays it reads (the column,
+// its smoothing, or a spline's coefficients), taken over from the state record. Once drawn and
+// dropped, the curve keeps nothing but the chart's points; the cells give the arrays again.
 struct GraphDrawing
 {
     CurveSource source;
     std::int64_t samples = 0; // values read from the column
     double columnMax = 0.0;
+    std::unique_ptr<CurveArrays> arrays = std::make_unique<CurveArrays>();
+
+    // Every point once, in order, the arrays given back on the way (drainPoints): the drawing
+    // is spent afterwards.
+    template <class Take>
+    void drain(Take take)
+    {
+        drainPoints(source, *arrays, take);
+    }
 };
 
 enum class PortraitKind { Phase, PseudoPhase };
@@ -131,15 +142,16 @@ public:
     static OpenedTable pastedTable(const QString &text);
     // A project (or data base) from lines already read.
     static OpenedTable projectTable(QStringList lines, const QString &path);
-    // Replaces the cells; the curves, history, portraits and Redo memory go. A data base or
-    // workbook forgets the project file name.
+    // Replaces the cells (the old ones are freed on a worker thread); the curves, history,
+    // portraits and Redo memory go. A data base or workbook forgets the project file name.
     void adopt(OpenedTable &&table);
     // Replays the adopted project's constructions; draw(step) is called right after each step,
     // while its values stand in the state record. A replay that fails part-way keeps what it
     // constructed before; the failure is reported (and not thrown). The project file name is
     // set only when the replay ran to its end.
-    // graph: the drawing of a constructed Graph step (its slot in step.slot), else null.
-    using ReplayDraw = std::function<void(const ReplayReport::Step &step, const GraphDrawing *graph)>;
+    // graph: the drawing of a constructed Graph step (its slot in step.slot), else null; the
+    // callee may spend it.
+    using ReplayDraw = std::function<void(const ReplayReport::Step &step, GraphDrawing *graph)>;
     ReplayReport replay(const OpenedTable &table, const ReplayStart &start = {}, const ReplayDraw &draw = {});
     // All in one, for callers that draw afterwards (scripts, tests).
     void openDataBase(const QString &path);
@@ -165,7 +177,7 @@ public:
     void commitGraph();
     // An animated drawing aborted before it ended: its history record goes.
     void abandonGraph();
-    // Recomputes a standing curve (for redrawing or exporting it).
+    // Recomputes a standing curve from the cells (for redrawing or exporting it).
     std::optional<GraphDrawing> recompute(int slot);
     // Removes the newest curve; false when none stands.
     bool undo();
@@ -206,7 +218,9 @@ Q_SIGNALS:
 private:
     void setProjectFileName(const QString &path);
     void smooth(Smoothing smoothing, int degree, SplineUse use = SplineUse::Portrait);
-    GraphDrawing drawingOf(const GraphChoice &choice) const;
+    // Moves the arrays the curve is drawn from out of the state record; the others of the
+    // construction go.
+    GraphDrawing takeDrawing(const GraphChoice &choice);
 
     AnalysisState state_;
     CellStore cells_;

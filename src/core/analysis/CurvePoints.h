@@ -5,6 +5,7 @@
 // the window, a picture export and a curve export draw the same points.
 
 #include "core/analysis/CubicSpline.h"
+#include "core/numlib/LargeArray.h"
 #include "core/numlib/Numlib.h"
 
 #include <QVector>
@@ -74,17 +75,23 @@ struct CurveSource
         eachRawPoint([&](double k, double raw) { take(k, normalised(raw, obmax)); });
     }
 
-    // Calls take(key, value before normalisation) for every point, in order.
-    template <class Take>
-    void eachRawPoint(Take take) const
+    // Calls take(key, value before normalisation) for every point, in order, and now and then
+    // spent(entry): the arrays are not read again before that entry.
+    template <class Take, class Spent = void (*)(std::size_t)>
+    void eachRawPoint(Take take, Spent spent = [](std::size_t) {}) const
     {
         const std::int64_t n = pointCount();
         if (mass) {
-            for (std::int64_t i = 0; i < n; ++i)
-                take(key(i, n), (*mass)[static_cast<std::size_t>(i)]);
+            constexpr std::int64_t Run = 8192;
+            for (std::int64_t first = 0; first < n; first += Run) {
+                const std::int64_t end = std::min(n, first + Run);
+                for (std::int64_t i = first; i < end; ++i)
+                    take(key(i, n), (*mass)[static_cast<std::size_t>(i)]);
+                spent(static_cast<std::size_t>(end));
+            }
             return;
         }
-        RawRuns<Take> runs(take, n);
+        RawRuns<Take, Spent> runs(take, spent, n);
         resampleSpline(pieces, slopes ? SplineSeries::Slopes : SplineSeries::Values, runs);
     }
 
@@ -101,12 +108,13 @@ struct CurveSource
     }
 
 private:
-    // Resampled runs as points: the first n at their spline keys.
-    template <class Take>
+    // Resampled runs as points: the first n at their spline keys. A run ending at point k has
+    // read the pieces up to k / 50, and coefficient entry i is piece i's.
+    template <class Take, class Spent>
     class RawRuns final : public ResampledRuns
     {
     public:
-        RawRuns(Take &take, std::int64_t n) : take_(take), n_(n) {}
+        RawRuns(Take &take, Spent &spent, std::int64_t n) : take_(take), spent_(spent), n_(n) {}
         void take(std::size_t first, const double *values, const double *slopes, std::size_t count) override
         {
             const double *run = values ? values : slopes;
@@ -114,10 +122,34 @@ private:
             const std::int64_t end = std::min<std::int64_t>(n_, start + static_cast<std::int64_t>(count));
             for (std::int64_t k = start; k < end; ++k)
                 take_(splineKey(k, n_), run[k - start]);
+            spent_((first + count) / SplineSubSteps + 1);
         }
 
     private:
         Take &take_;
+        Spent &spent_;
         std::int64_t n_;
     };
 };
+
+// The arrays a curve's points are read from, owned by whoever draws it.
+struct CurveArrays
+{
+    TArray values;             // an array curve's
+    SplineCoefficients pieces; // a spline curve's
+};
+
+// Calls take(key, value) for every point of source, which reads arrays, in order. The pages of
+// the arrays behind the points taken go back to the system on the way, so that a long curve is
+// never held whole beside its arrays; they read as zeros afterwards, to be dropped.
+template <class Take>
+void drainPoints(const CurveSource &source, CurveArrays &arrays, Take take)
+{
+    SpentPages pages[] = {SpentPages(arrays.values), SpentPages(arrays.pieces.C0), SpentPages(arrays.pieces.C1),
+                          SpentPages(arrays.pieces.C2), SpentPages(arrays.pieces.C3)};
+    source.eachRawPoint([&](double key, double raw) { take(key, normalised(raw, source.obmax)); },
+                        [&pages](std::size_t entry) {
+                            for (SpentPages &array : pages)
+                                array.spentBefore(entry);
+                        });
+}

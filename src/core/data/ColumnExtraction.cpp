@@ -2,6 +2,7 @@
 
 #include "core/base/AppError.h"
 #include "core/base/NumberText.h"
+#include "core/data/ShownText.h"
 
 #include <QLocale>
 
@@ -61,7 +62,8 @@ ColumnValues readColumnValues(const CellStore &cells, std::int64_t column)
             // The row and the column's name tell the user which cell to mend.
             throw AppError(QStringLiteral("Row %1 of column '%2': '%3' is not a valid floating point value")
                                .arg(row)
-                               .arg(cells.cell(column, 0), NumberText::quotedInMessage(text)));
+                               .arg(NumberText::quotedInMessage(ShownText::cell(cells, column, 0)),
+                                    NumberText::quotedInMessage(text)));
         }
         result.values.push_back(*value);
         if (row + 1 == stored)

@@ -16,6 +16,26 @@ void assignLarge(TArray &array, const TArray &source);
 // The advice is a hint; small blocks and other systems ignore it.
 void adviseHugePages(const void *block, std::size_t bytes);
 
+// Reading an array once, front to back, and then dropping it: the whole pages the reader has
+// passed go back to the system as it goes, so that the array shrinks while what the reader
+// writes grows. The entries passed read as zeros afterwards.
+class SpentPages
+{
+public:
+    explicit SpentPages(TArray &array);
+    // The entries before `entry` are no longer read.
+    void spentBefore(std::size_t entry);
+
+private:
+    double *data_;
+    std::size_t size_;
+    std::size_t released_ = 0; // bytes from the first whole page already given back
+};
+
+// Empties the array and frees its storage, its pages given back to the system first: the
+// allocator may keep a freed block of a few megabytes in its heap, where it still counts.
+void dropLarge(TArray &array);
+
 // An empty vector (QVector or std::vector) with room for n elements, on huge pages when large.
 template <class Vector>
 Vector reservedLarge(std::size_t n)
