@@ -731,6 +731,43 @@ private Q_SLOTS:
         QCOMPARE(NumberText::formatGeneral(value, u'.'), text);
     }
 
+    // Read off the window's thread: progress in bytes, and Cancel ends the read with nothing
+    // changed.
+    void importReportsProgressAndCancels_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow(".xlsx") << fixture("kinds.xlsx");
+        QTest::newRow(".xls") << fixture("kinds.xls");
+        QTest::newRow(".ods") << QStringLiteral(VESPRAL_TEST_DATA "/opendocument/kinds.ods");
+        QTest::newRow(".fods") << QStringLiteral(VESPRAL_TEST_DATA "/opendocument/kinds.fods");
+    }
+
+    void importReportsProgressAndCancels()
+    {
+        QFETCH(QString, path);
+        CellStore store;
+        LoadControl control;
+        std::int64_t last = -1, reports = 0;
+        bool ordered = true;
+        control.progress = [&](std::int64_t done, std::int64_t total) {
+            ordered = ordered && done >= last && done <= total && total > 0;
+            last = done;
+            ++reports;
+        };
+        const auto result = importWorkbookInto(store, path, QLocale::c(), control);
+        QVERIFY(reports > 0);
+        QVERIFY(ordered);
+        QVERIFY(result.cols > 1);
+
+        CellStore kept;
+        kept.setCell(0, 0, QStringLiteral("old"));
+        std::atomic<bool> cancel{true};
+        control.cancel = &cancel;
+        QVERIFY_THROWS_EXCEPTION(LoadCancelled, importWorkbookInto(kept, path, QLocale::c(), control));
+        QCOMPARE(kept.cell(0, 0), QStringLiteral("old"));
+        QCOMPARE(kept.storedColumns(), 1);
+    }
+
     void importFillsStoreAfterSuccessOnly()
     {
         CellStore store;

@@ -103,7 +103,7 @@ OpenedTable Document::readTable(const QString &path, OpenedTable::Kind kind, con
     table.kind = kind;
     table.path = path;
     if (kind == OpenedTable::Kind::Workbook) {
-        const WorkbookImportResult result = importWorkbookInto(table.cells, path, QLocale());
+        const WorkbookImportResult result = importWorkbookInto(table.cells, path, QLocale(), control);
         table.cols = result.cols;
         table.rows = result.rows;
         return table;

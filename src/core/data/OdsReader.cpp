@@ -432,8 +432,11 @@ private:
     std::string value_, text_, scratch_;
 };
 
-WorkbookSheet readTable(XmlScanner::Source source, const QString &partName, const QLocale &locale, const WorkbookLimits &limits)
+// total: the part's size, for progress.
+WorkbookSheet readTable(XmlScanner::Source source, std::int64_t total, const QString &partName, const QLocale &locale,
+                        const WorkbookLimits &limits)
 {
+    source = XmlPieces::reportingSource(std::move(source), total, limits.control);
     TableCells::Setup setup;
     setup.locale = locale;
     setup.decimalPoint = QString(locale.decimalPoint().at(0)).toStdString();
@@ -475,8 +478,8 @@ WorkbookSheet readOdsFirstTable(const QString &path, const QLocale &locale, cons
             throw WorkbookFault{QStringLiteral("The file is an OpenDocument file, but not a spreadsheet.")};
     }
     const auto part = zip.open(QStringLiteral("content.xml"));
-    return readTable([&part](char *into, std::int64_t max) { return part->read(into, max); }, QStringLiteral("content.xml"),
-                     locale, limits);
+    return readTable([&part](char *into, std::int64_t max) { return part->read(into, max); }, part->declaredSize(),
+                     QStringLiteral("content.xml"), locale, limits);
 }
 
 WorkbookSheet readFlatOdsFirstTable(const QString &path, const QLocale &locale, const WorkbookLimits &limits)
@@ -491,5 +494,5 @@ WorkbookSheet readFlatOdsFirstTable(const QString &path, const QLocale &locale, 
                 throw WorkbookFault{file.errorString()};
             return got;
         },
-        QFileInfo(path).fileName(), locale, limits);
+        file.size(), QFileInfo(path).fileName(), locale, limits);
 }

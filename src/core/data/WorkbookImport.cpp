@@ -2,9 +2,12 @@
 
 #include "core/data/WorkbookReader.h"
 
-WorkbookImportResult importWorkbookInto(CellStore &store, const QString &path, const QLocale &locale)
+WorkbookImportResult importWorkbookInto(CellStore &store, const QString &path, const QLocale &locale,
+                                        const LoadControl &control)
 {
-    WorkbookSheet sheet = readFirstWorksheet(path, locale);
+    WorkbookLimits limits;
+    limits.control = &control;
+    WorkbookSheet sheet = readFirstWorksheet(path, locale, limits);
     for (std::int64_t c = 0; c < sheet.cols; ++c) {
         const std::int64_t oldRows = store.storedRows(c);
         if (oldRows <= sheet.rows) {

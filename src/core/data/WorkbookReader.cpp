@@ -42,13 +42,35 @@ WorkbookSheet readFirstWorksheet(const QString &path, const QLocale &locale, con
             // An .xls is read whole: its streams are scattered over the file.
             if (file.size() > limits.maxUnpackedBytes)
                 throw WorkbookFault{QStringLiteral("The workbook is larger than %1 MB; it is refused.").arg(limits.maxUnpackedBytes >> 20)};
-            // A buffer of exactly the file's size: readAll reserves a third more.
+            // A buffer of exactly the file's size: readAll reserves a third more. In blocks, the
+            // first half of the progress.
             QByteArray bytes(file.size(), Qt::Uninitialized);
-            const qint64 got = file.read(bytes.data(), bytes.size());
-            if (got < 0 || file.error() != QFileDevice::NoError)
-                fail(path, file.errorString());
+            constexpr qint64 Block = qint64(8) << 20;
+            qint64 got = 0;
+            while (got < bytes.size()) {
+                if (limits.control)
+                    limits.control->throwIfCancelled();
+                const qint64 n = file.read(bytes.data() + got, std::min(Block, bytes.size() - got));
+                if (n < 0 || file.error() != QFileDevice::NoError)
+                    fail(path, file.errorString());
+                if (n == 0)
+                    break;
+                got += n;
+                if (limits.control)
+                    limits.control->report(got, 2 * bytes.size());
+            }
             bytes.truncate(got);
-            return readXlsFirstWorksheet(bytes, locale, limits);
+            // The records' reading is the second half.
+            WorkbookLimits parsing = limits;
+            LoadControl records;
+            if (limits.control) {
+                records.cancel = limits.control->cancel;
+                records.progress = [&limits, got](std::int64_t done, std::int64_t total) {
+                    limits.control->report(got + (total > 0 ? done * got / total : 0), 2 * got);
+                };
+                parsing.control = &records;
+            }
+            return readXlsFirstWorksheet(bytes, locale, parsing);
         }
         throw WorkbookFault{QStringLiteral("The file is not an Excel workbook.")};
     } catch (const WorkbookFault &fault) {

@@ -6,6 +6,8 @@
 
 #include "core/data/CellColumn.h"
 
+#include "core/base/LoadControl.h"
+
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -22,6 +24,8 @@ struct WorkbookLimits
     // How the worksheet is cut to be read on several threads; the cells do not depend on it.
     std::size_t pieceBytes = std::size_t(1) << 20;
     int readerThreads = 0; // 0: by the cores
+    // Progress in bytes of the big part read, and Cancel, for a read off the window's thread.
+    const LoadControl *control = nullptr;
 };
 
 class WorkbookSheet

@@ -549,7 +549,9 @@ private:
     {
         Record record;
         int nested = 0;
-        while (cursor.next(record)) {
+        for (std::uint32_t records = 0; cursor.next(record); ++records) {
+            if (limits_.control && (records & 0xFFFF) == 0)
+                tellProgress(cells, cursor);
             if (isBof(record.id)) {
                 ++nested;
                 continue;
@@ -564,6 +566,16 @@ private:
                 handle(cells, record, cursor);
         }
         return {false, nested, cursor.position()};
+    }
+
+    // Bytes of the stream read; the pieces of a big sheet only watch Cancel, as they would
+    // report out of order.
+    void tellProgress(const Cells &cells, const RecordCursor &cursor) const
+    {
+        limits_.control->throwIfCancelled();
+        if (cells.piece || stream_.isEmpty())
+            return;
+        limits_.control->report(cursor.position(), stream_.size());
     }
 
     void handle(Cells &cells, const Record &record, RecordCursor &cursor)

@@ -632,7 +632,9 @@ WorkbookSheet readXlsxFirstWorksheet(const QString &path, const QLocale &locale,
     setup.sharedStrings = readSharedStrings(zip, findByType(rels, kSharedStrings), limits);
     // The worksheet is the one big part: scanned on its bytes, in pieces on several threads.
     const auto part = zip.open(sheetName);
-    XmlPieces::Reading<SheetCells> reading([&part](char *into, std::int64_t max) { return part->read(into, max); },
-                                           sheetName, "row", setup, limits);
+    XmlPieces::Reading<SheetCells> reading(
+        XmlPieces::reportingSource([&part](char *into, std::int64_t max) { return part->read(into, max); },
+                                   part->declaredSize(), limits.control),
+        sheetName, "row", setup, limits);
     return reading.read();
 }

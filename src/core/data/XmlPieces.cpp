@@ -82,6 +82,20 @@ std::size_t Feed::cutBefore(std::string_view bytes) const
     return 0;
 }
 
+XmlScanner::Source reportingSource(XmlScanner::Source source, std::int64_t total, const LoadControl *control)
+{
+    if (!control)
+        return source;
+    return [source = std::move(source), total, control, done = std::int64_t(0)](char *into, std::int64_t max) mutable {
+        control->throwIfCancelled();
+        const std::int64_t got = source(into, max);
+        done += std::max<std::int64_t>(got, 0);
+        if (total > 0)
+            control->report(std::min(done, total), total);
+        return got;
+    };
+}
+
 void Feed::handOut(Piece piece)
 {
     std::unique_lock lock(mutex_);

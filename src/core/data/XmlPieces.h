@@ -87,6 +87,10 @@ std::int64_t linesIn(std::string_view bytes);
 // Worker threads for a part as asked, or every core but the inflating one and this, at most 8.
 int workerCount(int asked);
 
+// The source as it was, or, with a control, one that reports the bytes read of total (at most
+// total: a declared size may lie) and ends the read with LoadCancelled once cancelled.
+XmlScanner::Source reportingSource(XmlScanner::Source source, std::int64_t total, const LoadControl *control);
+
 template <typename Reader>
 class Reading
 {

@@ -101,7 +101,10 @@ std::unique_ptr<ZipArchive::Part> ZipArchive::open(const QString &name)
     if (!file)
         throw WorkbookFault{QStringLiteral("The workbook is damaged (%1: %2).")
                                 .arg(name, QString::fromUtf8(zip_strerror(archive_)))};
-    return std::unique_ptr<Part>(new Part(*this, file, name, std::move(inflater)));
+    std::unique_ptr<Part> part(new Part(*this, file, name, std::move(inflater)));
+    if (st.valid & ZIP_STAT_SIZE)
+        part->declaredSize_ = static_cast<std::int64_t>(st.size);
+    return part;
 }
 
 ZipArchive::Part::Part(ZipArchive &archive, zip_file *file, QString name, std::unique_ptr<Inflater> inflater)

@@ -34,6 +34,9 @@ public:
         // The same into the caller's buffer; returns the bytes written, 0 at the end.
         std::int64_t read(char *into, std::int64_t max);
         bool atEnd() const { return atEnd_; }
+        // The size the archive's directory gives, which may lie; 0 when it gives none. For
+        // progress only.
+        std::int64_t declaredSize() const { return declaredSize_; }
 
     private:
         friend class ZipArchive;
@@ -45,6 +48,7 @@ public:
         QString name_;
         std::unique_ptr<Inflater> inflater_; // with it, file_ gives the compressed bytes
         bool atEnd_ = false;
+        std::int64_t declaredSize_ = 0;
     };
 
     // Throws WorkbookFault when a part is missing or would exceed the budget.
