@@ -305,15 +305,10 @@ void CellColumn::forget(Code old)
 
 void CellColumn::set(std::int64_t row, QStringView text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    setUtf8(row, std::string_view(utf8.constData(), std::size_t(utf8.size())));
-}
-
-void CellColumn::setUtf8(std::int64_t row, std::string_view utf8)
-{
     if (row < 0)
         return;
-    store(row, encode(utf8, texts_)); // the empty text codes as 0
+    const QByteArray utf8 = text.toUtf8();
+    store(row, encode(std::string_view(utf8.constData(), std::size_t(utf8.size())), texts_)); // the empty text codes as 0
     if (garbage_ > (std::size_t(1) << 20) && garbage_ * 2 > texts_.size())
         compactTexts();
 }

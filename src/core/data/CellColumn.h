@@ -56,8 +56,6 @@ public:
 
     // Writing the empty text where nothing is stored changes nothing.
     void set(std::int64_t row, QStringView text);
-    // The same for a text already in UTF-8.
-    void setUtf8(std::int64_t row, std::string_view utf8);
     // Empties rows 0 .. rows - 1.
     void emptyRows(std::int64_t rows);
 

@@ -42,12 +42,6 @@ void CellStore::setCell(std::int64_t col, std::int64_t row, QStringView text)
     columns_[static_cast<std::size_t>(col)].set(row, text);
 }
 
-void CellStore::reserveColumns(std::int64_t count)
-{
-    if (count > storedColumns())
-        columns_.resize(static_cast<std::size_t>(count));
-}
-
 std::int64_t CellStore::storedRows(std::int64_t col) const
 {
     const CellColumn *column = columnAt(col);

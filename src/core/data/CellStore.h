@@ -46,9 +46,6 @@ public:
     // Empties the text of every cell in the visible rectangle.
     void emptyVisibleCells();
 
-    // Makes room for count columns, so that distinct columns can then be written side by side,
-    // one thread a column.
-    void reserveColumns(std::int64_t count);
     // Bulk loading: the column replaces whatever column col held.
     void setColumn(std::int64_t col, CellColumn column);
     // Every cell that other stores replaces the one here; the others stay. Counts are other's.

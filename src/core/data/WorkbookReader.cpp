@@ -2,6 +2,7 @@
 
 #include "core/base/AppError.h"
 #include "core/base/RegularFile.h"
+#include "core/base/TextFileDecoding.h"
 #include "core/data/CompoundFile.h"
 #include "core/data/OdsReader.h"
 #include "core/data/WorkbookFault.h"
@@ -42,31 +43,22 @@ WorkbookSheet readFirstWorksheet(const QString &path, const QLocale &locale, con
             // An .xls is read whole: its streams are scattered over the file.
             if (file.size() > limits.maxUnpackedBytes)
                 throw WorkbookFault{QStringLiteral("The workbook is larger than %1 MB; it is refused.").arg(limits.maxUnpackedBytes >> 20)};
-            // A buffer of exactly the file's size: readAll reserves a third more. In blocks, the
-            // first half of the progress.
-            QByteArray bytes(file.size(), Qt::Uninitialized);
-            constexpr qint64 Block = qint64(8) << 20;
-            qint64 got = 0;
-            while (got < bytes.size()) {
-                if (limits.control)
-                    limits.control->throwIfCancelled();
-                const qint64 n = file.read(bytes.data() + got, std::min(Block, bytes.size() - got));
-                if (n < 0 || file.error() != QFileDevice::NoError)
-                    fail(path, file.errorString());
-                if (n == 0)
-                    break;
-                got += n;
-                if (limits.control)
-                    limits.control->report(got, 2 * bytes.size());
-            }
-            bytes.truncate(got);
-            // The records' reading is the second half.
-            WorkbookLimits parsing = limits;
-            LoadControl records;
+            file.close();
+            // Read as text files are, in pieces that report and watch Cancel: the first half of
+            // the progress, the records the second.
+            LoadControl reading, records;
             if (limits.control) {
-                records.cancel = limits.control->cancel;
-                records.progress = [&limits, got](std::int64_t done, std::int64_t total) {
-                    limits.control->report(got + (total > 0 ? done * got / total : 0), 2 * got);
+                reading.cancel = records.cancel = limits.control->cancel;
+                reading.progress = [&limits](std::int64_t done, std::int64_t total) {
+                    limits.control->report(done, 2 * total);
+                };
+            }
+            const QByteArray bytes = TextFile::readBytes(path, reading);
+            WorkbookLimits parsing = limits;
+            if (limits.control) {
+                const std::int64_t size = bytes.size();
+                records.progress = [&limits, size](std::int64_t done, std::int64_t total) {
+                    limits.control->report(size + (total > 0 ? done * size / total : 0), 2 * size);
                 };
                 parsing.control = &records;
             }
