@@ -104,7 +104,7 @@ std::int64_t repeatOf(std::optional<std::string_view> value)
                             .arg(kExcelMaxCols)};
 }
 
-// The part of the first table's cells that one piece of the XML gives (see XmlPieces). A guess
+// Those of the first table's cells that one piece of the XML gives (see XmlPieces). A guess
 // starts between the rows of the first table, its rows counted from where the piece begins.
 class TableCells
 {
@@ -432,7 +432,7 @@ private:
     std::string value_, text_, scratch_;
 };
 
-// total: the part's size, for progress.
+// total: the size of the XML read, for progress.
 WorkbookSheet readTable(XmlScanner::Source source, std::int64_t total, const QString &partName, const QLocale &locale,
                         const WorkbookLimits &limits)
 {

@@ -16,6 +16,6 @@ struct WorkbookImportResult
 // The store is touched only after the whole worksheet was read: on failure (AppError) it stays as it was.
 // On success the rectangle's cells are replaced, cells outside it stay, and the store ends with
 // rows + 2 visible rows and cols columns.
-// Progress is told in bytes of the part or file read; a cancel throws LoadCancelled.
+// Progress is told in bytes of the XML or file read; a cancel throws LoadCancelled.
 WorkbookImportResult importWorkbookInto(CellStore &store, const QString &path, const QLocale &locale,
                                         const LoadControl &control = {});

@@ -327,7 +327,7 @@ bool toInteger(std::string_view text, Integer &value)
 
 QString utf8Text(std::string_view bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
-// The part of a worksheet's cells that one piece of its XML gives (see XmlPieces). A guess
+// Those of a worksheet's cells that one piece of its XML gives (see XmlPieces). A guess
 // starts between rows with its rows counted from where the piece begins, until a row names
 // its number; it gives up where that cannot be told (a cell before any row, a row number after
 // counted rows).

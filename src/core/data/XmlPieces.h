@@ -125,7 +125,7 @@ public:
             if (result.error)
                 std::rethrow_exception(result.error);
             if (!result.piece)
-                break; // the part ended
+                break; // the XML ended
             const bool done = join(k, result);
             lines_ += result.lines;
             feed_.release();
@@ -178,7 +178,7 @@ private:
         }
     }
 
-    // The first piece starts the part; every other is guessed to start at a row.
+    // The first piece starts the XML; every other is guessed to start at a row.
     void guess(std::size_t index, Result &result)
     {
         const Piece &piece = *result.piece;

@@ -39,9 +39,9 @@ public:
     struct Piece
     {
         std::string_view bytes;      // UTF-8, valid while the scanner is used
-        std::int64_t offset = 0;     // of its first byte in the part
+        std::int64_t offset = 0;     // of its first byte in the whole XML
         std::int64_t linesBefore = 0;
-        bool last = true;            // ends where the part ends
+        bool last = true;            // ends where the whole XML ends
         bool utf16 = false;          // decoded from UTF-16, as its declaration may say
     };
     // The elements open between two tokens: their qualified names one after another, and the
