@@ -127,6 +127,17 @@ bool samePoints(const QVector<QPointF> &drawn, const QVector<QPointF> &expected,
         QVERIFY2(samePoints(drawn, expected, tolerance, why_), qPrintable(why_));                                      \
     } while (false)
 
+// The graph of column 1 smoothed by least squares of the degree, or its derivative.
+void drawLeastSquares(OpenedWindow &g, int degree, bool derivative)
+{
+    g.w->ComboBox1->setCurrentIndex(1);
+    g.w->RadioButton1->click();
+    chooseDegree(g.w->UpDown2, degree);
+    if (derivative)
+        g.w->CheckBox5->click();
+    g.w->consGraph->click();
+}
+
 } // namespace
 
 class TestDrawnValues : public QObject
@@ -157,12 +168,7 @@ private Q_SLOTS:
         QFETCH(int, degree);
         QFETCH(bool, derivative);
         OpenedWindow g({QStringList{"t", "0"}, QStringList{"Cubic"} + texts(sampled(cubic, cubicCount))});
-        g.w->ComboBox1->setCurrentIndex(1);
-        g.w->RadioButton1->click();
-        chooseDegree(g.w->UpDown2, degree);
-        if (derivative)
-            g.w->CheckBox5->click();
-        g.w->consGraph->click();
+        drawLeastSquares(g, degree, derivative);
 
         const Values expected = normalised(sampled(derivative ? cubicSlope : cubic, cubicCount));
         COMPARE_POINTS(chartPoints(g.w->Series1), pointsOf(sampleKeys(cubicCount), expected), 1e-9);
@@ -184,12 +190,7 @@ private Q_SLOTS:
         QFETCH(bool, derivative);
         const std::vector<long long> samples = bentColumn();
         OpenedWindow g({QStringList{"t", "0"}, QStringList{"Bent"} + texts(samples)});
-        g.w->ComboBox1->setCurrentIndex(1);
-        g.w->RadioButton1->click();
-        chooseDegree(g.w->UpDown2, degree);
-        if (derivative)
-            g.w->CheckBox5->click();
-        g.w->consGraph->click();
+        drawLeastSquares(g, degree, derivative);
 
         const ExactFit fit = exactFit(samples, degree);
         const Values expected = normalised(derivative ? fit.derivatives : fit.values);
