@@ -26,15 +26,36 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
     return path;
 }
 
-// Whatever modal dialog comes up is handed to `act` once it is open.
-void onNextDialog(std::function<void(TextImportDialog *)> act, int triesLeft = 100)
+// Answers the import dialog once it is open, polling every 20 ms. The watch ends with its scope,
+// so a watcher that found no dialog cannot answer the next step's or the next test's.
+class DialogAnswer
 {
-    QTimer::singleShot(20, [act = std::move(act), triesLeft]() mutable {
-        if (auto *dialog = qobject_cast<TextImportDialog *>(QApplication::activeModalWidget()))
-            act(dialog);
-        else if (triesLeft > 0)
-            onNextDialog(std::move(act), triesLeft - 1);
-    });
+public:
+    explicit DialogAnswer(std::function<void(TextImportDialog *)> act)
+        : act_(std::move(act))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<TextImportDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer_.stop();
+            act_(dialog);
+            if (dialog->isVisible()) // a failed check inside act_ returned early
+                dialog->reject();
+        });
+        timer_.start(20);
+    }
+
+private:
+    std::function<void(TextImportDialog *)> act_;
+    QTimer timer_;
+};
+
+// Asks for the options of `path`, with `act` answering the dialog if it comes.
+std::optional<TextTableOptions> chooseAnswering(const QString &path, std::function<void(TextImportDialog *)> act)
+{
+    const DialogAnswer answer(std::move(act));
+    return chooseTextTableOptions(path, nullptr);
 }
 
 } // namespace
@@ -86,37 +107,33 @@ private Q_SLOTS:
     void choiceIsRememberedForFilesLikeThis()
     {
         const QString path = writeFile(files_, QStringLiteral("a.csv"), "t;u\n0;1,5\n1;2,5\n");
-        onNextDialog([](TextImportDialog *dialog) {
+        const auto first = chooseAnswering(path, [](TextImportDialog *dialog) {
             dialog->findChild<QComboBox *>(QStringLiteral("RaggedBox"))->setCurrentIndex(1);
             dialog->findChild<QCheckBox *>(QStringLiteral("DontAskBox"))->setChecked(true);
             dialog->accept();
         });
-        const auto first = chooseTextTableOptions(path, nullptr);
         QVERIFY(first);
         QCOMPARE(first->ragged, RaggedRows::Report);
         QCOMPARE(first->delimiter, ';');
 
         // A file that guesses alike opens with that choice and without the dialog.
         bool asked = false;
-        onNextDialog([&asked](TextImportDialog *dialog) {
+        const QString like = writeFile(files_, QStringLiteral("b.txt"), "x;y\n2;3,5\n");
+        const auto second = chooseAnswering(like, [&asked](TextImportDialog *dialog) {
             asked = true;
             dialog->reject();
-        }, 25);
-        const QString like = writeFile(files_, QStringLiteral("b.txt"), "x;y\n2;3,5\n");
-        const auto second = chooseTextTableOptions(like, nullptr);
+        });
         QVERIFY(!asked);
         QVERIFY(second);
         QCOMPARE(second->ragged, RaggedRows::Report);
-        QTest::qWait(600); // the watcher above runs out
 
         // Another kind of file is asked about, and cancelling gives nothing.
-        onNextDialog([&asked](TextImportDialog *dialog) {
+        const QString other = writeFile(files_, QStringLiteral("c.tsv"), "x\ty\n1\t2\n");
+        QVERIFY(!chooseAnswering(other, [&asked](TextImportDialog *dialog) {
             asked = true;
             QCOMPARE(dialog->options().delimiter, '\t');
             dialog->reject();
-        });
-        const QString other = writeFile(files_, QStringLiteral("c.tsv"), "x\ty\n1\t2\n");
-        QVERIFY(!chooseTextTableOptions(other, nullptr));
+        }));
         QVERIFY(asked);
     }
 
@@ -135,12 +152,11 @@ private Q_SLOTS:
         options.hide();
 
         bool asked = false;
-        onNextDialog([&asked](TextImportDialog *dialog) {
+        QVERIFY(chooseAnswering(path, [&asked](TextImportDialog *dialog) {
             asked = true;
             dialog->findChild<QCheckBox *>(QStringLiteral("DontAskBox"))->setChecked(true);
             dialog->accept();
-        });
-        QVERIFY(chooseTextTableOptions(path, nullptr));
+        }));
         QVERIFY(asked);
         options.show();
         QVERIFY(box->isChecked());
@@ -148,26 +164,23 @@ private Q_SLOTS:
         box->click();
         QVERIFY(!TextImportMemory::dontAskAgain());
         asked = false;
-        onNextDialog([&asked](TextImportDialog *dialog) {
+        QVERIFY(!chooseAnswering(path, [&asked](TextImportDialog *dialog) {
             asked = true;
             QVERIFY(!dialog->dontAskAgain());
             dialog->reject();
-        });
-        QVERIFY(!chooseTextTableOptions(path, nullptr));
+        }));
         QVERIFY(asked);
 
         box->click();
         QVERIFY(TextImportMemory::dontAskAgain());
         asked = false;
-        onNextDialog([&asked](TextImportDialog *dialog) {
+        const auto skipped = chooseAnswering(path, [&asked](TextImportDialog *dialog) {
             asked = true;
             dialog->reject();
-        }, 25);
-        const auto skipped = chooseTextTableOptions(path, nullptr);
+        });
         QVERIFY(!asked);
         QVERIFY(skipped);
         QCOMPARE(skipped->delimiter, ';');
-        QTest::qWait(600); // the watcher above runs out
     }
 
     // The example the help pages show: a clear guess, so "don't ask again" can skip it.
