@@ -55,7 +55,7 @@ public:
     };
     // A piece read where it lies. Markup its end cuts is left unread: consumed() tells where the
     // next piece has to begin. A fragment's open elements are unknown; it ends (EndOfPiece,
-    // leftFragment()) before the end tag of one of them, and at the end of the part.
+    // leftFragment()) before the end tag of one of them, and at the end of the document.
     XmlScanner(const Piece &piece, QString partName, Context open, bool fragment);
     std::size_t consumed() const { return pos_; }
     bool leftFragment() const { return leftFragment_; }
