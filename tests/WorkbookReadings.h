@@ -1,17 +1,22 @@
 #pragma once
 // Readings of a workbook to compare: the worksheet cut before every row and read on several
-// threads must give what one reader gives reading it from start to end.
+// threads must give what one reader gives reading it from start to end; and the cells a case
+// names, against the texts it expects.
 
 #include "core/base/AppError.h"
 #include "core/data/WorkbookReader.h"
+#include "core/data/XlsxReader.h"
 
 #include <QFile>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <cstdlib>
 #include <cstring>
 #include <zip.h>
+
+using CellChecks = QList<QPair<QString, QString>>; // cell reference, expected text
 
 namespace WorkbookReadings {
 
@@ -43,6 +48,21 @@ inline QString readingOf(const QString &path, const QLocale &locale, const Workb
     } catch (const AppError &error) {
         return error.message();
     }
+}
+
+// The checked cells that read otherwise, as "B3: \"read\", not \"expected\"" each, or an empty
+// string; a reference that names no cell is listed too.
+inline QString wrongCells(const WorkbookSheet &sheet, const CellChecks &checks)
+{
+    QStringList wrong;
+    for (const auto &[ref, text] : checks) {
+        std::int64_t col = 0, row = 0;
+        if (!Xlsx::parseCellRef(ref, col, row))
+            wrong << ref + QStringLiteral(": not a cell");
+        else if (const QString read = sheet.cell(col - 1, row - 1); read != text)
+            wrong << QStringLiteral("%1: \"%2\", not \"%3\"").arg(ref, read, text);
+    }
+    return wrong.join(QStringLiteral("; "));
 }
 
 // A ZIP package of the given parts, deflated.

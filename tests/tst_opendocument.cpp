@@ -8,8 +8,6 @@
 
 #include <QtTest>
 
-using CellChecks = QList<QPair<QString, QString>>; // cell reference, expected text
-
 namespace {
 
 // A package whose content holds a table with these rows, and what may follow it.
@@ -92,12 +90,7 @@ private Q_SLOTS:
         const WorkbookSheet sheet = readFirstWorksheet(fixture(file), QLocale(QStringLiteral("de_DE")));
         QCOMPARE(sheet.rows, rows);
         QCOMPARE(sheet.cols, cols);
-        for (const auto &[ref, text] : checks) {
-            std::int64_t col = 0, row = 0;
-            QVERIFY(Xlsx::parseCellRef(ref, col, row));
-            QVERIFY2(sheet.cell(col - 1, row - 1) == text,
-                     qPrintable(ref + QStringLiteral(": \"") + sheet.cell(col - 1, row - 1) + QStringLiteral("\"")));
-        }
+        QCOMPARE(WorkbookReadings::wrongCells(sheet, checks), QString());
     }
 
     void importGoesTheWorkbookWay()
@@ -191,11 +184,7 @@ private Q_SLOTS:
         if (checks.isEmpty())
             return;
         const WorkbookSheet sheet = readFirstWorksheet(path, german, inPieces());
-        for (const auto &[ref, text] : checks) {
-            std::int64_t col = 0, row = 0;
-            QVERIFY(Xlsx::parseCellRef(ref, col, row));
-            QCOMPARE(sheet.cell(col - 1, row - 1), text);
-        }
+        QCOMPARE(WorkbookReadings::wrongCells(sheet, checks), QString());
         WorkbookLimits few = whole();
         few.maxCells = 500;
         QCOMPARE(readingOf(path, german, inPieces(few)), readingOf(path, german, few));

@@ -12,8 +12,6 @@
 
 #include <QtTest>
 
-using CellChecks = QList<QPair<QString, QString>>; // cell reference, expected text
-
 namespace {
 
 constexpr auto kSheetPart = "xl/worksheets/sheet1.xml";
@@ -254,12 +252,7 @@ private Q_SLOTS:
         const WorkbookSheet sheet = readFirstWorksheet(fixture(file), QLocale(locale));
         QCOMPARE(sheet.rows, rows);
         QCOMPARE(sheet.cols, cols);
-        for (const auto &[ref, text] : checks) {
-            std::int64_t col = 0, row = 0;
-            QVERIFY(Xlsx::parseCellRef(ref, col, row));
-            QVERIFY2(sheet.cell(col - 1, row - 1) == text,
-                     qPrintable(ref + QStringLiteral(": \"") + sheet.cell(col - 1, row - 1) + QStringLiteral("\"")));
-        }
+        QCOMPARE(WorkbookReadings::wrongCells(sheet, checks), QString());
         using namespace WorkbookReadings;
         QCOMPARE(readingOf(fixture(file), QLocale(locale), inPieces()), readingOf(fixture(file), QLocale(locale), whole()));
     }
@@ -582,11 +575,7 @@ private Q_SLOTS:
         if (checks.isEmpty())
             return;
         const WorkbookSheet sheet = readFirstWorksheet(path, QLocale::c(), inPieces());
-        for (const auto &[ref, text] : checks) {
-            std::int64_t col = 0, row = 0;
-            QVERIFY(Xlsx::parseCellRef(ref, col, row));
-            QCOMPARE(sheet.cell(col - 1, row - 1), text);
-        }
+        QCOMPARE(WorkbookReadings::wrongCells(sheet, checks), QString());
         // The budget is spent at the same cell, whatever the pieces.
         for (const std::int64_t cells : {std::int64_t(7), std::int64_t(700)}) {
             WorkbookLimits few = whole();
