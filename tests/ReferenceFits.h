@@ -16,10 +16,12 @@ inline Quad absolute(Quad v) { return v < 0 ? -v : v; }
 
 // Runs work(slice, first, last) over [0, n) cut into a fixed number of slices, one thread
 // each: soft-float quadruple arithmetic is slow, and sums added slice by slice stay the same.
+// A caller keeps one partial result per slice.
+constexpr std::size_t Slices = 32;
+
 template<class Work>
 void inSlices(std::size_t n, Work work)
 {
-    constexpr std::size_t Slices = 32;
     std::vector<std::thread> threads;
     for (std::size_t slice = 0; slice < Slices; ++slice)
         threads.emplace_back([=, &work] { work(slice, n * slice / Slices, n * (slice + 1) / Slices); });
@@ -47,7 +49,7 @@ Errors measure(const std::vector<double> &values, const std::vector<double> &der
     {
         Quad valueRange = 0, slopeRange = 0, valueError = 0, slopeError = 0;
     };
-    std::vector<Slice> slices(32);
+    std::vector<Slice> slices(Slices);
     inSlices(count, [&](std::size_t index, std::size_t first, std::size_t last) {
         Slice &slice = slices[index];
         for (std::size_t k = first; k < last; ++k) {
@@ -92,7 +94,7 @@ inline Errors leastSquaresErrors(const std::vector<double> &y, int degree, const
         norm[j] = norm[j - 1] * beta[j];
     }
     auto abscissa = [&](std::size_t k) { return (2 * static_cast<Quad>(k) - span) / span; };
-    std::vector<std::vector<Quad>> partial(32, std::vector<Quad>(terms, 0));
+    std::vector<std::vector<Quad>> partial(Slices, std::vector<Quad>(terms, 0));
     inSlices(n, [&](std::size_t slice, std::size_t first, std::size_t last) {
         std::vector<Quad> &sums = partial[slice];
         for (std::size_t k = first; k < last; ++k) {
