@@ -225,11 +225,15 @@ int answer(const Request &request)
     return Success;
 }
 
+bool noDisplay()
+{
+    return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+           && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+}
+
 void choosePlatform(const Request &request)
 {
-    if (!request.isExport() || qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        return;
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (request.isExport() && noDisplay())
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 

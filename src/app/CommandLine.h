@@ -49,6 +49,9 @@ Request parse(const QStringList &arguments);
 // Carries out a request that needs no window, printing its answer; returns the exit status.
 int answer(const Request &request);
 
+// Neither a display to reach nor a platform the user chose.
+bool noDisplay();
+
 // An export needs no display: without one, the offscreen platform is chosen before the
 // application starts (unless the user chose a platform).
 void choosePlatform(const Request &request);

@@ -176,7 +176,7 @@ QString DelayPortraitTab::estimatesNote(const delay::DelayEstimates &estimates, 
         rule = russian ? QStringLiteral("автокорреляция < 0") : QStringLiteral("autocorrelation < 0");
     else
         rule = russian ? QStringLiteral("нет минимума") : QStringLiteral("no minimum");
-    QString note = (russian ? QStringLiteral("τ = %1 (%2)") : QStringLiteral("τ = %1 (%2)")).arg(estimates.choice.tau).arg(rule);
+    QString note = QStringLiteral("τ = %1 (%2)").arg(estimates.choice.tau).arg(rule);
     if (estimates.cao.suggested > 0)
         note += (russian ? QStringLiteral("\nРазмерность (Као): %1") : QStringLiteral("\nDimension (Cao): %1"))
                     .arg(estimates.cao.suggested);
@@ -215,17 +215,12 @@ void DelayPortraitTab::construct()
         throw;
     }
     const delay::DelayEstimates &estimates = portrait_.estimates();
-    if (outcome != DelayPortrait::Outcome::Built)
+    if (outcome != DelayPortrait::Outcome::Built) {
         plots_->clear();
-    if (outcome == DelayPortrait::Outcome::Refused) {
         form_.Label22->clear();
         ended();
-        Messages::show(Messages::Kind::Error, problemText(estimates.problem, estimates.choice.tau, russian()));
-        return;
-    }
-    if (outcome == DelayPortrait::Outcome::NoNumber) {
-        form_.Label22->clear();
-        ended();
+        if (outcome == DelayPortrait::Outcome::Refused)
+            Messages::show(Messages::Kind::Error, problemText(estimates.problem, estimates.choice.tau, russian()));
         return;
     }
     form_.Label22->setText(estimatesNote(estimates, russian()));

@@ -240,14 +240,23 @@ void FastCurve::setReadout(const ChartReadout::PortraitCurve &curve)
     index_.clear();
 }
 
-void FastCurve::syncIndex() const
+namespace {
+
+// Point i of a curve as the index sees it: (key, value).
+auto pointReader(const QCPCurveDataContainer &data)
 {
-    const auto begin = mDataContainer->constBegin();
-    const std::size_t count = static_cast<std::size_t>(mDataContainer->size());
-    auto pointAt = [begin](std::size_t i) {
+    return [begin = data.constBegin()](std::size_t i) {
         const QCPCurveData &d = *(begin + static_cast<std::ptrdiff_t>(i));
         return QPointF(d.key, d.value);
     };
+}
+
+} // namespace
+
+void FastCurve::syncIndex() const
+{
+    const std::size_t count = static_cast<std::size_t>(mDataContainer->size());
+    const auto pointAt = pointReader(*mDataContainer);
     const std::size_t indexed = index_.size();
     if (indexed > 0 && (count < indexed || pointAt(0) != indexedFirst_ || pointAt(indexed - 1) != indexedLast_))
         index_.clear();
@@ -261,11 +270,7 @@ void FastCurve::syncIndex() const
 NearestPoint::Hit FastCurve::nearest(double x, double y, NearestPoint::Scale scale) const
 {
     syncIndex();
-    const auto begin = mDataContainer->constBegin();
-    return index_.nearest(x, y, scale, [begin](std::size_t i) {
-        const QCPCurveData &d = *(begin + static_cast<std::ptrdiff_t>(i));
-        return QPointF(d.key, d.value);
-    });
+    return index_.nearest(x, y, scale, pointReader(*mDataContainer));
 }
 
 bool FastCurve::drawsFast() const

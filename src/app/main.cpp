@@ -63,9 +63,8 @@ int main(int argc, char *argv[])
     // offscreen platform, chosen before QApplication starts.
     const CommandLine::Request early = CommandLine::parse(argumentsOf(argc, argv));
     // Without any display an unknown option cannot be one of Qt's that opens a window.
-    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-                           && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
-    if (early.command != CommandLine::Command::Window && !early.isExport() && (!early.unknownOption || noDisplay)) {
+    if (early.command != CommandLine::Command::Window && !early.isExport()
+        && (!early.unknownOption || CommandLine::noDisplay())) {
         QCoreApplication app(argc, argv);
         return CommandLine::answer(early);
     }
