@@ -7,6 +7,7 @@
 #include "app/Main.h"
 #include "app/Options.h"
 #include "app/UpDown.h"
+#include "app/VespralChart.h"
 #include "app/SettingsStore.h"
 #include "app/WidgetFactory.h"
 
@@ -217,6 +218,9 @@ private Q_SLOTS:
         verifyAllTargets(Language::Russian);
         QVERIFY(Form4->RadioButton4->isChecked());
         QCOMPARE(Form4->RadioButton4->text(), QStringLiteral("Русский"));
+        // Every chart's point read-out, the delay portrait's included.
+        for (VespralChart *chart : {w->Chart1, w->Chart2, w->Chart3, w->Chart4})
+            QCOMPARE(chart->readoutLanguage(), ChartReadout::Language::Russian);
 
         // The About menu item has its own spelling; the About box and the hint have the right one.
         QCOMPARE(w->Help1->text(), QStringLiteral("О прграмме"));

@@ -220,7 +220,7 @@ void applyLanguage(Language language)
     if (Form1) {
         const auto readout = language == Language::Russian ? ChartReadout::Language::Russian
                                                            : ChartReadout::Language::English;
-        for (VespralChart *chart : {Form1->Chart1, Form1->Chart2, Form1->Chart3})
+        for (VespralChart *chart : {Form1->Chart1, Form1->Chart2, Form1->Chart3, Form1->Chart4})
             chart->setReadoutLanguage(readout);
     }
     if (language == Language::Russian && Form4)

@@ -103,6 +103,7 @@ public:
     // nearest curve, what it stands for. Its text, empty while none is shown.
     QString readoutText() const;
     void setReadoutLanguage(ChartReadout::Language language) { readoutLanguage_ = language; }
+    ChartReadout::Language readoutLanguage() const { return readoutLanguage_; }
     // Shows the read-out for the pointer at pos (widget pixels), as a mouse move does.
     void showReadoutAt(const QPoint &pos);
     void hideReadout();
