@@ -129,10 +129,18 @@ private Q_SLOTS:
         QCOMPARE(w.StringGrid1->cell(1, 2), QStringLiteral("2.5"));
         QVERIFY(w.windowTitle().endsWith(QStringLiteral(" - Pasted table")));
 
-        QGuiApplication::clipboard()->setText(QStringLiteral("   "));
-        runGuarded([&w] { w.PasteTableActionExecute(); });
-        QCOMPARE(messages.last(), QStringLiteral("The clipboard holds no table."));
-        QCOMPARE(chooserItems(w.ComboBox1), QStringList({"Time", "Value"}));
+        // Blanks only, or nothing at all: no table, and the pasted one stays.
+        for (const QString &text : {QStringLiteral("   "), QString()}) {
+            messages.shown.clear();
+            if (text.isNull())
+                QGuiApplication::clipboard()->clear();
+            else
+                QGuiApplication::clipboard()->setText(text);
+            runGuarded([&w] { w.PasteTableActionExecute(); });
+            QCOMPARE(messages.last(), QStringLiteral("The clipboard holds no table."));
+            QCOMPARE(chooserItems(w.ComboBox1), QStringList({"Time", "Value"}));
+            QCOMPARE(w.StringGrid1->cell(1, 2), QStringLiteral("2.5"));
+        }
     }
 
     void recentFilesSurviveARestart()

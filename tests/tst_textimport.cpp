@@ -1,7 +1,8 @@
 #include "TestSupport.h"
 
+#include "app/Main.h"
 #include "app/Options.h"
-#include "app/PasteTable.h"
+#include "app/StringGrid.h"
 #include "app/TextImportDialog.h"
 #include "core/data/CellStore.h"
 #include "core/data/FileKind.h"
@@ -9,7 +10,6 @@
 #include "core/project/RecentFiles.h"
 
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QTableWidget>
@@ -201,37 +201,19 @@ private Q_SLOTS:
         QCOMPARE(store.cell(1, 0), QStringLiteral("Supply temperature, °C"));
     }
 
+    // Opened through the window: lines that did not split like the others are named in a warning.
     void openingReportsLinesLeftOut()
     {
         TextImportMemory::setDontAskAgain(true);
         const QString path = writeFile(files_, QStringLiteral("bad.csv"), "a,b\n1,2\n3,4,5\n6,7\n");
         MessageRecorder messages;
-        CellStore store;
-        const auto result = openTextTable(store, path, nullptr);
-        QVERIFY(result);
-        QCOMPARE(result->rows, 3);
-        QCOMPARE(store.cell(1, 2), QStringLiteral("7"));
+        TForm1 w;
+        runGuarded([&] { w.openDataBaseFile(path, OpenedTable::Kind::TextTable); });
+        QCOMPARE(w.StringGrid1->rowCount(), 3);
+        QCOMPARE(w.StringGrid1->cell(1, 2), QStringLiteral("7"));
         QCOMPARE(messages.shown.size(), 1);
         QCOMPARE(messages.shown.front().first, Messages::Kind::Warning);
         QVERIFY2(messages.last().contains(QStringLiteral("Line 3: \"3,4,5\"")), qPrintable(messages.last()));
-    }
-
-    void pasteTakesTheClipboard()
-    {
-        CellStore store;
-        QGuiApplication::clipboard()->setText(QStringLiteral("Time\tU\n0\t1,5\n1\t2,5\n"));
-        const TextTableImportResult result = pasteTable(store);
-        QCOMPARE(result.cols, 2);
-        QCOMPARE(store.cell(1, 0), QStringLiteral("U"));
-        QCOMPARE(store.cell(1, 2), QStringLiteral("2,5"));
-        QGuiApplication::clipboard()->clear();
-        try {
-            pasteTable(store);
-            QFAIL("an empty clipboard pasted");
-        } catch (const AppError &error) {
-            QCOMPARE(error.message(), QStringLiteral("The clipboard holds no table."));
-        }
-        QCOMPARE(store.cell(1, 0), QStringLiteral("U"));
     }
 
     void recentFilesSurviveARestart()

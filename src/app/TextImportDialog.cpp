@@ -209,14 +209,3 @@ std::optional<TextTableOptions> chooseTextTableOptions(const QString &path, QWid
     TextImportMemory::remember(guess, dialog.options(), dialog.dontAskAgain());
     return dialog.options();
 }
-
-std::optional<TextTableImportResult> openTextTable(CellStore &store, const QString &path, QWidget *parent)
-{
-    const auto options = chooseTextTableOptions(path, parent);
-    if (!options)
-        return std::nullopt;
-    TextTableImportResult result = importTextTableFile(store, path, *options);
-    if (result.problemCount > 0)
-        Messages::show(Messages::Kind::Warning, result.problemMessage());
-    return result;
-}

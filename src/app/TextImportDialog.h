@@ -57,7 +57,3 @@ private:
 // remembered for such files) when the user said not to ask again and the guess is clear.
 // Nothing when the dialog is cancelled. Throws AppError when the file cannot be read.
 std::optional<TextTableOptions> chooseTextTableOptions(const QString &path, QWidget *parent);
-
-// Opens a text table into the store with the options chosen so; lines that were left out are
-// shown in a warning. Nothing when cancelled; on failure (AppError) the store is unchanged.
-std::optional<TextTableImportResult> openTextTable(CellStore &store, const QString &path, QWidget *parent);
