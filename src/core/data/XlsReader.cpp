@@ -1,6 +1,7 @@
 #include "core/data/XlsReader.h"
 
 #include "core/base/NumberText.h"
+#include "core/base/ParallelFor.h"
 #include "core/data/CellText.h"
 #include "core/data/CompoundFile.h"
 #include "core/data/StringPool.h"
@@ -11,7 +12,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
-#include <thread>
+#include <exception>
 
 namespace {
 
@@ -418,10 +419,10 @@ private:
         for (const int format : xfFormats_)
             isDate(format); // fills the cache the pieces only read
         cells.piece = true;
-        const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+        const int threads = std::min(4, defaultThreadCount());
         std::vector<qsizetype> bounds{begin};
         const qsizetype step = (stream_.size() - begin) / threads;
-        for (unsigned i = 1; i < threads; ++i) {
+        for (int i = 1; i < threads; ++i) {
             const qsizetype at = cellRunFrom(std::max(bounds.back() + 1, begin + step * i));
             if (at < 0)
                 break;
@@ -442,20 +443,15 @@ private:
         }
         std::vector<SubstreamEnd> ends(count);
         std::vector<std::exception_ptr> errors(count);
-        const auto readPiece = [this, &pieces, &ends, &errors, &bounds](std::size_t i) {
+        // Each piece keeps its own error: which one stands is decided in stream order below.
+        parallelFor(count, static_cast<int>(count), [&](std::size_t i) {
             try {
                 RecordCursor piece(stream_, bounds[i], bounds[i + 1]);
                 ends[i] = readSubstream(pieces[i], piece);
             } catch (...) {
                 errors[i] = std::current_exception();
             }
-        };
-        std::vector<std::thread> workers;
-        for (std::size_t i = 1; i < count; ++i)
-            workers.emplace_back(readPiece, i);
-        readPiece(0);
-        for (std::thread &worker : workers)
-            worker.join();
+        });
 
         // In stream order, as reading in one go would meet them: the first error stands, the
         // pieces after the worksheet's EOF are not the sheet's.
