@@ -29,6 +29,8 @@ enum : quint16 {
 
 enum : quint16 { kGlobals = 0x0005, kWorksheet = 0x0010, kWorkspace = 0x0100 };
 
+bool isBof(quint16 id) { return id == kBof || id == kBof2 || id == kBof3 || id == kBof4; }
+
 [[noreturn]] void damaged(const QString &why)
 {
     throw WorkbookFault{QStringLiteral("The workbook is damaged: %1.").arg(why)};
@@ -344,8 +346,6 @@ public:
     }
 
 private:
-    static bool isBof(quint16 id) { return id == kBof || id == kBof2 || id == kBof3 || id == kBof4; }
-
     quint16 startSubstream(const Record &record)
     {
         const Body body(record.id, record.data);
@@ -390,7 +390,7 @@ private:
         int depth = 0;
         while (afterGlobals.next(record)) {
             if (isBof(record.id)) {
-                if (depth == 0 && Body(record.id, record.data).size() >= 4 && Body(record.id, record.data).u16(2) == kWorksheet)
+                if (depth == 0 && isWorksheetBof(record.offset))
                     return record.offset;
                 ++depth;
             } else if (record.id == kEof && depth > 0) {
@@ -694,8 +694,7 @@ private:
     {
         if (biff_ == 2)
             return body.u8(5) & 0x3F;
-        const quint16 xf = body.u16(4);
-        return xf < xfFormats_.size() ? xfFormats_[xf] : -1;
+        return formatOfXf(body.u16(4));
     }
     int formatOfXf(quint16 xf) const { return xf < xfFormats_.size() ? xfFormats_[xf] : -1; }
     // Where a cell's value begins: BIFF2 has three attribute bytes, later versions an XF index.
@@ -867,8 +866,7 @@ bool isBareBiff(QByteArrayView bytes)
     const quint16 id = qFromLittleEndian<quint16>(bytes.data());
     const quint16 length = qFromLittleEndian<quint16>(bytes.data() + 2);
     const quint16 type = qFromLittleEndian<quint16>(bytes.data() + 6);
-    const bool bof = id == kBof2 || id == kBof3 || id == kBof4 || id == kBof;
-    return bof && length >= 4 && length <= 20 && (type == kGlobals || type == kWorksheet || type == 0x0020 || type == 0x0040 || type == kWorkspace);
+    return isBof(id) && length >= 4 && length <= 20 && (type == kGlobals || type == kWorksheet || type == 0x0020 || type == 0x0040 || type == kWorkspace);
 }
 
 WorkbookSheet readStream(QByteArrayView stream, int defaultBiff, const QLocale &locale, const WorkbookLimits &limits)
