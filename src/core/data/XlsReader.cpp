@@ -33,7 +33,7 @@ bool isBof(quint16 id) { return id == kBof || id == kBof2 || id == kBof3 || id =
 
 [[noreturn]] void damaged(const QString &why)
 {
-    throw WorkbookFault{QStringLiteral("The workbook is damaged: %1.").arg(why)};
+    throw damagedWorkbook(why);
 }
 
 QString recordName(quint16 id)
