@@ -454,14 +454,32 @@ int generalAscii(const Digits &d, char *out)
     return n;
 }
 
-QString generalText(const Digits &d, QChar decimalPoint)
+// generalAscii with the given separator; out holds what it writes.
+int writeDigits(const Digits &d, QChar decimalPoint, char16_t *out)
 {
     char ascii[48];
     const int n = generalAscii(d, ascii);
-    char16_t out[48];
     for (int i = 0; i < n; ++i)
         out[i] = ascii[i] == '.' ? decimalPoint.unicode() : char16_t(ascii[i]);
+    return n;
+}
+
+QString generalText(const Digits &d, QChar decimalPoint)
+{
+    char16_t out[48];
+    const int n = writeDigits(d, decimalPoint, out);
     return QString(reinterpret_cast<const QChar *>(out), n);
+}
+
+// The digits of the text a file wrote for a value that is not special, else of the value itself.
+// Subnormals carry fewer bits than the rounding of the text counts on.
+Digits writtenDigitsOf(double value, std::string_view written)
+{
+    Digits d;
+    if (std::abs(value) < 1e-300 || !digitsOfText(written, d) || !roundTextDigits(d))
+        return fifteenDigitsOf(value);
+    d.negative = value < 0;
+    return d;
 }
 
 // The special values' texts; nullptr for a value written with digits.
@@ -480,17 +498,13 @@ const char *specialText(double value)
 
 int writeGeneral(double value, QChar decimalPoint, char16_t *out)
 {
-    char ascii[48];
-    int n = 0;
     if (const char *special = specialText(value)) {
+        int n = 0;
         for (; special[n]; ++n)
-            ascii[n] = special[n];
-    } else {
-        n = generalAscii(fifteenDigitsOf(value), ascii);
+            out[n] = char16_t(special[n]);
+        return n;
     }
-    for (int i = 0; i < n; ++i)
-        out[i] = ascii[i] == '.' ? decimalPoint.unicode() : char16_t(ascii[i]);
-    return n;
+    return writeDigits(fifteenDigitsOf(value), decimalPoint, out);
 }
 
 QString formatGeneral(double value, QChar decimalPoint)
@@ -502,28 +516,20 @@ QString formatGeneral(double value, QChar decimalPoint)
 
 QString formatGeneral(double value, QChar decimalPoint, std::string_view written)
 {
-    // Subnormals carry fewer bits than the rounding above counts on.
-    Digits d;
-    if (!std::isfinite(value) || std::abs(value) < 1e-300 || !digitsOfText(written, d) || !roundTextDigits(d))
-        return formatGeneral(value, decimalPoint);
-    d.negative = value < 0;
-    return generalText(d, decimalPoint);
+    if (const char *special = specialText(value))
+        return QString::fromLatin1(special);
+    return generalText(writtenDigitsOf(value, written), decimalPoint);
 }
 
 std::size_t formatGeneralUtf8(double value, std::string_view decimalPoint, std::string_view written, char *out)
 {
-    Digits d;
     if (const char *special = specialText(value)) {
         const std::size_t n = std::strlen(special);
         std::memcpy(out, special, n);
         return n;
     }
-    if (std::abs(value) < 1e-300 || !digitsOfText(written, d) || !roundTextDigits(d))
-        d = fifteenDigitsOf(value);
-    else
-        d.negative = value < 0;
     char ascii[48];
-    const int n = generalAscii(d, ascii);
+    const int n = generalAscii(writtenDigitsOf(value, written), ascii);
     std::size_t size = 0;
     for (int i = 0; i < n; ++i) {
         if (ascii[i] == '.') {

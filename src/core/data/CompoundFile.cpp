@@ -28,7 +28,7 @@ void appendWords(std::vector<std::uint32_t> &to, const QByteArray &data)
 
 void CompoundFile::damaged(const QString &why)
 {
-    throw WorkbookFault{QStringLiteral("The workbook is damaged: %1.").arg(why)};
+    throw damagedWorkbook(why);
 }
 
 CompoundFile::CompoundFile(QByteArray file) : file_(std::move(file))

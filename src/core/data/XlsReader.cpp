@@ -1,6 +1,7 @@
 #include "core/data/XlsReader.h"
 
 #include "core/base/NumberText.h"
+#include "core/base/ParallelFor.h"
 #include "core/data/CellText.h"
 #include "core/data/CompoundFile.h"
 #include "core/data/StringPool.h"
@@ -11,7 +12,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
-#include <thread>
+#include <exception>
 
 namespace {
 
@@ -28,9 +29,11 @@ enum : quint16 {
 
 enum : quint16 { kGlobals = 0x0005, kWorksheet = 0x0010, kWorkspace = 0x0100 };
 
+bool isBof(quint16 id) { return id == kBof || id == kBof2 || id == kBof3 || id == kBof4; }
+
 [[noreturn]] void damaged(const QString &why)
 {
-    throw WorkbookFault{QStringLiteral("The workbook is damaged: %1.").arg(why)};
+    throw damagedWorkbook(why);
 }
 
 QString recordName(quint16 id)
@@ -343,8 +346,6 @@ public:
     }
 
 private:
-    static bool isBof(quint16 id) { return id == kBof || id == kBof2 || id == kBof3 || id == kBof4; }
-
     quint16 startSubstream(const Record &record)
     {
         const Body body(record.id, record.data);
@@ -389,7 +390,7 @@ private:
         int depth = 0;
         while (afterGlobals.next(record)) {
             if (isBof(record.id)) {
-                if (depth == 0 && Body(record.id, record.data).size() >= 4 && Body(record.id, record.data).u16(2) == kWorksheet)
+                if (depth == 0 && isWorksheetBof(record.offset))
                     return record.offset;
                 ++depth;
             } else if (record.id == kEof && depth > 0) {
@@ -418,10 +419,10 @@ private:
         for (const int format : xfFormats_)
             isDate(format); // fills the cache the pieces only read
         cells.piece = true;
-        const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+        const int threads = std::min(4, defaultThreadCount());
         std::vector<qsizetype> bounds{begin};
         const qsizetype step = (stream_.size() - begin) / threads;
-        for (unsigned i = 1; i < threads; ++i) {
+        for (int i = 1; i < threads; ++i) {
             const qsizetype at = cellRunFrom(std::max(bounds.back() + 1, begin + step * i));
             if (at < 0)
                 break;
@@ -442,20 +443,15 @@ private:
         }
         std::vector<SubstreamEnd> ends(count);
         std::vector<std::exception_ptr> errors(count);
-        const auto readPiece = [this, &pieces, &ends, &errors, &bounds](std::size_t i) {
+        // Each piece keeps its own error: which one stands is decided in stream order below.
+        parallelFor(count, static_cast<int>(count), [&](std::size_t i) {
             try {
                 RecordCursor piece(stream_, bounds[i], bounds[i + 1]);
                 ends[i] = readSubstream(pieces[i], piece);
             } catch (...) {
                 errors[i] = std::current_exception();
             }
-        };
-        std::vector<std::thread> workers;
-        for (std::size_t i = 1; i < count; ++i)
-            workers.emplace_back(readPiece, i);
-        readPiece(0);
-        for (std::thread &worker : workers)
-            worker.join();
+        });
 
         // In stream order, as reading in one go would meet them: the first error stands, the
         // pieces after the worksheet's EOF are not the sheet's.
@@ -698,8 +694,7 @@ private:
     {
         if (biff_ == 2)
             return body.u8(5) & 0x3F;
-        const quint16 xf = body.u16(4);
-        return xf < xfFormats_.size() ? xfFormats_[xf] : -1;
+        return formatOfXf(body.u16(4));
     }
     int formatOfXf(quint16 xf) const { return xf < xfFormats_.size() ? xfFormats_[xf] : -1; }
     // Where a cell's value begins: BIFF2 has three attribute bytes, later versions an XF index.
@@ -871,8 +866,7 @@ bool isBareBiff(QByteArrayView bytes)
     const quint16 id = qFromLittleEndian<quint16>(bytes.data());
     const quint16 length = qFromLittleEndian<quint16>(bytes.data() + 2);
     const quint16 type = qFromLittleEndian<quint16>(bytes.data() + 6);
-    const bool bof = id == kBof2 || id == kBof3 || id == kBof4 || id == kBof;
-    return bof && length >= 4 && length <= 20 && (type == kGlobals || type == kWorksheet || type == 0x0020 || type == 0x0040 || type == kWorkspace);
+    return isBof(id) && length >= 4 && length <= 20 && (type == kGlobals || type == kWorksheet || type == 0x0020 || type == 0x0040 || type == kWorkspace);
 }
 
 WorkbookSheet readStream(QByteArrayView stream, int defaultBiff, const QLocale &locale, const WorkbookLimits &limits)
