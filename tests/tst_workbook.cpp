@@ -514,6 +514,28 @@ private Q_SLOTS:
         }
     }
 
+    // Shared strings are charged as if held in UTF-16, whatever a reader keeps them in: the
+    // four of these files ("Time", "Voltage", "Current", "not read") cost 4 * 8 + 2 * 26 bytes.
+    void budgetCountsSharedStrings_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow(".xlsx, kept in UTF-8") << "numeric.xlsx";
+        QTest::newRow(".xls, kept in UTF-16") << "numeric.xls";
+    }
+
+    void budgetCountsSharedStrings()
+    {
+        QFETCH(QString, file);
+        WorkbookLimits limits;
+        limits.maxStoredBytes = 83;
+        const QString refused = failureOf(fixture(file), limits);
+        QVERIFY2(refused.endsWith(QStringLiteral("The workbook's shared strings take more than 0 MB; it is refused.")),
+                 qPrintable(refused));
+        limits.maxStoredBytes = 84; // the strings fit; the cells do not
+        const QString cells = failureOf(fixture(file), limits);
+        QVERIFY2(cells.endsWith(QStringLiteral("The worksheet's cells take more than 0 MB; it is refused.")), qPrintable(cells));
+    }
+
     // Pieces of a worksheet are read side by side, each guessed to follow a row; where a guess
     // cannot hold, the reading goes on in order. Either way the cells and the first error are
     // those of one reader: compared here for sheets cut before every row, and in long tags and

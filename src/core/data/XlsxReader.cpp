@@ -2,6 +2,7 @@
 
 #include "core/base/NumberText.h"
 #include "core/data/CellText.h"
+#include "core/data/StringPool.h"
 #include "core/data/WorkbookFault.h"
 #include "core/data/XmlPart.h"
 #include "core/data/XmlPieces.h"
@@ -213,38 +214,6 @@ std::vector<bool> readDateStyles(ZipArchive &zip, const QString &name)
     return dateStyles;
 }
 
-// The shared strings in UTF-8, as the cells will hold them, in one buffer: a table of millions
-// of short or empty strings costs its bytes and an offset each, charged to the import's budget
-// as if held in UTF-16.
-class SharedStrings
-{
-public:
-    explicit SharedStrings(std::int64_t maxBytes) : maxBytes_(maxBytes) {}
-
-    void append(std::string_view text, std::int64_t utf16Length)
-    {
-        utf16Units_ += utf16Length;
-        const auto bytes = static_cast<std::int64_t>((begins_.size() + 1) * sizeof(std::uint64_t)) + 2 * utf16Units_;
-        if (bytes > maxBytes_)
-            throw WorkbookFault{QStringLiteral("The workbook's shared strings take more than %1 MB; it is refused.").arg(maxBytes_ >> 20)};
-        begins_.push_back(chars_.size());
-        chars_.append(text);
-    }
-    std::size_t size() const { return begins_.size(); }
-    std::string_view at(std::size_t index) const
-    {
-        const std::uint64_t begin = begins_[index];
-        const std::uint64_t end = index + 1 < begins_.size() ? begins_[index + 1] : chars_.size();
-        return std::string_view(chars_).substr(begin, end - begin);
-    }
-
-private:
-    std::int64_t maxBytes_;
-    std::int64_t utf16Units_ = 0;
-    std::string chars_;
-    std::vector<std::uint64_t> begins_;
-};
-
 // A string item as its text reads: escapes replaced; bytes that are no UTF-8 replaced as Qt
 // replaces them. Returns the UTF-16 length.
 std::int64_t itemText(std::string &text)
@@ -260,9 +229,9 @@ std::int64_t itemText(std::string &text)
     return decoded.size();
 }
 
-SharedStrings readSharedStrings(ZipArchive &zip, const QString &name, const WorkbookLimits &limits)
+Utf8StringPool readSharedStrings(ZipArchive &zip, const QString &name, const WorkbookLimits &limits)
 {
-    SharedStrings strings(limits.maxStoredBytes);
+    Utf8StringPool strings(limits.maxStoredBytes);
     if (name.isEmpty() || !zip.contains(name))
         return strings;
     const auto part = zip.open(name);
@@ -340,7 +309,7 @@ public:
         std::string decimalPoint; // UTF-8
         bool date1904 = false;
         std::vector<bool> dateStyles;
-        SharedStrings sharedStrings{0};
+        Utf8StringPool sharedStrings{0};
     };
 
     SheetCells(const Setup &setup, bool fragment)
@@ -540,7 +509,7 @@ private:
     {
         switch (type_) {
         case Type::Shared: {
-            const SharedStrings &strings = setup_->sharedStrings;
+            const Utf8StringPool &strings = setup_->sharedStrings;
             std::uint64_t index = 0;
             if (!toInteger(value, index) || index >= strings.size())
                 throw WorkbookFault{QStringLiteral("The workbook is damaged (a cell refers to shared string %1 of %2).")

@@ -22,18 +22,6 @@ bool isNameByte(char c)
 
 } // namespace
 
-std::int64_t linesIn(std::string_view bytes)
-{
-    std::int64_t lines = 0;
-    const char *p = bytes.data();
-    const char *end = p + bytes.size();
-    while ((p = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))))) {
-        ++lines;
-        ++p;
-    }
-    return lines;
-}
-
 int workerCount(int asked) { return asked > 0 ? asked : std::clamp(defaultThreadCount() - 2, 1, 8); }
 
 Feed::Feed(XmlScanner::Source source, std::string localName, std::size_t pieceBytes, std::size_t ahead)

@@ -82,8 +82,6 @@ private:
     std::thread thread_; // last: it starts once everything above exists
 };
 
-// Newlines in bytes: for the line numbers of messages.
-std::int64_t linesIn(std::string_view bytes);
 // Worker threads for a part as asked, or every core but the inflating one and this, at most 8.
 int workerCount(int asked);
 
@@ -182,7 +180,7 @@ private:
     void guess(std::size_t index, Result &result)
     {
         const Piece &piece = *result.piece;
-        result.lines = linesIn(piece.view());
+        result.lines = XmlScanner::linesIn(piece.view());
         try {
             Reader &reader = result.reader.emplace(setup_, index > 0);
             XmlScanner xml(XmlScanner::Piece{piece.view(), piece.offset, 0, piece.last, piece.utf16}, partName_, {}, index > 0);
@@ -244,7 +242,7 @@ private:
             return false;
         // The guess stopped before the end of what it could know: the rest in order.
         return readInOrder(all.substr(result.consumed), piece.offset + static_cast<std::int64_t>(result.consumed),
-                           lines_ + linesIn(all.substr(0, result.consumed)), piece);
+                           lines_ + XmlScanner::linesIn(all.substr(0, result.consumed)), piece);
     }
 
     bool readInOrder(std::string_view bytes, std::int64_t offset, std::int64_t linesBefore, const Piece &piece)
@@ -258,7 +256,7 @@ private:
         if (!rest.empty()) {
             carry_.assign(rest.data(), rest.size());
             carryOffset_ = offset + static_cast<std::int64_t>(xml.consumed());
-            carryLines_ = linesBefore + linesIn(bytes.substr(0, xml.consumed()));
+            carryLines_ = linesBefore + XmlScanner::linesIn(bytes.substr(0, xml.consumed()));
         }
         return false;
     }

@@ -169,17 +169,6 @@ void appendDecoded(std::string &out, std::string_view raw, bool attribute)
     }
 }
 
-// Worksheets have few line breaks, so memchr beats looking at every byte.
-std::int64_t linesIn(const char *p, const char *end)
-{
-    std::int64_t lines = 0;
-    while ((p = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))))) {
-        ++lines;
-        ++p;
-    }
-    return lines;
-}
-
 QString shown(std::string_view bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
 // A UTF-16 part handed over as UTF-8, piece by piece; the decoder keeps what a piece cuts.
@@ -234,6 +223,19 @@ XmlScanner::XmlScanner(const Piece &piece, QString partName, Context open, bool 
     utf16_ = piece.utf16;
     if (piece.offset == 0 && startsWith(data_, data_ + size_, "\xEF\xBB\xBF"))
         pos_ = bomBytes_ = 3;
+}
+
+// Worksheets have few line breaks, so memchr beats looking at every byte.
+std::int64_t XmlScanner::linesIn(std::string_view bytes)
+{
+    std::int64_t lines = 0;
+    const char *p = bytes.data();
+    const char *end = p + bytes.size();
+    while ((p = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))))) {
+        ++lines;
+        ++p;
+    }
+    return lines;
 }
 
 XmlScanner::Source XmlScanner::decodedFromUtf16(Source raw, std::string_view head)
@@ -325,7 +327,7 @@ void XmlScanner::refill()
 {
     checkMarkupLength();
     const std::size_t keep = size_ - pos_;
-    linesBefore_ += linesIn(buffer_.data(), buffer_.data() + pos_);
+    linesBefore_ += linesIn({buffer_.data(), pos_});
     bytesBefore_ += static_cast<std::int64_t>(pos_);
     std::memmove(buffer_.data(), buffer_.data() + pos_, keep);
     pos_ = 0;
@@ -658,6 +660,6 @@ void XmlScanner::appendText(std::string &out) const
 
 void XmlScanner::fail(const char *at, const QString &why) const
 {
-    const std::int64_t line = linesBefore_ + linesIn(data_, at) + 1;
+    const std::int64_t line = linesBefore_ + linesIn({data_, static_cast<std::size_t>(at - data_)}) + 1;
     throw WorkbookFault{QStringLiteral("The workbook is damaged (%1, line %2: %3).").arg(partName_).arg(line).arg(why)};
 }

@@ -66,6 +66,8 @@ public:
     static bool startsAsUtf16(std::string_view head);
     // The rest of a UTF-16 part as UTF-8, piece by piece; head: what was read of it already.
     static Source decodedFromUtf16(Source raw, std::string_view head);
+    // Newlines in bytes: for the line numbers of messages.
+    static std::int64_t linesIn(std::string_view bytes);
 
     // Throws WorkbookFault "The workbook is damaged (<part>, line <n>: <why>)." on malformed input.
     Token next();
