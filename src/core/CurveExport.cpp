@@ -29,7 +29,7 @@ void takePortrait(Document &document, PortraitKind kind, const std::function<voi
                        ? columnName(document, choice->column)
                        : columnName(document, choice->columnY) + QStringLiteral(" (")
                              + columnName(document, choice->column) + QStringLiteral(")");
-    curve.smoothing = choice->leastSquares ? QStringLiteral("LSM") : QStringLiteral("spline");
+    curve.smoothing = smoothingName(choice->leastSquares ? Smoothing::LeastSquares : Smoothing::Spline);
     curve.degree = choice->leastSquares ? choice->degree : 0;
     curve.derivative = kind == PortraitKind::Phase;
     const PortraitPoints points = document.portraitPoints(kind);

@@ -9,9 +9,8 @@ DelayPortrait::Outcome DelayPortrait::construct(Document &document, const DelayP
     if (!document.readColumn(choice.column))
         return Outcome::NoNumber;
     AnalysisState &state = document.state();
-    samples_ = state.Samples.size();
     sampleValues_ = state.Samples;
-    estimates_ = delay::estimateDelay(state.Samples, samples_, choice.tau);
+    estimates_ = delay::estimateDelay(sampleValues_, sampleValues_.size(), choice.tau);
     using delay::DelayProblem;
     if (estimates_.problem != DelayProblem::None && estimates_.problem != DelayProblem::Constant)
         return Outcome::Refused;
@@ -45,7 +44,6 @@ void DelayPortrait::clear()
     values_ = TArray();
     sampleValues_ = TArray();
     max_ = 0.0;
-    samples_ = 0;
     estimates_ = delay::DelayEstimates();
 }
 

@@ -40,7 +40,7 @@ public:
     // Of the last construction, also when it was refused.
     const delay::DelayEstimates &estimates() const { return estimates_; }
     std::size_t tau() const { return estimates_.choice.tau; }
-    std::size_t samples() const { return samples_; }
+    std::size_t samples() const { return sampleValues_.size(); }
     // Entries of the series per sample: 50 for the spline, else 1.
     std::size_t entriesPerSample() const { return entriesPerSample_; }
     // What every coordinate was divided by.
@@ -58,6 +58,5 @@ private:
     TArray values_;
     double max_ = 0.0;
     std::size_t entriesPerSample_ = 1;
-    std::size_t samples_ = 0;
     bool stands_ = false;
 };

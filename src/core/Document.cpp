@@ -120,11 +120,10 @@ OpenedTable Document::readTable(const QString &path, OpenedTable::Kind kind, con
 
 namespace {
 
-OpenedTable textTableOf(OpenedTable::Kind kind, const QString &path, CellStore &&cells,
-                        const TextTableImportResult &result)
+OpenedTable textTableOf(const QString &path, CellStore &&cells, const TextTableImportResult &result)
 {
     OpenedTable table;
-    table.kind = kind;
+    table.kind = OpenedTable::Kind::TextTable;
     table.path = path;
     table.cells = std::move(cells);
     table.cols = result.cols;
@@ -139,14 +138,14 @@ OpenedTable Document::readTextTable(const QString &path, const TextTableOptions 
 {
     CellStore cells;
     const TextTableImportResult result = importTextTableFile(cells, path, options, control);
-    return textTableOf(OpenedTable::Kind::TextTable, path, std::move(cells), result);
+    return textTableOf(path, std::move(cells), result);
 }
 
 OpenedTable Document::pastedTable(const QString &text)
 {
     CellStore cells;
     const TextTableImportResult result = importPastedTable(cells, text);
-    return textTableOf(OpenedTable::Kind::TextTable, QString(), std::move(cells), result);
+    return textTableOf(QString(), std::move(cells), result);
 }
 
 OpenedTable Document::projectTable(QStringList lines, const QString &path)

@@ -68,11 +68,11 @@ struct CurveSource
 
     double key(std::int64_t i, std::int64_t n) const { return spline ? splineKey(i, n) : curveKey(i, n); }
 
-    // Calls take(key, value) for every point, in order.
-    template <class Take>
-    void eachPoint(Take take) const
+    // Calls take(key, value) for every point, in order; spent as for eachRawPoint.
+    template <class Take, class Spent = void (*)(std::size_t)>
+    void eachPoint(Take take, Spent spent = [](std::size_t) {}) const
     {
-        eachRawPoint([&](double k, double raw) { take(k, normalised(raw, obmax)); });
+        eachRawPoint([&](double k, double raw) { take(k, normalised(raw, obmax)); }, spent);
     }
 
     // Calls take(key, value before normalisation) for every point, in order, and now and then
@@ -147,9 +147,8 @@ void drainPoints(const CurveSource &source, CurveArrays &arrays, Take take)
 {
     SpentPages pages[] = {SpentPages(arrays.values), SpentPages(arrays.pieces.C0), SpentPages(arrays.pieces.C1),
                           SpentPages(arrays.pieces.C2), SpentPages(arrays.pieces.C3)};
-    source.eachRawPoint([&](double key, double raw) { take(key, normalised(raw, source.obmax)); },
-                        [&pages](std::size_t entry) {
-                            for (SpentPages &array : pages)
-                                array.spentBefore(entry);
-                        });
+    source.eachPoint(take, [&pages](std::size_t entry) {
+        for (SpentPages &array : pages)
+            array.spentBefore(entry);
+    });
 }
