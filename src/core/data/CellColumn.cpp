@@ -205,13 +205,9 @@ void CellColumn::adoptTexts(TextBuffer &&texts, std::int64_t firstRow, std::int6
         texts_ = std::move(texts);
         return;
     }
-    const Code base = texts_.size();
+    moveTexts(runs_.front().codes.data() + firstRow, static_cast<std::size_t>(rows), texts_.size());
     texts_.append(texts.data(), texts.size());
     texts.clear();
-    Code *codes = runs_.front().codes.data() + firstRow;
-    for (std::int64_t i = 0; i < rows; ++i)
-        if ((codes[i] & TextTag) && !isDecimal(codes[i]))
-            codes[i] += base;
 }
 
 std::int64_t CellColumn::storedRows() const { return runs_.empty() ? 0 : runs_.back().end(); }
@@ -242,17 +238,7 @@ std::string_view CellColumn::textOf(Code code) const
     return {p, static_cast<std::size_t>(length)};
 }
 
-QString CellColumn::textOfCode(Code code) const
-{
-    if (code == 0)
-        return {};
-    if (isDecimal(code)) {
-        char out[48];
-        return QString::fromLatin1(out, decimalText(code, out));
-    }
-    const std::string_view utf8 = textOf(code);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+QString CellColumn::textOfCode(Code code) const { return decode(code, texts_); }
 
 QString CellColumn::text(std::int64_t row) const { return textOfCode(code(row)); }
 
