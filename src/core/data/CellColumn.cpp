@@ -168,19 +168,11 @@ CellColumn CellColumn::fromCodes(const std::int32_t *rows, const Code *codes, st
             const char *p = texts.data() + (code & ~TextTag);
             live += entrySize(static_cast<std::size_t>(readVarint(p)));
         }
-        // The same gap rule as store(): close rows extend the run, far ones start their own.
-        Run *run = column.runs_.empty() ? nullptr : &column.runs_.back();
-        if (run) {
-            const std::int64_t gap = rows[i] - run->end();
-            if (gap > std::max<std::int64_t>(64, static_cast<std::int64_t>(run->codes.size())))
-                run = nullptr;
+        if (column.runs_.empty() || !extendRun(column.runs_.back(), rows[i], code)) {
+            Run &run = column.runs_.emplace_back();
+            run.first = rows[i];
+            run.codes.push_back(code);
         }
-        if (!run) {
-            run = &column.runs_.emplace_back();
-            run->first = rows[i];
-        }
-        run->codes.resizeZeroed(static_cast<std::size_t>(rows[i] - run->first));
-        run->codes.push_back(code);
     }
     column.texts_ = std::move(texts);
     column.garbage_ = column.texts_.size() - live;
@@ -313,20 +305,11 @@ void CellColumn::store(std::int64_t row, Code newCode)
     }
     if (newCode == 0)
         return; // an empty text between runs: nothing to store
-    // Close after a run: grow it over the gap, so appends in ascending order stay O(1)
-    // amortised. Far beyond it: a run of its own, so a far cell costs only itself.
     const std::size_t next = static_cast<std::size_t>(i + 1);
-    if (i >= 0) {
-        Run &run = runs_[static_cast<std::size_t>(i)];
-        const std::int64_t gap = row - run.end();
-        const std::int64_t allowed = std::max<std::int64_t>(64, static_cast<std::int64_t>(run.codes.size()));
-        if (gap <= allowed) {
-            run.codes.resizeZeroed(static_cast<std::size_t>(row - run.first));
-            run.codes.push_back(newCode);
-            if (next < runs_.size() && runs_[next].first == run.end())
-                mergeWithNext(static_cast<std::size_t>(i));
-            return;
-        }
+    if (i >= 0 && extendRun(runs_[static_cast<std::size_t>(i)], row, newCode)) {
+        if (next < runs_.size() && runs_[next].first == runs_[static_cast<std::size_t>(i)].end())
+            mergeWithNext(static_cast<std::size_t>(i));
+        return;
     }
     Run fresh;
     fresh.first = row;
@@ -334,6 +317,18 @@ void CellColumn::store(std::int64_t row, Code newCode)
     runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(next), std::move(fresh));
     if (next + 1 < runs_.size() && runs_[next + 1].first == row + 1)
         mergeWithNext(next);
+}
+
+bool CellColumn::extendRun(Run &run, std::int64_t row, Code code)
+{
+    // Close after a run: grow it over the gap, so appends in ascending order stay O(1)
+    // amortised. Far beyond it: a run of its own, so a far cell costs only itself.
+    const std::int64_t gap = row - run.end();
+    if (gap > std::max<std::int64_t>(64, static_cast<std::int64_t>(run.codes.size())))
+        return false;
+    run.codes.resizeZeroed(static_cast<std::size_t>(row - run.first));
+    run.codes.push_back(code);
+    return true;
 }
 
 void CellColumn::mergeWithNext(std::size_t run)
