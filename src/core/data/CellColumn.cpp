@@ -287,8 +287,7 @@ void CellColumn::set(std::int64_t row, QStringView text)
         return;
     const QByteArray utf8 = text.toUtf8();
     store(row, encode(std::string_view(utf8.constData(), std::size_t(utf8.size())), texts_)); // the empty text codes as 0
-    if (garbage_ > (std::size_t(1) << 20) && garbage_ * 2 > texts_.size())
-        compactTexts();
+    compactIfWasteful();
 }
 
 void CellColumn::store(std::int64_t row, Code newCode)
@@ -351,13 +350,16 @@ void CellColumn::emptyRows(std::int64_t rows)
     if (garbage_ > 0 && garbage_ == texts_.size()) {
         texts_.clear();
         garbage_ = 0;
-    } else if (garbage_ > (std::size_t(1) << 20) && garbage_ * 2 > texts_.size()) {
-        compactTexts();
+    } else {
+        compactIfWasteful();
     }
 }
 
-void CellColumn::compactTexts()
+void CellColumn::compactIfWasteful()
 {
+    // Only when most of a sizeable buffer is dead: compacting copies every live text.
+    if (garbage_ <= (std::size_t(1) << 20) || garbage_ * 2 <= texts_.size())
+        return;
     TextBuffer kept;
     kept.reserve(texts_.size() - garbage_);
     for (Run &run : runs_) {

@@ -81,7 +81,7 @@ private:
     std::string_view textOf(Code code) const;
     QString textOfCode(Code code) const;
     void forget(Code old);
-    void compactTexts();
+    void compactIfWasteful();
 
     std::vector<Run> runs_;
     TextBuffer texts_;
