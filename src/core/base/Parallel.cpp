@@ -1,5 +1,7 @@
 #include "core/base/Parallel.h"
 
+#include <atomic>
+
 namespace {
 std::atomic<unsigned> workerLimit{0};
 }
@@ -11,7 +13,7 @@ void setWorkerLimit(unsigned limit)
 
 unsigned workerCount()
 {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto cores = static_cast<unsigned>(defaultThreadCount());
     const unsigned limit = workerLimit;
     return limit == 0 ? cores : std::min(limit, cores);
 }

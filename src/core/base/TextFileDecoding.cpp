@@ -151,6 +151,14 @@ std::size_t findBreak(const char *data, std::size_t from, std::size_t size)
     return size;
 }
 
+// Past the break at i (CR LF counted once); size when the text ends there.
+std::size_t pastBreak(const char *data, std::size_t i, std::size_t size)
+{
+    if (i >= size)
+        return size;
+    return data[i] == '\r' && i + 1 < size && data[i + 1] == '\n' ? i + 2 : i + 1;
+}
+
 } // namespace
 
 bool isValidUtf8(QByteArrayView bytes, bool cutShort)
@@ -302,20 +310,13 @@ bool LineSplitter::next(std::string_view &line)
     const char *data = text_.data();
     const std::size_t end = findBreak(data, pos_, size);
     line = text_.substr(pos_, end - pos_);
-    pos_ = end + 1;
-    if (end < size && data[end] == '\r' && pos_ < size && data[pos_] == '\n')
-        ++pos_;
+    pos_ = pastBreak(data, end, size);
     return true;
 }
 
 std::size_t nextLineStart(std::string_view text, std::size_t at)
 {
-    const char *data = text.data();
-    const std::size_t size = text.size();
-    const std::size_t i = findBreak(data, at, size);
-    if (i >= size)
-        return size;
-    return data[i] == '\r' && i + 1 < size && data[i + 1] == '\n' ? i + 2 : i + 1;
+    return pastBreak(text.data(), findBreak(text.data(), at, text.size()), text.size());
 }
 
 QStringList decodeLines(const QByteArray &bytes)

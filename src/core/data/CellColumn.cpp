@@ -168,19 +168,11 @@ CellColumn CellColumn::fromCodes(const std::int32_t *rows, const Code *codes, st
             const char *p = texts.data() + (code & ~TextTag);
             live += entrySize(static_cast<std::size_t>(readVarint(p)));
         }
-        // The same gap rule as store(): close rows extend the run, far ones start their own.
-        Run *run = column.runs_.empty() ? nullptr : &column.runs_.back();
-        if (run) {
-            const std::int64_t gap = rows[i] - run->end();
-            if (gap > std::max<std::int64_t>(64, static_cast<std::int64_t>(run->codes.size())))
-                run = nullptr;
+        if (column.runs_.empty() || !extendRun(column.runs_.back(), rows[i], code)) {
+            Run &run = column.runs_.emplace_back();
+            run.first = rows[i];
+            run.codes.push_back(code);
         }
-        if (!run) {
-            run = &column.runs_.emplace_back();
-            run->first = rows[i];
-        }
-        run->codes.resizeZeroed(static_cast<std::size_t>(rows[i] - run->first));
-        run->codes.push_back(code);
     }
     column.texts_ = std::move(texts);
     column.garbage_ = column.texts_.size() - live;
@@ -205,13 +197,9 @@ void CellColumn::adoptTexts(TextBuffer &&texts, std::int64_t firstRow, std::int6
         texts_ = std::move(texts);
         return;
     }
-    const Code base = texts_.size();
+    moveTexts(runs_.front().codes.data() + firstRow, static_cast<std::size_t>(rows), texts_.size());
     texts_.append(texts.data(), texts.size());
     texts.clear();
-    Code *codes = runs_.front().codes.data() + firstRow;
-    for (std::int64_t i = 0; i < rows; ++i)
-        if ((codes[i] & TextTag) && !isDecimal(codes[i]))
-            codes[i] += base;
 }
 
 std::int64_t CellColumn::storedRows() const { return runs_.empty() ? 0 : runs_.back().end(); }
@@ -242,17 +230,7 @@ std::string_view CellColumn::textOf(Code code) const
     return {p, static_cast<std::size_t>(length)};
 }
 
-QString CellColumn::textOfCode(Code code) const
-{
-    if (code == 0)
-        return {};
-    if (isDecimal(code)) {
-        char out[48];
-        return QString::fromLatin1(out, decimalText(code, out));
-    }
-    const std::string_view utf8 = textOf(code);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+QString CellColumn::textOfCode(Code code) const { return decode(code, texts_); }
 
 QString CellColumn::text(std::int64_t row) const { return textOfCode(code(row)); }
 
@@ -309,8 +287,7 @@ void CellColumn::set(std::int64_t row, QStringView text)
         return;
     const QByteArray utf8 = text.toUtf8();
     store(row, encode(std::string_view(utf8.constData(), std::size_t(utf8.size())), texts_)); // the empty text codes as 0
-    if (garbage_ > (std::size_t(1) << 20) && garbage_ * 2 > texts_.size())
-        compactTexts();
+    compactIfWasteful();
 }
 
 void CellColumn::store(std::int64_t row, Code newCode)
@@ -327,20 +304,11 @@ void CellColumn::store(std::int64_t row, Code newCode)
     }
     if (newCode == 0)
         return; // an empty text between runs: nothing to store
-    // Close after a run: grow it over the gap, so appends in ascending order stay O(1)
-    // amortised. Far beyond it: a run of its own, so a far cell costs only itself.
     const std::size_t next = static_cast<std::size_t>(i + 1);
-    if (i >= 0) {
-        Run &run = runs_[static_cast<std::size_t>(i)];
-        const std::int64_t gap = row - run.end();
-        const std::int64_t allowed = std::max<std::int64_t>(64, static_cast<std::int64_t>(run.codes.size()));
-        if (gap <= allowed) {
-            run.codes.resizeZeroed(static_cast<std::size_t>(row - run.first));
-            run.codes.push_back(newCode);
-            if (next < runs_.size() && runs_[next].first == run.end())
-                mergeWithNext(static_cast<std::size_t>(i));
-            return;
-        }
+    if (i >= 0 && extendRun(runs_[static_cast<std::size_t>(i)], row, newCode)) {
+        if (next < runs_.size() && runs_[next].first == runs_[static_cast<std::size_t>(i)].end())
+            mergeWithNext(static_cast<std::size_t>(i));
+        return;
     }
     Run fresh;
     fresh.first = row;
@@ -348,6 +316,18 @@ void CellColumn::store(std::int64_t row, Code newCode)
     runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(next), std::move(fresh));
     if (next + 1 < runs_.size() && runs_[next + 1].first == row + 1)
         mergeWithNext(next);
+}
+
+bool CellColumn::extendRun(Run &run, std::int64_t row, Code code)
+{
+    // Close after a run: grow it over the gap, so appends in ascending order stay O(1)
+    // amortised. Far beyond it: a run of its own, so a far cell costs only itself.
+    const std::int64_t gap = row - run.end();
+    if (gap > std::max<std::int64_t>(64, static_cast<std::int64_t>(run.codes.size())))
+        return false;
+    run.codes.resizeZeroed(static_cast<std::size_t>(row - run.first));
+    run.codes.push_back(code);
+    return true;
 }
 
 void CellColumn::mergeWithNext(std::size_t run)
@@ -370,13 +350,16 @@ void CellColumn::emptyRows(std::int64_t rows)
     if (garbage_ > 0 && garbage_ == texts_.size()) {
         texts_.clear();
         garbage_ = 0;
-    } else if (garbage_ > (std::size_t(1) << 20) && garbage_ * 2 > texts_.size()) {
-        compactTexts();
+    } else {
+        compactIfWasteful();
     }
 }
 
-void CellColumn::compactTexts()
+void CellColumn::compactIfWasteful()
 {
+    // Only when most of a sizeable buffer is dead: compacting copies every live text.
+    if (garbage_ <= (std::size_t(1) << 20) || garbage_ * 2 <= texts_.size())
+        return;
     TextBuffer kept;
     kept.reserve(texts_.size() - garbage_);
     for (Run &run : runs_) {

@@ -75,11 +75,13 @@ private:
     // The run holding the row or, when none does, the last one before it; -1 when none.
     std::ptrdiff_t runAtOrBefore(std::int64_t row) const;
     void store(std::int64_t row, Code code);
+    // Appends the code at a row past the run's end when the gap is small; false when it is not.
+    static bool extendRun(Run &run, std::int64_t row, Code code);
     void mergeWithNext(std::size_t run);
     std::string_view textOf(Code code) const;
     QString textOfCode(Code code) const;
     void forget(Code old);
-    void compactTexts();
+    void compactIfWasteful();
 
     std::vector<Run> runs_;
     TextBuffer texts_;

@@ -247,16 +247,11 @@ DataBaseTable readText(QByteArray bytes, const LoadControl &control, std::int64_
     const TextFile::Utf8Text text(std::move(bytes));
     const std::string_view all = text.view();
     DataBaseTable table;
-    // Line by line up to each break only: a splitter would search the whole text for the
-    // kind of break it does not hold.
-    std::size_t cellsBegin = 0;
-    while (table.leadingLines.size() < FirstCellLine && cellsBegin < all.size()) {
-        const std::size_t next = TextFile::nextLineStart(all, cellsBegin);
-        std::string_view line;
-        TextFile::LineSplitter(all.substr(0, next), cellsBegin).next(line);
+    TextFile::LineSplitter leading(all);
+    std::string_view line;
+    while (table.leadingLines.size() < FirstCellLine && leading.next(line))
         table.leadingLines.append(leadingLine(line));
-        cellsBegin = next;
-    }
+    const std::size_t cellsBegin = leading.position();
     table.counts.cols = countOf(table.leadingLines, 0, QStringLiteral("column"), MaxColumnCount);
     table.counts.rows = countOf(table.leadingLines, 1, QStringLiteral("row"), MaxCount);
     table.cells.setColCount(table.counts.cols);

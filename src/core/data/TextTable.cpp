@@ -383,13 +383,12 @@ std::vector<Chunk> chunksOf(const char *begin, const char *end, const TextTableO
             add(from, end, quoted);
         return chunks;
     }
+    const std::string_view text(begin, static_cast<std::size_t>(end - begin));
     const char *p = begin;
     while (p < end) {
-        const char *cut = end - p <= kChunkBytes ? end : p + kChunkBytes;
-        while (cut < end && *cut != '\n' && *cut != '\r')
-            ++cut;
-        if (cut < end) // past the break, CR LF counted once
-            cut += (*cut == '\r' && cut + 1 < end && cut[1] == '\n') ? 2 : 1;
+        const char *cut = end - p <= kChunkBytes
+                              ? end
+                              : begin + TextFile::nextLineStart(text, std::size_t(p - begin) + kChunkBytes);
         add(p, cut, false);
         p = cut;
     }
