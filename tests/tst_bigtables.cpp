@@ -267,6 +267,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("route");
         QTest::newRow("Open data base, data base filter") << "database";
         QTest::newRow("Open data base, workbook filter") << "workbook";
+        QTest::newRow("Open data base, text table filter") << "text table";
         QTest::newRow("Open project") << "project";
     }
     void refusesFifoOnEveryRoute()
@@ -285,7 +286,7 @@ private Q_SLOTS:
             answerNextFileDialog(path);
             w.OpenProjectAction->trigger();
         } else {
-            answerNextFileDialog(path, route == QLatin1String("database") ? 1 : 0);
+            answerNextFileDialog(path, route == QLatin1String("database") ? 1 : route == QLatin1String("workbook") ? 0 : 2);
             w.OpenAction->trigger();
         }
         QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));

@@ -72,6 +72,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::newRow("as a project") << "x.vpr";
         QTest::newRow("as a workbook") << "x.xls";
+        QTest::newRow("as a text table") << "x.csv";
     }
     void fifoIsRefused()
     {

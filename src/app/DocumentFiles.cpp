@@ -5,7 +5,6 @@
 #include "app/BackgroundTask.h"
 #include "core/project/RecentFiles.h"
 #include "app/TextImportDialog.h"
-#include "core/base/RegularFile.h"
 #include "app/GraphTab.h"
 #include "app/Options.h"
 #include "app/PortraitTab.h"
@@ -38,7 +37,6 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
     // last); Cancel there changes nothing.
     std::optional<TextTableOptions> options;
     if (kind == OpenedTable::Kind::TextTable) {
-        RegularFile::require(path);
         options = chooseTextTableOptions(path, this);
         if (!options)
             return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include "core/base/AppError.h"
 #include "core/base/NumberText.h"
+#include "core/base/RegularFile.h"
 #include "core/base/TextFileDecoding.h"
 #include "core/data/CellColumn.h"
 #include "core/data/CellStore.h"
@@ -497,6 +498,7 @@ QByteArrayView completeLines(QByteArrayView head, bool cutShort)
 
 QByteArray readTextTableHead(const QString &path, bool *cutShort)
 {
+    RegularFile::require(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
