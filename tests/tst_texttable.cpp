@@ -361,6 +361,43 @@ private Q_SLOTS:
         QCOMPARE(dump(store), QStringLiteral("a\n1"));
     }
 
+    // Reading the file counts as the first half of the progress; Cancel stops the read itself.
+    void fileImportReportsTheReadAndCancels()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("log.csv"));
+        QByteArray text = "t,u\n";
+        for (int i = 0; i < 200000; ++i)
+            text += QByteArray::number(i) + ",1\n";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+
+        LoadControl control;
+        control.pieceBytes = 64 * 1024;
+        std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+        control.progress = [&](std::int64_t done, std::int64_t total) { reports.emplace_back(done, total); };
+        CellStore store;
+        QCOMPARE(importTextTableFile(store, path, TextTableOptions{}, control).rows, 200001);
+        QVERIFY(reports.size() > 2);
+        QCOMPARE(reports.front(), std::make_pair(std::int64_t(text.size()), 2 * std::int64_t(text.size())));
+        for (std::size_t i = 1; i < reports.size(); ++i) {
+            QVERIFY(reports[i].first >= reports[i - 1].first);
+            QCOMPARE(reports[i].second, 2 * std::int64_t(text.size()));
+        }
+        QCOMPARE(reports.back().first, reports.back().second);
+
+        CellStore kept;
+        kept.setCell(0, 0, QStringLiteral("old"));
+        std::atomic<bool> cancel{true};
+        control.cancel = &cancel;
+        reports.clear();
+        QVERIFY_THROWS_EXCEPTION(LoadCancelled, importTextTableFile(kept, path, TextTableOptions{}, control));
+        QVERIFY(reports.empty());
+        QCOMPARE(kept.cell(0, 0), QStringLiteral("old"));
+    }
+
     void fileImportNamesTheFile()
     {
         QTemporaryDir dir;

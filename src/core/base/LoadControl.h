@@ -37,4 +37,19 @@ struct LoadControl
         if (progress)
             progress(done, total);
     }
+    // The control of stage `index` of a load made of `stages` equal stages (reading a file, then
+    // parsing it): the stage's own done of total is shown as its share of the whole, which counts
+    // `unit` per stage (0: the stage's own total), so that every stage reports in the same units.
+    LoadControl stage(int index, int stages, std::int64_t unit = 0) const
+    {
+        LoadControl part = *this;
+        if (progress)
+            part.progress = [whole = progress, index, stages, unit](std::int64_t done, std::int64_t total) {
+                if (unit <= 0)
+                    whole(index * total + done, stages * total);
+                else
+                    whole(index * unit + (total > 0 ? done * unit / total : 0), stages * unit);
+            };
+        return part;
+    }
 };

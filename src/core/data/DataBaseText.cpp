@@ -276,14 +276,9 @@ DataBaseTable readDataBase(QByteArray bytes, const LoadControl &control)
 
 DataBaseTable readDataBase(const QString &path, const LoadControl &control)
 {
-    std::int64_t total = 0;
-    LoadControl reading = control;
-    reading.progress = [&](std::int64_t done, std::int64_t size) {
-        total = 3 * size;
-        control.report(done, total);
-    };
-    QByteArray bytes = TextFile::readBytes(path, reading);
-    total = 3 * std::int64_t(bytes.size());
+    // Reading the file is the first third of the progress, splitting and parsing the rest.
+    QByteArray bytes = TextFile::readBytes(path, control.stage(0, 3));
+    const std::int64_t total = 3 * std::int64_t(bytes.size());
     return readText(std::move(bytes), control, total / 3, total);
 }
 

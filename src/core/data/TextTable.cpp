@@ -593,9 +593,11 @@ TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const 
 TextTableImportResult importTextTableFile(CellStore &store, const QString &path, const TextTableOptions &options,
                                           const LoadControl &control)
 {
-    QByteArray bytes = TextFile::readBytes(path);
+    // Reading the file is the first half of the progress, splitting it the second.
+    QByteArray bytes = TextFile::readBytes(path, control.stage(0, 2));
+    const std::int64_t size = bytes.size();
     try {
-        return importTextTable(store, std::move(bytes), options, control);
+        return importTextTable(store, std::move(bytes), options, control.stage(1, 2, size));
     } catch (const LoadCancelled &) {
         throw;
     } catch (const AppError &error) {

@@ -46,22 +46,12 @@ WorkbookSheet readFirstWorksheet(const QString &path, const QLocale &locale, con
             file.close();
             // Read as text files are, in pieces that report and watch Cancel: the first half of
             // the progress, the records the second.
-            LoadControl reading, records;
-            if (limits.control) {
-                reading.cancel = records.cancel = limits.control->cancel;
-                reading.progress = [&limits](std::int64_t done, std::int64_t total) {
-                    limits.control->report(done, 2 * total);
-                };
-            }
-            const QByteArray bytes = TextFile::readBytes(path, reading);
+            const LoadControl whole = limits.control ? *limits.control : LoadControl{};
+            const QByteArray bytes = TextFile::readBytes(path, whole.stage(0, 2));
+            const LoadControl records = whole.stage(1, 2, bytes.size());
             WorkbookLimits parsing = limits;
-            if (limits.control) {
-                const std::int64_t size = bytes.size();
-                records.progress = [&limits, size](std::int64_t done, std::int64_t total) {
-                    limits.control->report(size + (total > 0 ? done * size / total : 0), 2 * size);
-                };
+            if (limits.control)
                 parsing.control = &records;
-            }
             return readXlsFirstWorksheet(bytes, locale, parsing);
         }
         throw WorkbookFault{QStringLiteral("The file is not an Excel workbook.")};
