@@ -86,33 +86,36 @@ double childPeakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-// Should a reader block on the FIFO after all, a writer ends its wait after a few seconds, so
-// that the test fails on the time instead of hanging.
-class FifoUnblocker
+// Watches the FIFO for a reader: a writer's non-blocking open succeeds only while one has it
+// open (or waits in open() for a writer). The reader is then let go, so that the test fails
+// instead of hanging.
+class FifoWatch
 {
 public:
-    explicit FifoUnblocker(QByteArray path) : path_(std::move(path)), thread_([this] { run(); }) {}
-    ~FifoUnblocker()
+    explicit FifoWatch(QByteArray path) : path_(std::move(path)), thread_([this] { run(); }) {}
+    ~FifoWatch()
     {
         stop_ = true;
         thread_.join();
     }
+    bool readerCame() const { return readerCame_; }
 
 private:
     void run()
     {
-        for (int waited = 0; !stop_; waited += 50) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (waited < 5000)
-                continue;
+        while (!stop_) {
             const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
+            if (fd >= 0) {
+                readerCame_ = true;
                 ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
 
     QByteArray path_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> readerCame_{false};
     std::thread thread_;
 };
 
@@ -276,12 +279,17 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("x.vdb"));
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        const FifoUnblocker unblocker(QFile::encodeName(path));
+        const FifoWatch watch(QFile::encodeName(path));
 
         MessageRecorder messages;
         TForm1 w;
-        QElapsedTimer timer;
-        timer.start();
+        // A text table read anyway would go on to its import dialog: closed, so the case fails.
+        QTimer importDialogCloser;
+        connect(&importDialogCloser, &QTimer::timeout, [] {
+            if (auto *dialog = qobject_cast<TextImportDialog *>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        importDialogCloser.start(20);
         if (route == QLatin1String("project")) {
             answerNextFileDialog(path);
             w.OpenProjectAction->trigger();
@@ -289,7 +297,7 @@ private Q_SLOTS:
             answerNextFileDialog(path, route == QLatin1String("database") ? 1 : route == QLatin1String("workbook") ? 0 : 2);
             w.OpenAction->trigger();
         }
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!watch.readerCame());
         QCOMPARE(messages.last(), QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(path));
         QCOMPARE(w.windowTitle(), TForm1::startCaption());
     }
