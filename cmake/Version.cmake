@@ -2,4 +2,4 @@
 # AppStream data show.
 configure_file(${PROJECT_SOURCE_DIR}/src/core/base/Version.h.in
   ${PROJECT_BINARY_DIR}/generated/core/base/Version.h @ONLY)
-target_include_directories(vespral_model PUBLIC ${PROJECT_BINARY_DIR}/generated)
+target_include_directories(vespral_core PUBLIC ${PROJECT_BINARY_DIR}/generated)
