@@ -46,7 +46,7 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
     const bool russian = State.LanguageCode == QLatin1String(SettingsStore::russian);
     const QString name = QFileInfo(path).fileName();
     const QString label = russian ? QStringLiteral("Открывается %1…").arg(name) : QStringLiteral("Opening %1…").arg(name);
-    return BackgroundTask::compute<OpenedTable>(
+    std::optional<OpenedTable> read = BackgroundTask::compute<OpenedTable>(
         this, label,
         [path, kind, options](LoadProgress &progress) {
             LoadControl control;
@@ -60,6 +60,10 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
             return Document::readTable(path, kind, control);
         },
         russian ? QStringLiteral("Отмена") : QStringLiteral("Cancel"));
+    // Of a file cut short the user keeps what was read or not; declined, nothing changes.
+    if (read && !Document::mayOpen(*read))
+        return std::nullopt;
+    return read;
 }
 
 void TForm1::showFileCaption(const QString &path)
@@ -239,6 +243,7 @@ void TForm1::openProjectFile(const QString &path)
     if (!read)
         return;
     OpenedTable table = std::move(*read);
+    const QString notes = table.notes;
 
     // A running animation must not go on drawing into the charts that the opening empties.
     abortAllAnimations();
@@ -251,6 +256,8 @@ void TForm1::openProjectFile(const QString &path)
     executeAction(ClearAction);
 
     replayProject(std::move(table));
+    if (!notes.isEmpty())
+        Messages::show(Messages::Kind::Warning, notes);
 
     showFileCaption(path);
     Button5->setEnabled(true);

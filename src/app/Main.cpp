@@ -784,14 +784,22 @@ void TForm1::openStartFile(const QString &path)
         // workbook import.
         const OpenedTable::Kind read = kind == FileKind::TextTable ? OpenedTable::Kind::TextTable : OpenedTable::Kind::Workbook;
         OpenedTable table = Document::readTable(info.absoluteFilePath(), read);
+        if (!Document::mayOpen(table))
+            return;
         const QString notes = table.notes;
         showAdopted(std::move(table));
         consGraph->setEnabled(true);
         if (!notes.isEmpty())
             Messages::show(Messages::Kind::Warning, notes);
     } else {
-        replayProject(Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Project));
+        OpenedTable table = Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Project);
+        if (!Document::mayOpen(table))
+            return;
+        const QString notes = table.notes;
+        replayProject(std::move(table));
         consGraph->setEnabled(State.SeriesCount < 6);
+        if (!notes.isEmpty())
+            Messages::show(Messages::Kind::Warning, notes);
     }
     showFileCaption(info.absoluteFilePath());
     Button5->setEnabled(true);

@@ -2,8 +2,11 @@
 
 #include "core/base/AppError.h"
 
+#include "app/Localisation.h"
+
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace MessageBoxes {
 
@@ -18,6 +21,26 @@ void install()
         case Messages::Kind::Information: QMessageBox::information(parent, title, message); break;
         }
     });
+}
+
+bool askToKeepWhatWasRead(const QString &damage)
+{
+    using Localisation::pick;
+    const Localisation::Language language = Localisation::current();
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                    damage + QStringLiteral("\n\n")
+                        + pick(language, "Open what was read?", "Открыть то, что удалось прочитать?"),
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("KeepWhatWasReadBox"));
+    QPushButton *open = box.addButton(pick(language, "Open what was read", "Открыть прочитанное"), QMessageBox::AcceptRole);
+    QPushButton *refuse = box.addButton(pick(language, "Do not open", "Не открывать"), QMessageBox::RejectRole);
+    open->setObjectName(QStringLiteral("KeepButton"));
+    refuse->setObjectName(QStringLiteral("RefuseButton"));
+    // The safe answer is the default: a slip of Enter changes nothing.
+    box.setDefaultButton(refuse);
+    box.setEscapeButton(refuse);
+    box.exec();
+    return box.clickedButton() == open;
 }
 
 } // namespace MessageBoxes
