@@ -7,6 +7,7 @@
 #include "app/Options.h"
 #include "app/SeriesStorage.h"
 #include "app/SettingsStore.h"
+#include "app/SmoothingButtons.h"
 #include "app/UpDown.h"
 #include "app/VespralChart.h"
 #include "core/analysis/DelayEmbedding.h"
@@ -119,15 +120,13 @@ void DelayPortraitTab::delayRangeFollowsColumns()
     form_.SpinEdit1->setMaximum(static_cast<int>(std::clamp<std::int64_t>(rows / 3, 1, INT_MAX)));
 }
 
-bool DelayPortraitTab::russian() const { return form_.State.LanguageCode == QLatin1String(SettingsStore::russian); }
+bool DelayPortraitTab::russian() const { return form_.LanguageCode == QLatin1String(SettingsStore::russian); }
 
 DelayPortraitChoice DelayPortraitTab::delayChoice() const
 {
     DelayPortraitChoice choice;
     choice.column = controls().column->currentIndex();
-    choice.smoothing = form_.RadioButton8->isChecked()   ? Smoothing::None
-                       : form_.RadioButton10->isChecked() ? Smoothing::Spline
-                                                          : Smoothing::LeastSquares;
+    choice.smoothing = SmoothingButtons{form_.RadioButton8, controls().leastSquares, controls().spline}.chosen();
     choice.degree = controls().degree->position();
     choice.tau = form_.CheckBox6->isChecked() ? 0 : static_cast<std::size_t>(form_.SpinEdit1->value());
     choice.dimension = form_.ComboBox6->currentIndex() == 1 ? 3 : 2;
@@ -294,9 +293,7 @@ void DelayPortraitTab::describeDelayReadout()
     const DelayPortraitChoice &chosen = portrait_.choice();
     ChartReadout::PortraitCurve readout;
     readout.name = curve->name();
-    readout.smoothing = chosen.smoothing == Smoothing::None     ? ChartReadout::Smoothing::None
-                        : chosen.smoothing == Smoothing::Spline ? ChartReadout::Smoothing::Spline
-                                                                : ChartReadout::Smoothing::LeastSquares;
+    readout.smoothing = chosen.smoothing;
     readout.degree = chosen.smoothing == Smoothing::LeastSquares ? chosen.degree : 0;
     readout.xName = readout.name;
     readout.yName = readout.name + QStringLiteral(" (t+%1)").arg(portrait_.tau());

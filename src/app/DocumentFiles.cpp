@@ -43,7 +43,7 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
     }
     // Off the window's thread: the window repaints while a big table is read, and Cancel (or a
     // failure) leaves everything as it was.
-    const bool russian = State.LanguageCode == QLatin1String(SettingsStore::russian);
+    const bool russian = LanguageCode == QLatin1String(SettingsStore::russian);
     const QString name = QFileInfo(path).fileName();
     const QString label = russian ? QStringLiteral("Открывается %1…").arg(name) : QStringLiteral("Opening %1…").arg(name);
     return BackgroundTask::compute<OpenedTable>(
@@ -329,7 +329,7 @@ void TForm1::updateRecentMenu()
 {
     if (!Recent1)
         return;
-    const bool russian = State.LanguageCode == QLatin1String(SettingsStore::russian);
+    const bool russian = LanguageCode == QLatin1String(SettingsStore::russian);
     Recent1->clear();
     const QList<RecentFiles::Entry> entries = RecentFiles::entries();
     for (const RecentFiles::Entry &entry : entries) {

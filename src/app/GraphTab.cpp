@@ -5,6 +5,7 @@
 #include "app/Main.h"
 #include "app/Options.h"
 #include "app/SeriesStorage.h"
+#include "app/SmoothingButtons.h"
 #include "app/UpDown.h"
 #include "core/base/AppError.h"
 #include "core/base/NumberText.h"
@@ -23,15 +24,18 @@
 
 GraphTab::GraphTab(TForm1 &form, Document &document) : QObject(&form), w_(form), doc_(document) {}
 
+namespace {
+
+SmoothingButtons smoothingButtons(const TForm1 &w) { return {w.RadioButton3, w.RadioButton1, w.RadioButton2}; }
+
+} // namespace
+
 GraphChoice GraphTab::choice() const
 {
     GraphChoice choice;
     choice.column = w_.ComboBox1->currentIndex();
-    choice.smoothing = w_.RadioButton3->isChecked()   ? Smoothing::None
-                       : w_.RadioButton1->isChecked() ? Smoothing::LeastSquares
-                                                      : Smoothing::Spline;
+    choice.smoothing = smoothingButtons(w_).chosen();
     choice.degree = w_.UpDown2->position();
-    choice.degreeText = w_.Label11->text();
     choice.derivative = w_.CheckBox5->isChecked();
     choice.name = w_.ComboBox1->itemText(w_.ComboBox1->currentIndex());
     return choice;
@@ -39,15 +43,11 @@ GraphChoice GraphTab::choice() const
 
 void GraphTab::showChoice(const GraphChoice &choice)
 {
-    switch (choice.smoothing) {
-    case Smoothing::LeastSquares: w_.RadioButton1->setChecked(true); break;
-    case Smoothing::Spline: w_.RadioButton2->setChecked(true); break;
-    case Smoothing::None: w_.RadioButton3->setChecked(true); break;
-    }
+    smoothingButtons(w_).show(choice.smoothing);
     w_.CheckBox5->setChecked(choice.derivative);
     w_.ComboBox1->setCurrentIndex(static_cast<int>(choice.column));
     w_.UpDown2->setPosition(choice.degree);
-    w_.Label11->setText(choice.degreeText);
+    w_.Label11->setText(QString::number(choice.degree));
 }
 
 AnimationRun *GraphTab::animation()
@@ -157,9 +157,7 @@ void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
     series->setName(chosen.name);
     ChartReadout::GraphCurve readout;
     readout.name = chosen.name;
-    readout.smoothing = chosen.smoothing == Smoothing::LeastSquares ? ChartReadout::Smoothing::LeastSquares
-                        : chosen.smoothing == Smoothing::Spline    ? ChartReadout::Smoothing::Spline
-                                                                   : ChartReadout::Smoothing::None;
+    readout.smoothing = chosen.smoothing;
     readout.degree = chosen.smoothing == Smoothing::LeastSquares ? chosen.degree : 0;
     readout.derivative = chosen.derivative;
     readout.maximum = drawing.source.obmax;
@@ -169,23 +167,21 @@ void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
         QVector<double> keys;
         QVector<double> values;
         drawing.source.appendTo(keys, values);
-        w_.State.PointIndex = 0;
+        const bool splineRun = chosen.smoothing == Smoothing::Spline;
+        doc_.startDrawing(splineRun);
         w_.consGraph->setEnabled(false);
         w_.SSAction->setEnabled(true);
         w_.AbortAction->setEnabled(true);
         w_.CheckBox1->setEnabled(false);
         w_.UndoAction->setEnabled(false);
         w_.RedoAction->setEnabled(false);
-        const bool splineRun = chosen.smoothing == Smoothing::Spline;
-        if (splineRun)
-            w_.State.PointCount = w_.State.SplineCount;
         animation()->setSink(AnimationRun::PointSink::graph(series));
         animation()->start(std::move(keys), std::move(values),
                            splineRun ? AnimationRun::Pace::SplineSegments : AnimationRun::Pace::OnePoint,
-                           w_.State.PointCount);
+                           doc_.state().PointCount);
     } else {
         fill(series, drawing);
-        w_.State.PointIndex = series->dataCount();
+        doc_.pointsDrawn(series->dataCount());
         w_.Chart1->requestRepaint();
         // A replayed curve already counts; one constructed here counts once it is drawn.
         if (slot == doc_.curveCount())
@@ -242,11 +238,7 @@ void GraphTab::redo()
     if (runUnderWay() || doc_.curveCount() >= Document::SlotCount)
         return;
     w_.CheckBox1->setChecked(false);
-    GraphChoice again = doc_.redoChoice();
-    // A code outside the three leaves the smoothing choice as it stands.
-    if (w_.State.RedoSmoothing < 1 || w_.State.RedoSmoothing > 3)
-        again.smoothing = choice().smoothing;
-    showChoice(again);
+    showChoice(doc_.redoChoice(choice()));
     construct();
     w_.RedoAction->setEnabled(false);
 }
@@ -279,7 +271,7 @@ void GraphTab::tick()
     w_.Label5->setText(QStringLiteral("T= ") + NumberText::formatGeneral(static_cast<double>(seconds)) +
                        QStringLiteral(" s."));
     run->tick();
-    w_.State.PointIndex = run->nextIndex();
+    doc_.pointsDrawn(run->nextIndex());
 }
 
 void GraphTab::runEnded()

@@ -868,7 +868,7 @@ bool TForm1::mayDropUnsavedWork()
     const UnsavedChanges::Asker &ask = UnsavedChanges::asker();
     if (!document_.isModified() || !ask)
         return true;
-    switch (ask(this, State.LanguageCode == QLatin1String(SettingsStore::russian))) {
+    switch (ask(this, LanguageCode == QLatin1String(SettingsStore::russian))) {
     case UnsavedChanges::Answer::Discard: return true;
     case UnsavedChanges::Answer::Cancel: return false;
     case UnsavedChanges::Answer::Save: break;

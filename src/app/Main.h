@@ -57,6 +57,8 @@ public:
     Document &document() { return document_; }
     // The document's state record.
     AnalysisState &State;
+    // "Rus" or "Eng" as last read from or written to the settings; empty when none was stored.
+    QString LanguageCode;
     GraphTab *graphTab() const { return graphTab_; }
     PortraitTab *phaseTab() const { return phaseTab_; }
     PortraitTab *pseudoPhaseTab() const { return pseudoPhaseTab_; }
