@@ -1,7 +1,7 @@
 #include "app/GraphTab.h"
 
 #include "app/AnimationRun.h"
-#include "app/ConstructLocks.h"
+#include "app/RunLock.h"
 #include "app/Main.h"
 #include "app/Options.h"
 #include "app/SeriesStorage.h"
@@ -22,7 +22,11 @@
 
 #include <limits>
 
-GraphTab::GraphTab(TForm1 &form, Document &document) : QObject(&form), w_(form), doc_(document) {}
+GraphTab::GraphTab(TForm1 &form, Document &document, RunLock &lock)
+    : QObject(&form), w_(form), doc_(document), lock_(lock)
+{
+    run_ = lock.addRun(RunLock::Reach::Graph, nullptr, [this] { return animationActive_(); });
+}
 
 namespace {
 
@@ -68,8 +72,6 @@ AnimationRun *GraphTab::animation()
         controls.onFinished = [this] {
             doc_.commitGraph();
             runEnded();
-            if (doc_.curveCount() == Document::SlotCount)
-                w_.consGraph->setEnabled(false);
         };
         controls.tickHandler = [this] { w_.Timer1Timer(); };
         animation_ = new AnimationRun(std::move(controls), &w_);
@@ -90,18 +92,18 @@ void GraphTab::hold()
 {
     w_.Chart1->undoZoom();
     w_.Timer1->setInterval(w_.TrackBar1->value());
-    w_.ClearAction->setEnabled(false);
+    lock_.hold(run_);
     for (QWidget *control : {static_cast<QWidget *>(w_.UpDown2), static_cast<QWidget *>(w_.RadioButton1),
                              static_cast<QWidget *>(w_.RadioButton2), static_cast<QWidget *>(w_.RadioButton3),
                              static_cast<QWidget *>(w_.CheckBox5)})
         control->setEnabled(false);
-    Form4->GroupBox3->setEnabled(false);
 }
 
 void GraphTab::giveBack()
 {
-    ConstructLocks::releaseLanguage(w_, ConstructLocks::Run::Graph);
-    w_.ClearAction->setEnabled(true);
+    // A construction that drew nothing leaves Clear enabled.
+    lock_.offerClear(true);
+    lock_.release(run_);
     w_.RadioButton1->setEnabled(true);
     w_.RadioButton2->setEnabled(true);
     w_.RadioButton3->setEnabled(true);
@@ -169,12 +171,9 @@ void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
         drawing.source.appendTo(keys, values);
         const bool splineRun = chosen.smoothing == Smoothing::Spline;
         doc_.startDrawing(splineRun);
-        w_.consGraph->setEnabled(false);
         w_.SSAction->setEnabled(true);
         w_.AbortAction->setEnabled(true);
         w_.CheckBox1->setEnabled(false);
-        w_.UndoAction->setEnabled(false);
-        w_.RedoAction->setEnabled(false);
         animation()->setSink(AnimationRun::PointSink::graph(series));
         animation()->start(std::move(keys), std::move(values),
                            splineRun ? AnimationRun::Pace::SplineSegments : AnimationRun::Pace::OnePoint,
@@ -188,18 +187,13 @@ void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
             doc_.commitGraph();
         drawn();
     }
-    w_.SaveProjectAction->setEnabled(true);
-    // Undo stays refused while the curve is animated; the end of the run gives it back.
-    if (!animationActive_())
-        w_.UndoAction->setEnabled(true);
+    lock_.offerSave(true);
+    // A run that started goes on holding what the construction held.
+    lock_.release(run_);
 }
 
 void GraphTab::drawn()
 {
-    if (doc_.curveCount() > 5)
-        w_.consGraph->setEnabled(false);
-    w_.ClearAction->setEnabled(true);
-    ConstructLocks::releaseLanguage(w_, ConstructLocks::Run::Graph);
     w_.RadioButton1->setEnabled(true);
     w_.RadioButton2->setEnabled(true);
     w_.RadioButton3->setEnabled(true);
@@ -225,12 +219,6 @@ void GraphTab::undo()
     series->data()->clear();
     series->setName(QStringLiteral(" "));
     w_.Chart1->requestRepaint();
-    w_.consGraph->setEnabled(true);
-    if (doc_.curveCount() == 0) {
-        w_.UndoAction->setEnabled(false);
-        w_.ClearAction->setEnabled(false);
-    }
-    w_.RedoAction->setEnabled(true);
 }
 
 void GraphTab::redo()
@@ -240,7 +228,7 @@ void GraphTab::redo()
     w_.CheckBox1->setChecked(false);
     showChoice(doc_.redoChoice(choice()));
     construct();
-    w_.RedoAction->setEnabled(false);
+    lock_.offerRedo(false);
 }
 
 void GraphTab::clear()
@@ -251,13 +239,8 @@ void GraphTab::clear()
         series->setName(QStringLiteral(" "));
     }
     doc_.clear();
-    w_.consGraph->setEnabled(true);
-    w_.ClearAction->setEnabled(false);
     w_.Label4->clear();
     w_.Label5->clear();
-    w_.SaveProjectAction->setEnabled(false);
-    w_.UndoAction->setEnabled(false);
-    w_.RedoAction->setEnabled(false);
     w_.Chart1->requestRepaint();
 }
 
@@ -279,9 +262,6 @@ void GraphTab::runEnded()
     animation()->stop();
     w_.CheckBox1->setEnabled(true);
     w_.SSAction->setEnabled(false);
-    // A portrait run that started meanwhile still holds its Construct buttons and the Language group.
-    ConstructLocks::release(w_, ConstructLocks::Run::Graph);
-    w_.ClearAction->setEnabled(true);
     if (w_.RadioButton1->isChecked())
         w_.UpDown2->setEnabled(true);
     w_.AbortAction->setEnabled(false);
@@ -289,9 +269,10 @@ void GraphTab::runEnded()
     w_.RadioButton2->setEnabled(true);
     w_.RadioButton3->setEnabled(true);
     w_.CheckBox5->setEnabled(!w_.RadioButton3->isChecked());
-    // Undo was refused during the run; Abort corrects it when no curve remains.
-    w_.UndoAction->setEnabled(doc_.curveCount() > 0);
-    w_.RedoAction->setEnabled(doc_.curveCount() != Document::SlotCount);
+    // The end of a run, finished or aborted, offers its curve again unless six stand; a portrait
+    // run that started meanwhile still holds what it holds.
+    lock_.offerRedo(doc_.curveCount() != Document::SlotCount);
+    lock_.release(run_);
 }
 
 void GraphTab::abort()
@@ -306,11 +287,6 @@ void GraphTab::abort()
     }
     doc_.abandonGraph();
     animation()->abort();
-    if (doc_.curveCount() == 0) {
-        w_.ClearAction->setEnabled(false);
-        w_.UndoAction->setEnabled(false);
-    } else {
-        w_.UndoAction->setEnabled(true);
-    }
+    lock_.refresh();
     w_.Chart1->requestRepaint();
 }

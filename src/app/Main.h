@@ -35,6 +35,7 @@ class AnimationRun;
 class GraphTab;
 class PortraitTab;
 class DelayPortraitTab;
+class RunLock;
 class QSpinBox;
 class QCustomPlot;
 
@@ -63,6 +64,9 @@ public:
     PortraitTab *phaseTab() const { return phaseTab_; }
     PortraitTab *pseudoPhaseTab() const { return pseudoPhaseTab_; }
     DelayPortraitTab *delayPortraitTab() const { return delayPortraitTab_; }
+    // What may be started or changed now: the Construct buttons, Undo, Redo, Clear, Save and the
+    // Language group follow it.
+    RunLock &runLock() const { return *runLock_; }
 
     // ---- Window, actions, menus, tool bar ----
     QTabWidget *PageControl1 = nullptr;
@@ -425,6 +429,7 @@ private:
     PortraitTab *phaseTab_ = nullptr;
     PortraitTab *pseudoPhaseTab_ = nullptr;
     DelayPortraitTab *delayPortraitTab_ = nullptr;
+    RunLock *runLock_ = nullptr;
 };
 
 extern TForm1 *Form1;
