@@ -130,12 +130,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("option");
         QTest::newRow("curves") << "--export-curves";
         QTest::newRow("pictures") << "--export-pictures";
+        QTest::newRow("curves of a data base") << "--export-curves-vdb";
     }
     void commandLineFails()
     {
         QFETCH(QString, option);
+        const bool dataBase = option.endsWith(QLatin1String("-vdb"));
         const QString out = files_.filePath(QStringLiteral("out-") + option.mid(9));
-        const ChildRun run = runProgram(QStringLiteral(VESPRAL_PROGRAM), {option, out, cutProject()},
+        const ChildRun run = runProgram(QStringLiteral(VESPRAL_PROGRAM),
+                                        {dataBase ? option.chopped(4) : option, out, dataBase ? cut() : cutProject()},
                                         childEnvironment(config_.path()));
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 1);
