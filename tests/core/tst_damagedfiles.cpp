@@ -4,6 +4,8 @@
 #include "core/base/AppError.h"
 #include "core/base/TextFileDecoding.h"
 #include "core/data/DataBaseText.h"
+#include "core/data/OdsReader.h"
+#include "core/data/WorkbookFault.h"
 #include "core/data/WorkbookImport.h"
 
 #include <QDir>
@@ -352,6 +354,49 @@ private Q_SLOTS:
         CellStore cells;
         QCOMPARE(errorOf([&] { importWorkbookInto(cells, path, QLocale::c()); }),
                  QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason));
+    }
+
+    // The budget names the cell that spends it; a cell's text is refused as it is gathered.
+    void budgetNamesTheCell_data()
+    {
+        QTest::addColumn<qint64>("maxCells");
+        QTest::addColumn<QByteArray>("longText");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cells") << 3LL << QByteArray("b") << "The worksheet holds more than 3 cells at cell B2; it is refused.";
+        QTest::newRow("bytes of the cells") << 100LL << QByteArray(3 << 20, 'x')
+                                            << "The text of cell B2 takes more than the 4 MB the worksheet's cells may take; it is refused.";
+        QTest::newRow("bytes in runs of spaces") << 100LL << QByteArray("<text:s text:c=\"1000\"/>").repeated(3000)
+                                                 << "The text of cell B2 takes more than the 4 MB the worksheet's cells may take; it is refused.";
+    }
+    void budgetNamesTheCell()
+    {
+        QFETCH(qint64, maxCells);
+        QFETCH(QByteArray, longText);
+        QFETCH(QString, reason);
+        const auto cell = [](const QByteArray &text) {
+            return "<table:table-cell office:value-type=\"string\"><text:p>" + text + "</text:p></table:table-cell>";
+        };
+        const QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document "
+                                 "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                                 "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                                 "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                                 "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:body>"
+                                 "<office:spreadsheet><table:table table:name=\"S\"><table:table-row>"
+                                 + cell("a") + cell("b") + "</table:table-row><table:table-row>" + cell("c") + cell(longText)
+                                 + "</table:table-row></table:table></office:spreadsheet></office:body></office:document>";
+        const QString path = file("budget.fods");
+        writeFile(path, bytes);
+        WorkbookLimits limits;
+        limits.maxCells = maxCells;
+        limits.maxStoredBytes = std::int64_t(4) << 20;
+        QCOMPARE(errorOf([&] {
+                     try {
+                         readFlatOdsFirstTable(path, QLocale::c(), limits);
+                     } catch (const WorkbookFault &fault) {
+                         throw AppError(fault.reason);
+                     }
+                 }),
+                 reason);
     }
 
     // A first line longer than the head the guess reads first: every line is still read.
