@@ -220,8 +220,23 @@ void BM_FlatOdsSpaceRuns(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
 }
 
+// Elements nested the given thousands of levels deep inside a cell: linear in the depth.
+void BM_FlatOdsDeepNesting(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const int depth = int(state.range(0)) * 1000;
+    const QString path = writtenAside(dir, "deep.fods", flatSpreadsheet(QByteArray("<text:span>").repeated(depth) + "x"
+                                                                            + QByteArray("</text:span>").repeated(depth), 2));
+    for (auto _ : state) {
+        const WorkbookSheet sheet = readFlatOdsFirstTable(path, QLocale::c(), WorkbookLimits{});
+        benchmark::DoNotOptimize(sheet.cellCount());
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * depth);
+}
+
 } // namespace
 
+BENCHMARK(BM_FlatOdsDeepNesting)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RefuseHugeCellPeak)->Arg(300)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FlatOdsSpaceRuns)->Args({0, 64})->Args({1, 64})->Args({1, 256})->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveProjectPeak)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

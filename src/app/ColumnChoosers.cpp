@@ -21,6 +21,12 @@ void TForm1::ZapolnenieComboboxov()
     }
 }
 
+void TForm1::clearChoosers()
+{
+    for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5})
+        combo->clear();
+}
+
 void TForm1::CM(std::int64_t Combo)
 {
     runLock_->holdLanguageForRead();

@@ -771,10 +771,13 @@ void TForm1::openStartFile(const QString &path)
     RegularFile::require(info.absoluteFilePath());
 
     const OpenRule::Decision decision = OpenRule::decide({info.absoluteFilePath(), OpenRule::Route::StartFile});
+    // The choosers are filled afresh: a window that opens start files again would otherwise
+    // list every earlier table's columns too.
     if (decision.replays()) {
         OpenedTable table = Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Project);
         if (!Document::mayOpen(table))
             return;
+        clearChoosers();
         const QString notes = table.notes;
         replayProject(std::move(table));
         // The project as opened is what the file holds.
@@ -786,6 +789,7 @@ void TForm1::openStartFile(const QString &path)
         OpenedTable table = Document::readTable(info.absoluteFilePath(), decision.reader);
         if (!Document::mayOpen(table))
             return;
+        clearChoosers();
         const QString notes = table.notes;
         showAdopted(std::move(table));
         if (!notes.isEmpty())
