@@ -34,65 +34,19 @@ struct Space
     {
     }
 
-    // out[t] = ||y_(a+t) - y_(b+t)||, t < n.
-    void diagonal(std::size_t a, std::size_t b, std::size_t n, double *out) const
-    {
-        const double *p = x + a, *q = x + b;
-        if (norm == Norm::Maximum) {
-            for (std::size_t t = 0; t < n; ++t)
-                out[t] = std::fabs(p[t] - q[t]);
-            for (std::size_t c = 1; c < m; ++c) {
-                const double *pc = p + c * tau, *qc = q + c * tau;
-                for (std::size_t t = 0; t < n; ++t)
-                    out[t] = std::max(out[t], std::fabs(pc[t] - qc[t]));
-            }
-            return;
-        }
-        for (std::size_t t = 0; t < n; ++t)
-            out[t] = (p[t] - q[t]) * (p[t] - q[t]);
-        for (std::size_t c = 1; c < m; ++c) {
-            const double *pc = p + c * tau, *qc = q + c * tau;
-            for (std::size_t t = 0; t < n; ++t)
-                out[t] += (pc[t] - qc[t]) * (pc[t] - qc[t]);
-        }
-        for (std::size_t t = 0; t < n; ++t)
-            out[t] = std::sqrt(out[t]);
-    }
-
-    // out[t] = ||y_(a+t) - y_j||, t < n.
-    void row(std::size_t a, std::size_t j, std::size_t n, double *out) const
-    {
-        const double *p = x + a;
-        if (norm == Norm::Maximum) {
-            const double q0 = x[j];
-            for (std::size_t t = 0; t < n; ++t)
-                out[t] = std::fabs(p[t] - q0);
-            for (std::size_t c = 1; c < m; ++c) {
-                const double *pc = p + c * tau;
-                const double qc = x[j + c * tau];
-                for (std::size_t t = 0; t < n; ++t)
-                    out[t] = std::max(out[t], std::fabs(pc[t] - qc));
-            }
-            return;
-        }
-        const double q0 = x[j];
-        for (std::size_t t = 0; t < n; ++t)
-            out[t] = (p[t] - q0) * (p[t] - q0);
-        for (std::size_t c = 1; c < m; ++c) {
-            const double *pc = p + c * tau;
-            const double qc = x[j + c * tau];
-            for (std::size_t t = 0; t < n; ++t)
-                out[t] += (pc[t] - qc) * (pc[t] - qc);
-        }
-        for (std::size_t t = 0; t < n; ++t)
-            out[t] = std::sqrt(out[t]);
-    }
+    // out[t] = ||y_(a+t) - y_(b+t)||, t < n <= Block.
+    void diagonal(std::size_t a, std::size_t b, std::size_t n, double *out) const;
+    // out[t] = ||y_(a+t) - y_j||, t < n <= Block.
+    void row(std::size_t a, std::size_t j, std::size_t n, double *out) const;
 
     double distance(std::size_t i, std::size_t j) const
     {
         double d = 0.0;
-        diagonal(i, j, 1, &d);
-        return d;
+        for (std::size_t c = 0; c < m; ++c) {
+            const double gap = x[i + c * tau] - x[j + c * tau];
+            d = norm == Norm::Maximum ? std::max(d, std::fabs(gap)) : d + gap * gap;
+        }
+        return norm == Norm::Maximum ? d : std::sqrt(d);
     }
 };
 
@@ -149,28 +103,21 @@ std::vector<State> perThread(std::size_t chunks, const State &prototype, const L
     return states;
 }
 
+// Bit t of words[t / 64] is set when d[t] <= epsilon, t < n <= Block.
+void packWithin(const double *d, std::size_t n, double epsilon, std::uint64_t *words);
+
 // The level of a distance among at most 64 ascending thresholds: how many of them it exceeds,
 // so that it recurs at threshold k exactly when its level is <= k.
 class Levels
 {
 public:
-    explicit Levels(const std::vector<double> &thresholds)
-    {
-        std::fill(std::begin(padded_), std::end(padded_), HUGE_VAL);
-        std::copy_n(thresholds.begin(), std::min<std::size_t>(thresholds.size(), MaxSweepThresholds), padded_);
-    }
-    void operator()(const double *d, std::size_t n, std::uint8_t *out) const
-    {
-        for (std::size_t t = 0; t < n; ++t) {
-            std::size_t position = 0;
-            for (std::size_t step = 64; step >= 1; step /= 2)
-                position += padded_[position + step - 1] < d[t] ? step : 0;
-            out[t] = static_cast<std::uint8_t>(position);
-        }
-    }
+    explicit Levels(const std::vector<double> &thresholds);
+    void operator()(const double *d, std::size_t n, std::uint8_t *out) const;
 
 private:
     double padded_[128];
+    std::size_t count_;
+    double step_ = 0.0; // thresholds (k + 1) step, when they are evenly spaced so
 };
 
 // The wanted-th smallest distance (1-based) of the pairs (i, j), j - i >= window.

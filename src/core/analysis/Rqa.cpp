@@ -36,7 +36,6 @@ public:
 
     void feed(std::uint64_t word, int bits)
     {
-        count_.cells += static_cast<std::uint64_t>(std::popcount(word));
         int b = 0;
         while (b < bits) {
             const std::uint64_t rest = word >> b;
@@ -70,6 +69,7 @@ private:
     void close(bool endsAtBorder)
     {
         inLine_ = false;
+        count_.cells += length_;
         if (borderLines_ || !(startsAtBorder_ || endsAtBorder))
             ++count_.lengths[length_];
     }
@@ -80,15 +80,6 @@ private:
     std::size_t length_ = 0, position_ = 0;
 };
 
-// Packs `count` comparisons d[t] <= epsilon into a word, bit t for cell t.
-inline std::uint64_t packWithin(const double *d, int count, double epsilon)
-{
-    std::uint64_t word = 0;
-    for (int t = 0; t < count; ++t)
-        word |= static_cast<std::uint64_t>(d[t] <= epsilon) << t;
-    return word;
-}
-
 // Scans the cells [0, count) of a segment whose distances come block by block from `fill`.
 template <class Fill>
 void scanSegment(std::size_t count, double epsilon, LineScanner &scanner, std::vector<double> &buffer, Fill fill)
@@ -96,10 +87,10 @@ void scanSegment(std::size_t count, double epsilon, LineScanner &scanner, std::v
     for (std::size_t start = 0; start < count; start += pairs::Block) {
         const std::size_t n = std::min(pairs::Block, count - start);
         fill(start, n, buffer.data());
-        for (std::size_t w = 0; w < n; w += 64) {
-            const int bits = static_cast<int>(std::min<std::size_t>(64, n - w));
-            scanner.feed(packWithin(buffer.data() + w, bits, epsilon), bits);
-        }
+        std::uint64_t words[pairs::Block / 64];
+        pairs::packWithin(buffer.data(), n, epsilon, words);
+        for (std::size_t w = 0; w < n; w += 64)
+            scanner.feed(words[w / 64], static_cast<int>(std::min<std::size_t>(64, n - w)));
     }
     scanner.finish();
 }
@@ -318,6 +309,18 @@ void lineLevels(const std::uint8_t *q, std::size_t n, std::size_t shortest, std:
     }
     const std::size_t starts = n - shortest + 1;
     windowMax.resize(starts);
+    if (shortest <= 16) {
+        // Short lines: shifted maxima and minima, loops over bytes that vectorise.
+        std::copy_n(q, starts, windowMax.begin());
+        for (std::size_t o = 1; o < shortest; ++o)
+            for (std::size_t s = 0; s < starts; ++s)
+                windowMax[s] = std::max(windowMax[s], q[s + o]);
+        std::uint8_t *lines = out.data();
+        for (std::size_t o = 0; o < shortest; ++o)
+            for (std::size_t s = 0; s < starts; ++s)
+                lines[s + o] = std::min(lines[s + o], windowMax[s]);
+        return;
+    }
     // Largest level of each window [s, s + shortest), by a deque of decreasing levels.
     std::size_t head = 0, tail = 0;
     deque.resize(n);

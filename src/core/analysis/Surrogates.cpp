@@ -158,7 +158,7 @@ Surrogate makeOne(const double *x, const Shared &shared, std::uint64_t seed, std
     for (std::size_t it = 0; it < iterations; ++it) {
         fft.forward(r.data(), spectrum.data());
         for (std::size_t k = 0; k < spectrum.size(); ++k) {
-            const double magnitude = std::abs(spectrum[k]);
+            const double magnitude = std::sqrt(std::norm(spectrum[k]));
             spectrum[k] = magnitude > 0 ? spectrum[k] * (shared.amplitude[k] / magnitude) : Complex(shared.amplitude[k], 0.0);
         }
         // n times the filtered series: the factor leaves its rank order as it is.
