@@ -94,7 +94,7 @@ void TForm1::ExportChartsActionExecute()
         const int tab = PageControl1->indexOf(chart->parentWidget());
         titles.append(tab >= 0 ? PageControl1->tabText(tab).remove(QLatin1Char('&')) : chart->objectName());
     }
-    ExportChartsDialog dialog(titles, State.LanguageCode == QLatin1String(SettingsStore::russian), this);
+    ExportChartsDialog dialog(titles, LanguageCode == QLatin1String(SettingsStore::russian), this);
     dialog.setBase(exportBase_.isEmpty() ? QDir::current().filePath(QStringLiteral("B")) : exportBase_);
     if (dialog.exec() != QDialog::Accepted)
         return;
