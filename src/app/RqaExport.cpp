@@ -1,5 +1,7 @@
 #include "app/RqaExport.h"
 
+#include "app/CommandLineExport.h"
+
 #include "app/CommandLine.h"
 #include "app/DelayPortraitTab.h"
 #include "app/Main.h"
@@ -213,14 +215,10 @@ int run(const CommandLine::Request &request)
     try {
         Document document;
         const QString path = QFileInfo(request.file).absoluteFilePath();
-        if (TForm1::isWorkbookName(path)) {
-            document.openWorkbook(path);
-        } else {
-            const ReplayReport report = document.openProject(path);
-            if (!report.failure.isEmpty()) {
-                fail(report.failure);
-                return CommandLine::Failure;
-            }
+        const QString failure = CommandLineExport::openDocument(document, path);
+        if (!failure.isEmpty()) {
+            fail(failure);
+            return CommandLine::Failure;
         }
         if (choice.column >= document.cells().colCount()) {
             fail(QStringLiteral("\"%1\" has no column %2.").arg(QDir::toNativeSeparators(path)).arg(choice.column + 1));
