@@ -1,5 +1,7 @@
 #include "core/Document.h"
 
+#include "core/data/signals/SignalFiles.h"
+
 #include "core/data/TextTable.h"
 
 #include "core/analysis/CubicSpline.h"
@@ -67,6 +69,8 @@ OpenedTable Document::readTable(const QString &path, OpenedTable::Kind kind, con
         const QByteArray head = readTextTableHead(path, &cutShort);
         return readTextTable(path, guessTextTable(head, cutShort).options, control);
     }
+    if (readsRecording(kind))
+        return readRecording(path, kind, {}, control);
     OpenedTable table;
     table.kind = kind;
     table.path = path;
@@ -83,6 +87,32 @@ OpenedTable Document::readTable(const QString &path, OpenedTable::Kind kind, con
     table.rows = read.counts.rows;
     if (kind == OpenedTable::Kind::Project)
         table.lines = std::move(read.leadingLines);
+    return table;
+}
+
+SignalFormat Document::recordingFormat(OpenedTable::Kind reader)
+{
+    switch (reader) {
+    case TableReader::Edf: return SignalFormat::Edf;
+    case TableReader::Matlab: return SignalFormat::Matlab;
+    case TableReader::Hdf5: return SignalFormat::Hdf5;
+    default: return SignalFormat::Sound;
+    }
+}
+
+OpenedTable Document::readRecording(const QString &path, OpenedTable::Kind kind, const QStringList &chosen,
+                                    const LoadControl &control)
+{
+    const LoadControl reading = control.stage(0, 2);
+    SignalTable recording = readSignalFile(recordingFormat(kind), path, chosen, reading);
+    OpenedTable table;
+    table.kind = kind;
+    table.path = path;
+    table.notes = recording.notes.join(QLatin1Char('\n'));
+    const SignalImportResult result = putSignalTable(table.cells, std::move(recording), QLocale().decimalPoint().at(0),
+                                                     control.stage(1, 2));
+    table.cols = result.cols;
+    table.rows = result.rows;
     return table;
 }
 

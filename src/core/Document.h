@@ -13,6 +13,7 @@
 #include "core/base/LoadControl.h"
 #include "core/data/CellStore.h"
 #include "core/data/TextTableOptions.h"
+#include "core/data/signals/SignalFiles.h"
 
 #include <QObject>
 #include <QString>
@@ -133,6 +134,11 @@ public:
     // ---- Opening: read aside, then adopt. A read that fails throws and changes nothing. ----
     // control: progress and cancel of the data base reader (a project's table too).
     static OpenedTable readTable(const QString &path, OpenedTable::Kind kind, const LoadControl &control = {});
+    // The format a recording's reader reads.
+    static SignalFormat recordingFormat(OpenedTable::Kind kind);
+    // A recording read with the things the user chose of it (see SignalFiles; none: its defaults).
+    static OpenedTable readRecording(const QString &path, OpenedTable::Kind kind, const QStringList &chosen,
+                                     const LoadControl &control = {});
     // A text table read with the options the user chose (or the guess).
     static OpenedTable readTextTable(const QString &path, const TextTableOptions &options,
                                      const LoadControl &control = {});

@@ -13,7 +13,7 @@ Q_DECLARE_METATYPE(TableReader)
 namespace {
 
 // The dialog's filters in the order it shows them.
-enum Filter { Excel, DataBaseFilter, TextTables, OpenDocument, AllFiles };
+enum Filter { Excel, DataBaseFilter, TextTables, OpenDocument, Recordings, Matlab, Hdf5, Sound, AllFiles };
 
 bool hasSemicolon(const QByteArray &head) { return head.contains(';'); }
 
@@ -55,6 +55,12 @@ private Q_SLOTS:
         row("dialog, all files, .fods", Route::OpenDialog, AllFiles, false, "/d/x.fods", K::Workbook, R::Workbook);
         row("dialog, all files, project", Route::OpenDialog, AllFiles, false, "/d/p.vpr", K::Project, R::DataBase);
         row("dialog, all files, other", Route::OpenDialog, AllFiles, false, "/d/notes.pdf", K::Unknown, R::DataBase);
+        row("dialog, all files, .EDF", Route::OpenDialog, AllFiles, false, "/d/sleep.EDF", K::Recording, R::Edf);
+        row("dialog, HDF5 filter, .mat", Route::OpenDialog, Hdf5, false, "/d/x.mat", K::Recording, R::Hdf5);
+        row("drop, .flac", Route::Drop, -1, false, "/d/take.flac", K::Recording, R::Sound);
+        row("start file, .mat", Route::StartFile, -1, false, "/d/run.Mat", K::Recording, R::Matlab);
+        row("command line, .h5", Route::CommandLine, -1, false, "/d/run.h5", K::Recording, R::Hdf5);
+        row("recent, .bdf", Route::Recent, -1, false, "/d/x.bdf", K::Recording, R::Edf);
         row("dialog, no filter known", Route::OpenDialog, -1, false, "/d/x.tsv", K::TextTable, R::TextTable);
         // The project dialog replays whatever it is given.
         row("project dialog, project", Route::ProjectDialog, -1, false, "/d/p.vpr", K::Project, R::Project);
@@ -133,6 +139,9 @@ private Q_SLOTS:
         QCOMPARE(OpenRule::openDialogFilters(),
                  QStringList({"Excel files (*.xls *.xlsx)", "VESPRAL system data base (*.vdb)",
                               "Text tables (*.csv *.tsv *.txt *.dat)", "OpenDocument spreadsheets (*.ods *.fods)",
+                              "EDF and BDF recordings (*.edf *.bdf)", "MATLAB files (*.mat)",
+                              "HDF5 files (*.h5 *.hdf5 *.he5)",
+                              "Sound files (*.wav *.flac *.ogg *.oga *.aif *.aiff *.au *.snd *.w64 *.caf)",
                               "All files (*)"}));
     }
 
@@ -195,10 +204,17 @@ private Q_SLOTS:
         request.path = QStringLiteral("/d/export");
         QCOMPARE(OpenRule::decide(request, types).reader, TableReader::DataBase);
         QCOMPARE(reads, 0);
-        // The program's own table has no check yet: nothing is read for it.
+        // The program's own table tells recordings by their first bytes when the name says nothing.
         request.route = Route::Drop;
+        content = QByteArray("0       ") + QByteArray(248, ' ');
+        decision = OpenRule::decide(request);
+        QCOMPARE(decision.reader, TableReader::Edf);
+        QVERIFY(decision.byContent);
+        QCOMPARE(reads, 1);
+        content = QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16);
+        QCOMPARE(OpenRule::decide(request).reader, TableReader::Sound);
+        content = "x;y\n1;2\n";
         QCOMPARE(OpenRule::decide(request).reader, TableReader::DataBase);
-        QCOMPARE(reads, 0);
     }
 };
 
