@@ -36,7 +36,9 @@ struct Options
                               QStringLiteral("format")};
     QCommandLineOption size{QStringLiteral("size"),
                             QStringLiteral("Picture size WxH in pixels (points for svg and pdf); default: the "
-                                           "window's chart sizes."),
+                                           "chart sizes of the window as it opens on a 1920x1080 screen, with or "
+                                           "without a display: graph 784x607, portraits 774x565, delay portrait "
+                                           "534x565 (38 pixels taller with the tool bar hidden in the options)."),
                             QStringLiteral("WxH")};
     QCommandLineOption language{QStringLiteral("language"),
                                 QStringLiteral("Language of the window's texts: eng (default) or rus."),
@@ -46,8 +48,9 @@ struct Options
     {
         parser.setApplicationDescription(QStringLiteral("Looks at measured time series by their shape."));
         parser.addPositionalArgument(QStringLiteral("file"),
-                                     QStringLiteral("A project, data base or workbook to open in the window, or "
-                                                    "to export."),
+                                     QStringLiteral("A project, data base, workbook or text table to open in the "
+                                                    "window, or to export; its extension says which, in any "
+                                                    "case, and another file is opened as a project."),
                                      QStringLiteral("[FILE]"));
         helpPage.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOptions({help, version, helpPage, pictures, curves, format, size, language});
@@ -112,6 +115,21 @@ constexpr ValueOption kPictureOptions[] = {
 };
 constexpr const char *kPictureOptionsAlone = "--format, --size and --language go with --export-pictures.";
 
+// The exports: an option naming the output, the command it asks for, whether the picture
+// options go with it, and what is said when the output's name is empty. A new export is a
+// line here and its work in CommandLineExport.
+struct ExportOption
+{
+    QCommandLineOption Options::*option;
+    Command command;
+    bool takesPictureOptions;
+    const char *emptyOutput;
+};
+constexpr ExportOption kExports[] = {
+    {&Options::pictures, Command::ExportPictures, true, "The picture folder is empty."},
+    {&Options::curves, Command::ExportCurves, false, "The name of the CSV file is empty."},
+};
+
 void wrong(Request &request, const QString &message)
 {
     request.command = Command::Wrong;
@@ -139,31 +157,43 @@ bool anyPictureOption(const Options &options)
 void readExport(const Options &options, const QStringList &files, Request &request)
 {
     const QCommandLineParser &parser = options.parser;
-    if (parser.isSet(options.pictures) && parser.isSet(options.curves))
-        return wrong(request, QStringLiteral("--export-pictures and --export-curves are given one at a time."));
+    QList<const ExportOption *> given;
+    for (const ExportOption &exportOption : kExports) {
+        if (parser.isSet(options.*exportOption.option))
+            given.append(&exportOption);
+    }
+    if (given.size() > 1) {
+        const auto name = [&options](const ExportOption *e) {
+            return QStringLiteral("--") + (options.*e->option).names().constFirst();
+        };
+        return wrong(request,
+                     QStringLiteral("%1 and %2 are given one at a time.").arg(name(given[0]), name(given[1])));
+    }
     if (files.isEmpty())
         return wrong(request, QStringLiteral("The file to export is missing."));
     if (files.size() > 1)
         return wrong(request, QStringLiteral("One file to export, not %1.").arg(files.size()));
 
-    if (parser.isSet(options.curves)) {
-        if (anyPictureOption(options))
-            return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
-        request.command = Command::ExportCurves;
-        request.outCsv = parser.value(options.curves);
-        if (request.outCsv.isEmpty())
-            return wrong(request, QStringLiteral("The name of the CSV file is empty."));
+    const ExportOption &chosen = *given.constFirst();
+    if (!chosen.takesPictureOptions && anyPictureOption(options))
+        return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
+    request.command = chosen.command;
+    request.output = parser.value(options.*chosen.option);
+    if (request.output.isEmpty())
+        return wrong(request, QString::fromLatin1(chosen.emptyOutput));
+    if (!chosen.takesPictureOptions)
         return;
-    }
-    request.command = Command::ExportPictures;
-    request.outDir = parser.value(options.pictures);
-    if (request.outDir.isEmpty())
-        return wrong(request, QStringLiteral("The picture folder is empty."));
     for (const ValueOption &value : kPictureOptions) {
         readValue(options, value, request);
         if (request.command == Command::Wrong)
             return;
     }
+}
+
+bool anyExport(const Options &options)
+{
+    return std::any_of(std::begin(kExports), std::end(kExports),
+                       [&options](const ExportOption &e) { return options.parser.isSet(options.*e.option); });
 }
 
 } // namespace
@@ -188,7 +218,7 @@ Request parse(const QStringList &arguments)
     } else if (parser.isSet(options.helpPage)) {
         request.command = Command::HelpPage;
         readValue(options, kHelpPage, request);
-    } else if (parser.isSet(options.pictures) || parser.isSet(options.curves)) {
+    } else if (anyExport(options)) {
         readExport(options, files, request);
     } else if (anyPictureOption(options)) {
         wrong(request, QString::fromLatin1(kPictureOptionsAlone));
@@ -223,6 +253,12 @@ int answer(const Request &request)
         break;
     }
     return Success;
+}
+
+bool Request::isExport() const
+{
+    return std::any_of(std::begin(kExports), std::end(kExports),
+                       [this](const ExportOption &e) { return e.command == command; });
 }
 
 bool noDisplay()
