@@ -40,6 +40,7 @@ struct Options
                                            "without a display: graph 784x607, portraits 774x565, delay portrait "
                                            "534x565 (38 pixels taller with the tool bar hidden in the options)."),
                             QStringLiteral("WxH")};
+    RqaExport::Options rqa;
     QCommandLineOption language{QStringLiteral("language"),
                                 QStringLiteral("Language of the window's texts: eng (default) or rus."),
                                 QStringLiteral("language")};
@@ -54,6 +55,7 @@ struct Options
                                      QStringLiteral("[FILE]"));
         helpPage.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOptions({help, version, helpPage, pictures, curves, format, size, language});
+        parser.addOptions(rqa.all());
     }
 };
 
@@ -115,21 +117,6 @@ constexpr ValueOption kPictureOptions[] = {
 };
 constexpr const char *kPictureOptionsAlone = "--format, --size and --language go with --export-pictures.";
 
-// The exports: an option naming the output, the command it asks for, whether the picture
-// options go with it, and what is said when the output's name is empty. A new export is a
-// line here and its work in CommandLineExport.
-struct ExportOption
-{
-    QCommandLineOption Options::*option;
-    Command command;
-    bool takesPictureOptions;
-    const char *emptyOutput;
-};
-constexpr ExportOption kExports[] = {
-    {&Options::pictures, Command::ExportPictures, true, "The picture folder is empty."},
-    {&Options::curves, Command::ExportCurves, false, "The name of the CSV file is empty."},
-};
-
 void wrong(Request &request, const QString &message)
 {
     request.command = Command::Wrong;
@@ -153,47 +140,94 @@ bool anyPictureOption(const Options &options)
                        [&options](const ValueOption &value) { return options.parser.isSet(options.*value.option); });
 }
 
+// The exports, each asked for by an option that names its output. A new export is an entry here
+// (with its own settings, if it has any) and its work in CommandLineExport.
+struct ExportOption
+{
+    const QCommandLineOption &(*option)(const Options &options);
+    Command command;
+    bool takesPictureOptions;
+    const char *emptyOutput; // what is said when the output's name is empty
+    // Its own settings: whether any is given, what is said when one is given without the export,
+    // and their reading into the request (the text of what is wrong, or empty).
+    bool (*anySetting)(const Options &options) = nullptr;
+    const char *settingsAlone = nullptr;
+    QString (*readSettings)(const Options &options, Request &request) = nullptr;
+};
+
+constexpr ExportOption kExports[] = {
+    {[](const Options &o) -> const QCommandLineOption & { return o.pictures; }, Command::ExportPictures, true,
+     "The picture folder is empty."},
+    {[](const Options &o) -> const QCommandLineOption & { return o.curves; }, Command::ExportCurves, false,
+     "The name of the CSV file is empty."},
+    {[](const Options &o) -> const QCommandLineOption & { return o.rqa.exportRqa; }, Command::ExportRqa, false,
+     "The name of the CSV file is empty.", [](const Options &o) { return o.rqa.anySetting(o.parser); },
+     "The recurrence options go with --export-rqa.",
+     [](const Options &o, Request &request) { return RqaExport::read(o.parser, o.rqa, request.rqa); }},
+};
+
+bool given(const Options &options, const ExportOption &exportOption)
+{
+    return options.parser.isSet(exportOption.option(options));
+}
+
+bool anyExport(const Options &options)
+{
+    return std::any_of(std::begin(kExports), std::end(kExports),
+                       [&options](const ExportOption &e) { return given(options, e); });
+}
+
+// The settings of an export given without it: what is said, or empty.
+QString settingAlone(const Options &options, const ExportOption *chosen)
+{
+    for (const ExportOption &e : kExports) {
+        if (&e != chosen && e.anySetting && e.anySetting(options))
+            return QString::fromLatin1(e.settingsAlone);
+    }
+    return {};
+}
+
 // The export options, once the command is known to be an export.
 void readExport(const Options &options, const QStringList &files, Request &request)
 {
     const QCommandLineParser &parser = options.parser;
-    QList<const ExportOption *> given;
-    for (const ExportOption &exportOption : kExports) {
-        if (parser.isSet(options.*exportOption.option))
-            given.append(&exportOption);
+    QList<const ExportOption *> chosen;
+    for (const ExportOption &e : kExports) {
+        if (given(options, e))
+            chosen.append(&e);
     }
-    if (given.size() > 1) {
+    if (chosen.size() > 1) {
         const auto name = [&options](const ExportOption *e) {
-            return QStringLiteral("--") + (options.*e->option).names().constFirst();
+            return QStringLiteral("--") + e->option(options).names().constFirst();
         };
         return wrong(request,
-                     QStringLiteral("%1 and %2 are given one at a time.").arg(name(given[0]), name(given[1])));
+                     QStringLiteral("%1 and %2 are given one at a time.").arg(name(chosen[0]), name(chosen[1])));
     }
     if (files.isEmpty())
         return wrong(request, QStringLiteral("The file to export is missing."));
     if (files.size() > 1)
         return wrong(request, QStringLiteral("One file to export, not %1.").arg(files.size()));
 
-    const ExportOption &chosen = *given.constFirst();
-    if (!chosen.takesPictureOptions && anyPictureOption(options))
+    const ExportOption &asked = *chosen.constFirst();
+    if (!asked.takesPictureOptions && anyPictureOption(options))
         return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
-    request.command = chosen.command;
-    request.output = parser.value(options.*chosen.option);
+    if (const QString alone = settingAlone(options, &asked); !alone.isEmpty())
+        return wrong(request, alone);
+    request.command = asked.command;
+    request.output = parser.value(asked.option(options));
     if (request.output.isEmpty())
-        return wrong(request, QString::fromLatin1(chosen.emptyOutput));
-    if (!chosen.takesPictureOptions)
+        return wrong(request, QString::fromLatin1(asked.emptyOutput));
+    if (asked.readSettings) {
+        if (const QString error = asked.readSettings(options, request); !error.isEmpty())
+            return wrong(request, error);
+    }
+    if (!asked.takesPictureOptions)
         return;
     for (const ValueOption &value : kPictureOptions) {
         readValue(options, value, request);
         if (request.command == Command::Wrong)
             return;
     }
-}
-
-bool anyExport(const Options &options)
-{
-    return std::any_of(std::begin(kExports), std::end(kExports),
-                       [&options](const ExportOption &e) { return options.parser.isSet(options.*e.option); });
 }
 
 } // namespace
@@ -222,6 +256,8 @@ Request parse(const QStringList &arguments)
         readExport(options, files, request);
     } else if (anyPictureOption(options)) {
         wrong(request, QString::fromLatin1(kPictureOptionsAlone));
+    } else if (const QString alone = settingAlone(options, nullptr); !alone.isEmpty()) {
+        wrong(request, alone);
     }
     return request;
 }
@@ -250,6 +286,7 @@ int answer(const Request &request)
     case Command::Window:
     case Command::ExportPictures:
     case Command::ExportCurves:
+    case Command::ExportRqa:
         break;
     }
     return Success;

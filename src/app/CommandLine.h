@@ -3,6 +3,7 @@
 // no window.
 
 #include "app/ChartExport.h"
+#include "app/RqaExport.h"
 
 #include <QSize>
 #include <QString>
@@ -25,6 +26,7 @@ enum class Command {
     HelpPage,       // print the help page F1 would open, so an installation can be checked
     ExportPictures, // rebuild `file` without a window, write its charts into the folder `output`
     ExportCurves,   // rebuild `file` without a window, write its curves to the CSV file `output`
+    ExportRqa,      // read a column of `file`, write its recurrence analysis to the CSV file `output`
     Wrong,          // the command line is wrong: `error` says why
 };
 
@@ -34,6 +36,7 @@ struct Request
     QString file;               // the first plain argument
     bool russian = false;       // HelpPage: the page's language; ExportPictures: the texts'
     QString output;             // an export's folder or file
+    RqaExport::Choice rqa;      // ExportRqa
     ChartExport::Format format = ChartExport::Format::Bmp;
     QSize size;                 // ExportPictures; empty: the window's chart sizes as it opens
     QString error;              // Wrong: what is wrong

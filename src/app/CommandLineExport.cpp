@@ -3,12 +3,11 @@
 #include "app/ChartExport.h"
 #include "app/CommandLine.h"
 #include "app/ChartRenderer.h"
+#include "app/RqaExport.h"
 #include "app/VespralChart.h"
 #include "core/CurveExport.h"
 #include "core/Document.h"
-#include "core/OpenRule.h"
 #include "core/base/AppError.h"
-#include "core/base/RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,27 +41,14 @@ private:
     bool failed_ = false;
 };
 
-// Opens the file as the window opens a start file, through the open rule. A file that cannot be
+// Opens the file through the open rule, as the window opens a start file. A file that cannot be
 // read throws: nothing is written. A replay that fails part-way keeps what it constructed
 // before, which is written, and the export fails.
 void openFile(Document &document, const QString &file, StandardErrorMessages &messages)
 {
-    const QString path = QFileInfo(file).absoluteFilePath();
-    // A FIFO or device is refused, not waited on.
-    RegularFile::require(path);
-    const OpenRule::Decision decision = OpenRule::decide({path, OpenRule::Route::CommandLine});
-    if (decision.replays()) {
-        const ReplayReport report = document.openProject(path);
-        if (!report.failure.isEmpty())
-            messages.fail(report.failure);
-        return;
-    }
-    OpenedTable table = Document::readTable(path, decision.reader);
-    const QString notes = table.notes;
-    document.adopt(std::move(table));
-    // Lines of a text table that did not split like the others were left out: say which.
-    if (!notes.isEmpty())
-        Messages::show(Messages::Kind::Warning, notes);
+    const ReplayReport report = document.open(QFileInfo(file).absoluteFilePath());
+    if (!report.failure.isEmpty())
+        messages.fail(report.failure);
 }
 
 void exportCurves(const CommandLine::Request &request, StandardErrorMessages &messages)
@@ -115,6 +101,8 @@ constexpr Export kExports[] = {
 
 int run(const CommandLine::Request &request)
 {
+    if (request.command == CommandLine::Command::ExportRqa)
+        return RqaExport::run(request);
     StandardErrorMessages messages;
     try {
         const auto work = std::find_if(std::begin(kExports), std::end(kExports),

@@ -8,6 +8,7 @@
 #include "app/GraphTab.h"
 #include "app/Options.h"
 #include "app/PortraitTab.h"
+#include "app/RunLock.h"
 #include "app/SettingsStore.h"
 #include "app/StringGrid.h"
 #include "core/base/AppError.h"
@@ -42,7 +43,7 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
     }
     // Off the window's thread: the window repaints while a big table is read, and Cancel (or a
     // failure) leaves everything as it was.
-    const bool russian = State.LanguageCode == QLatin1String(SettingsStore::russian);
+    const bool russian = LanguageCode == QLatin1String(SettingsStore::russian);
     const QString name = QFileInfo(path).fileName();
     const QString label = russian ? QStringLiteral("Открывается %1…").arg(name) : QStringLiteral("Opening %1…").arg(name);
     return BackgroundTask::compute<OpenedTable>(
@@ -139,16 +140,9 @@ void TForm1::adoptTable(OpenedTable &&table, const QString &caption)
         executeAction(ClearAction);
         for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5})
             combo->clear();
-        RedoAction->setEnabled(false);
     }
     showAdopted(std::move(table));
-    consGraph->setEnabled(true);
-    Button5->setEnabled(true);
-    Button6->setEnabled(true);
-    Button9->setEnabled(true);
     setWindowTitle(startCaption() + QStringLiteral(" - ") + caption);
-    Form4->GroupBox3->setEnabled(true);
-    SaveProjectasAction->setEnabled(true);
     ClearC2C3();
     // Lines of a text table that did not split like the others were left out: say which.
     if (!notes.isEmpty())
@@ -187,7 +181,8 @@ void TForm1::BuildProjectLines() { State.ProjectLines = document_.buildProjectLi
 
 void TForm1::SaveProjectActionExecute()
 {
-    SaveProjectAction->setEnabled(false);
+    // Save is offered again by the next construction, whether or not this one writes.
+    runLock_->offerSave(false);
     if (State.ProjectFileName.isEmpty()) {
         executeAction(SaveProjectasAction);
         return;
@@ -228,7 +223,6 @@ void TForm1::openProjectFile(const QString &path)
 
     // A running animation must not go on drawing into the charts that the opening empties.
     abortAllAnimations();
-    RedoAction->setEnabled(false);
     if (State.DbLoaded) {
         for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5})
             combo->clear();
@@ -239,12 +233,8 @@ void TForm1::openProjectFile(const QString &path)
     replayProject(std::move(table));
 
     showFileCaption(path);
-    Button5->setEnabled(true);
-    Button6->setEnabled(true);
-    Button9->setEnabled(true);
-    consGraph->setEnabled(State.SeriesCount < 6);
-    SaveProjectasAction->setEnabled(true);
-    SaveProjectAction->setEnabled(false);
+    // The project as opened is what the file holds.
+    runLock_->offerSave(false);
     RecentFiles::add(path, true);
     updateRecentMenu();
 }
@@ -317,7 +307,7 @@ void TForm1::updateRecentMenu()
 {
     if (!Recent1)
         return;
-    const bool russian = State.LanguageCode == QLatin1String(SettingsStore::russian);
+    const bool russian = LanguageCode == QLatin1String(SettingsStore::russian);
     Recent1->clear();
     const QList<RecentFiles::Entry> entries = RecentFiles::entries();
     for (const RecentFiles::Entry &entry : entries) {

@@ -12,6 +12,7 @@
 #include "app/MessageBoxes.h"
 #include "app/Options.h"
 #include "app/Pictures.h"
+#include "app/RunLock.h"
 #include "app/SettingsStore.h"
 #include "app/ShortcutPriority.h"
 #include "app/UnsavedChanges.h"
@@ -182,19 +183,19 @@ void buildRunGroup(QWidget *box, const RunGroupPlan &plan, const RunGroupControl
     const auto placed = [box](auto make, const Spot &spot) {
         return make(box, spot.name, spot.left, spot.top, spot.width, spot.height);
     };
-    // The run buttons wait for a data base (Construct) or a run (Abort, Stop).
     const auto button = [box](const Spot &spot, const char *text) {
-        auto *b = place<QPushButton>(box, spot.name, spot.left, spot.top, spot.width, spot.height,
-                                     QString::fromLatin1(text));
-        b->setEnabled(false);
-        return b;
+        return place<QPushButton>(box, spot.name, spot.left, spot.top, spot.width, spot.height,
+                                  QString::fromLatin1(text));
     };
     const auto text = [box](const Spot &spot, const char *caption) {
         return label(box, spot.name, spot.left, spot.top, QString::fromLatin1(caption), spot.width);
     };
     controls.construct = button(plan.construct, "Construct");
+    // Abort and Stop wait for a run; the run lock enables Construct.
     controls.abort = button(plan.abort, "Abort");
     controls.stop = button(plan.stop, "Stop");
+    controls.abort->setEnabled(false);
+    controls.stop->setEnabled(false);
     controls.degreeCaption = text(plan.degreeCaption, "LSM degree =");
     controls.degree = text(plan.degree, "7");
     controls.upDown = placed(upDown, plan.upDown);
@@ -505,7 +506,6 @@ void TForm1::createGraphTab()
     WidgetFactory::makeWhite(GroupBox2);
     consGraph = place<QPushButton>(GroupBox2, "consGraph", 3, 3, 65, 21, QStringLiteral("Construct"));
     consGraph->setCursor(Qt::PointingHandCursor);
-    consGraph->setEnabled(false);
     BClear = place<QPushButton>(GroupBox2, "BClear", 69, 3, 65, 21);
     BClear->setCursor(Qt::PointingHandCursor);
     ActionBinding::bindButton(BClear, ClearAction);
@@ -752,22 +752,17 @@ void TForm1::openStartFile(const QString &path)
     const OpenRule::Decision decision = OpenRule::decide({info.absoluteFilePath(), OpenRule::Route::StartFile});
     if (decision.replays()) {
         replayProject(Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Project));
-        consGraph->setEnabled(State.SeriesCount < 6);
+        // The project as opened is what the file holds.
+        runLock_->offerSave(false);
     } else {
         // A text table's options are guessed: no dialog at start.
         OpenedTable table = Document::readTable(info.absoluteFilePath(), decision.reader);
         const QString notes = table.notes;
         showAdopted(std::move(table));
-        consGraph->setEnabled(true);
         if (!notes.isEmpty())
             Messages::show(Messages::Kind::Warning, notes);
     }
     showFileCaption(info.absoluteFilePath());
-    Button5->setEnabled(true);
-    Button6->setEnabled(true);
-    Button9->setEnabled(true);
-    SaveProjectasAction->setEnabled(true);
-    SaveProjectAction->setEnabled(false);
 }
 
 void TForm1::FormResize()
@@ -824,7 +819,7 @@ bool TForm1::mayDropUnsavedWork()
     const UnsavedChanges::Asker &ask = UnsavedChanges::asker();
     if (!document_.isModified() || !ask)
         return true;
-    switch (ask(this, State.LanguageCode == QLatin1String(SettingsStore::russian))) {
+    switch (ask(this, LanguageCode == QLatin1String(SettingsStore::russian))) {
     case UnsavedChanges::Answer::Discard: return true;
     case UnsavedChanges::Answer::Cancel: return false;
     case UnsavedChanges::Answer::Save: break;

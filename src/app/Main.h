@@ -35,6 +35,7 @@ class AnimationRun;
 class GraphTab;
 class PortraitTab;
 class DelayPortraitTab;
+class RunLock;
 class QSpinBox;
 class QCustomPlot;
 
@@ -57,10 +58,15 @@ public:
     Document &document() { return document_; }
     // The document's state record.
     AnalysisState &State;
+    // "Rus" or "Eng" as last read from or written to the settings; empty when none was stored.
+    QString LanguageCode;
     GraphTab *graphTab() const { return graphTab_; }
     PortraitTab *phaseTab() const { return phaseTab_; }
     PortraitTab *pseudoPhaseTab() const { return pseudoPhaseTab_; }
     DelayPortraitTab *delayPortraitTab() const { return delayPortraitTab_; }
+    // What may be started or changed now: the Construct buttons, Undo, Redo, Clear, Save and the
+    // Language group follow it.
+    RunLock &runLock() const { return *runLock_; }
 
     // ---- Window, actions, menus, tool bar ----
     QTabWidget *PageControl1 = nullptr;
@@ -420,6 +426,7 @@ private:
     PortraitTab *phaseTab_ = nullptr;
     PortraitTab *pseudoPhaseTab_ = nullptr;
     DelayPortraitTab *delayPortraitTab_ = nullptr;
+    RunLock *runLock_ = nullptr;
 };
 
 extern TForm1 *Form1;
