@@ -46,9 +46,9 @@ private:
 // before, which is written, and the export fails.
 void openFile(Document &document, const QString &file, StandardErrorMessages &messages)
 {
-    const ReplayReport report = document.open(QFileInfo(file).absoluteFilePath());
-    if (!report.failure.isEmpty())
-        messages.fail(report.failure);
+    const QString failure = openDocument(document, file);
+    if (!failure.isEmpty())
+        messages.fail(failure);
 }
 
 void exportCurves(const CommandLine::Request &request, StandardErrorMessages &messages)
@@ -98,6 +98,11 @@ constexpr Export kExports[] = {
 };
 
 } // namespace
+
+QString openDocument(Document &document, const QString &file)
+{
+    return document.open(QFileInfo(file).absoluteFilePath(), OpenRule::Route::CommandLine).failure;
+}
 
 int run(const CommandLine::Request &request)
 {

@@ -1,5 +1,7 @@
 #include "app/RqaExport.h"
 
+#include "app/CommandLineExport.h"
+
 #include "app/CommandLine.h"
 #include "app/DelayPortraitTab.h"
 #include "app/RecurrenceTexts.h"
@@ -212,9 +214,9 @@ int run(const CommandLine::Request &request)
     try {
         Document document;
         const QString path = QFileInfo(request.file).absoluteFilePath();
-        const ReplayReport report = document.open(path);
-        if (!report.failure.isEmpty()) {
-            fail(report.failure);
+        const QString failure = CommandLineExport::openDocument(document, path);
+        if (!failure.isEmpty()) {
+            fail(failure);
             return CommandLine::Failure;
         }
         if (choice.column >= document.cells().colCount()) {
