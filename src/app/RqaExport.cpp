@@ -4,7 +4,6 @@
 
 #include "app/CommandLine.h"
 #include "app/DelayPortraitTab.h"
-#include "app/Main.h"
 #include "app/RecurrenceTexts.h"
 #include "core/DelayPortrait.h"
 #include "core/base/AppError.h"
@@ -253,7 +252,7 @@ int run(const CommandLine::Request &request)
                                         .arg(QFileInfo(path).fileName())
                                         .arg(choice.column + 1)
                                         .arg(smoothingWords(choice));
-        const QString out = QFileInfo(request.outCsv).absoluteFilePath();
+        const QString out = QFileInfo(request.output).absoluteFilePath();
         QDir().mkpath(QFileInfo(out).absolutePath());
         AtomicFile::write(out, rqa::csv(description, analysis, result, verdict));
         if (result.test)

@@ -8,6 +8,7 @@
 #include "core/analysis/LeastSquares.h"
 #include "core/base/AppError.h"
 #include "core/base/BackgroundDrop.h"
+#include "core/base/RegularFile.h"
 #include "core/base/TextFileDecoding.h"
 #include "core/data/ColumnExtraction.h"
 #include "core/data/DataBaseText.h"
@@ -258,6 +259,21 @@ ReplayReport Document::replay(const OpenedTable &table, const ReplayStart &start
 void Document::openDataBase(const QString &path) { adopt(readTable(path, OpenedTable::Kind::DataBase)); }
 
 void Document::openWorkbook(const QString &path) { adopt(readTable(path, OpenedTable::Kind::Workbook)); }
+
+ReplayReport Document::open(const QString &path, OpenRule::Route route)
+{
+    // A FIFO or device is refused, not waited on.
+    RegularFile::require(path);
+    const OpenRule::Decision decision = OpenRule::decide({path, route});
+    if (decision.replays())
+        return openProject(path);
+    OpenedTable table = readTable(path, decision.reader);
+    const QString notes = table.notes;
+    adopt(std::move(table));
+    if (!notes.isEmpty())
+        Messages::show(Messages::Kind::Warning, notes);
+    return {};
+}
 
 ReplayReport Document::openProject(const QString &path)
 {

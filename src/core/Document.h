@@ -161,6 +161,11 @@ public:
     void openDataBase(const QString &path);
     void openWorkbook(const QString &path);
     ReplayReport openProject(const QString &path);
+    // Opens a file by the open rule for the route (a text table's options guessed, a project
+    // replayed); lines of a text table that were left out are shown as a warning. Throws
+    // AppError when the file cannot be read; a replay that fails part-way is reported as
+    // replay() reports it.
+    ReplayReport open(const QString &path, OpenRule::Route route = OpenRule::Route::CommandLine);
 
     // ---- Columns and smoothing, into the state record ----
     // Reads a column; false (and "There is no number in column!" shown) when it holds no
