@@ -1,5 +1,7 @@
 #include "core/Document.h"
 
+#include "core/data/signals/SignalFiles.h"
+
 #include "core/data/TextTable.h"
 
 #include "core/analysis/CubicSpline.h"
@@ -70,6 +72,8 @@ OpenedTable Document::readTable(const QString &path, OpenedTable::Kind kind, con
             const QByteArray head = readTextTableHead(path, &cutShort);
             return readTextTableOnce(path, guessTextTable(head, cutShort).options, control);
         }
+        if (readsRecording(kind))
+            return readRecording(path, kind, {}, control);
         OpenedTable table;
         table.kind = kind;
         table.path = path;
@@ -99,6 +103,32 @@ bool Document::mayOpen(const OpenedTable &table)
     if (!Messages::canAskToKeep())
         throw AppError(table.damage);
     return Messages::askToKeep(table.damage);
+}
+
+SignalFormat Document::recordingFormat(OpenedTable::Kind reader)
+{
+    switch (reader) {
+    case TableReader::Edf: return SignalFormat::Edf;
+    case TableReader::Matlab: return SignalFormat::Matlab;
+    case TableReader::Hdf5: return SignalFormat::Hdf5;
+    default: return SignalFormat::Sound;
+    }
+}
+
+OpenedTable Document::readRecording(const QString &path, OpenedTable::Kind kind, const QStringList &chosen,
+                                    const LoadControl &control)
+{
+    const LoadControl reading = control.stage(0, 2);
+    SignalTable recording = readSignalFile(recordingFormat(kind), path, chosen, reading);
+    OpenedTable table;
+    table.kind = kind;
+    table.path = path;
+    table.notes = recording.notes.join(QLatin1Char('\n'));
+    const SignalImportResult result = putSignalTable(table.cells, std::move(recording), QLocale().decimalPoint().at(0),
+                                                     control.stage(1, 2));
+    table.cols = result.cols;
+    table.rows = result.rows;
+    return table;
 }
 
 namespace {
@@ -262,6 +292,17 @@ OpenedTable openedOrRefused(OpenedTable table)
 void Document::openDataBase(const QString &path) { adopt(openedOrRefused(readTable(path, OpenedTable::Kind::DataBase))); }
 
 void Document::openWorkbook(const QString &path) { adopt(openedOrRefused(readTable(path, OpenedTable::Kind::Workbook))); }
+
+ReplayReport Document::open(const QString &path, OpenRule::Route route)
+{
+    // A FIFO or device is refused, not waited on.
+    RegularFile::require(path);
+    const OpenRule::Decision decision = OpenRule::decide({path, route});
+    if (decision.replays())
+        return openProject(path);
+    adopt(openedOrRefused(readTable(path, decision.reader)));
+    return {};
+}
 
 ReplayReport Document::openProject(const QString &path)
 {

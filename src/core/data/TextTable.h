@@ -38,8 +38,12 @@ TextTableGuess guessTextTable(QByteArrayView head, bool cutShort);
 // holds no line break.
 QByteArrayView completeLines(QByteArrayView head, bool cutShort);
 
+// The lines options.skipLines leaves out before the table, as text (for showing them).
+QStringList skippedLines(QByteArrayView head, const TextTableOptions &options);
+
 // The first kTextTableHeadBytes of a file, or more when they hold fewer than a few whole lines:
-// up to the longest line a table may have, so that a guess sees its first line whole. Throws AppError "Cannot open file "%1". %2", also for a
+// up to the longest line a table may have, so that a guess sees its first line whole. Throws
+// AppError "Cannot open file "%1". %2", also for a
 // FIFO or device, which would block the read (see RegularFile).
 QByteArray readTextTableHead(const QString &path, bool *cutShort = nullptr);
 
