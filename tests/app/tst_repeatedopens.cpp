@@ -2,6 +2,7 @@
 // makes goes when the next one replaces it.
 #include "TestSupport.h"
 #include "app/Main.h"
+#include "core/base/TextFileDecoding.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,6 +15,20 @@ std::int64_t allocatedBytes()
 {
     const struct mallinfo2 info = mallinfo2();
     return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+}
+
+// What a project's opening does around the replay of lines already read (OpenProjPostr).
+void replayLines(TForm1 &w, const QStringList &lines)
+{
+    w.clearChoosers();
+    w.ClearC2C3();
+    w.State.PhaseBuilt = false;
+    w.State.PseudoPhaseBuilt = false;
+    w.State.DbLoaded = true;
+    w.ClearActionExecute();
+    w.State.DbLines = lines;
+    w.OpenProjPostr();
+    w.State.DbLines.clear();
 }
 
 } // namespace
@@ -34,11 +49,12 @@ private Q_SLOTS:
     void opensHoldNothingMore_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<int>("route"); // 0 Open project, 1 Open data base, 2 a start file
+        QTest::addColumn<int>("route"); // 0 Open project, 1 Open data base, 2 a start file, 3 the replay alone
         QTest::newRow("project") << QStringLiteral(VESPRAL_SOURCE_DIR "/examples/oscillations.vpr") << 0;
         QTest::newRow("data base") << QStringLiteral(VESPRAL_SOURCE_DIR "/examples/sensors.vdb") << 1;
         QTest::newRow("project at start") << QStringLiteral(VESPRAL_SOURCE_DIR "/examples/oscillations.vpr") << 2;
         QTest::newRow("text table at start") << QStringLiteral(VESPRAL_SOURCE_DIR "/examples/heating-logger.csv") << 2;
+        QTest::newRow("replay of lines") << QStringLiteral(VESPRAL_SOURCE_DIR "/examples/oscillations.vpr") << 3;
     }
     void opensHoldNothingMore()
     {
@@ -52,8 +68,10 @@ private Q_SLOTS:
                     w.openProjectFile(file);
                 else if (route == 1)
                     w.openDataBaseFile(file, OpenedTable::Kind::DataBase);
-                else
+                else if (route == 2)
                     w.openStartFile(file);
+                else
+                    replayLines(w, TextFile::readLines(file));
             });
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::processEvents();
