@@ -66,7 +66,7 @@ AnimationRun *GraphTab::animation()
         controls.below = w_.GroupBox3;
         controls.belowShift = 48;
         controls.onFinished = [this] {
-            doc_.commitGraph();
+            doc_.commitGraph(Document::Drawn::Animated);
             runEnded();
             if (doc_.curveCount() == Document::SlotCount)
                 w_.consGraph->setEnabled(false);
@@ -154,14 +154,7 @@ void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
     w_.Label4->setText(chosen.name + QStringLiteral(" max= ") + NumberText::formatGeneral(drawing.columnMax));
 
     FastGraph *series = w_.graphSeries(slot);
-    series->setName(chosen.name);
-    ChartReadout::GraphCurve readout;
-    readout.name = chosen.name;
-    readout.smoothing = chosen.smoothing;
-    readout.degree = chosen.smoothing == Smoothing::LeastSquares ? chosen.degree : 0;
-    readout.derivative = chosen.derivative;
-    readout.maximum = drawing.source.obmax;
-    series->setReadout(readout);
+    describe(series, chosen, drawing);
     const bool animated = w_.CheckBox1->isChecked() && slot == doc_.curveCount();
     if (animated) {
         QVector<double> keys;
@@ -194,6 +187,18 @@ void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
         w_.UndoAction->setEnabled(true);
 }
 
+void GraphTab::describe(FastGraph *series, const GraphChoice &chosen, const GraphDrawing &drawing)
+{
+    series->setName(chosen.name);
+    ChartReadout::GraphCurve readout;
+    readout.name = chosen.name;
+    readout.smoothing = chosen.smoothing;
+    readout.degree = chosen.smoothing == Smoothing::LeastSquares ? chosen.degree : 0;
+    readout.derivative = chosen.derivative;
+    readout.maximum = drawing.source.obmax;
+    series->setReadout(readout);
+}
+
 void GraphTab::drawn()
 {
     if (doc_.curveCount() > 5)
@@ -219,45 +224,103 @@ void GraphTab::fill(QCPGraph *series, GraphDrawing &drawing)
 
 void GraphTab::undo()
 {
-    if (runUnderWay() || !doc_.undo())
+    if (runUnderWay())
         return;
-    FastGraph *series = w_.graphSeries(doc_.curveCount());
-    series->data()->clear();
-    series->setName(QStringLiteral(" "));
-    w_.Chart1->requestRepaint();
-    w_.consGraph->setEnabled(true);
-    if (doc_.curveCount() == 0) {
-        w_.UndoAction->setEnabled(false);
-        w_.ClearAction->setEnabled(false);
+    const HistoryChange change = doc_.undo();
+    if (change.kind == HistoryChange::Kind::CurveRemoved) {
+        FastGraph *series = w_.graphSeries(change.slot);
+        series->data()->clear();
+        series->setName(QStringLiteral(" "));
+        w_.consGraph->setEnabled(true);
+        if (doc_.curveCount() == 0)
+            w_.ClearAction->setEnabled(false);
+    } else if (change.kind == HistoryChange::Kind::CurvesRestored) {
+        redrawStanding();
+        w_.consGraph->setEnabled(doc_.curveCount() < Document::SlotCount);
+        w_.ClearAction->setEnabled(true);
+        w_.SaveProjectAction->setEnabled(true);
+    } else {
+        return;
     }
-    w_.RedoAction->setEnabled(true);
+    w_.Chart1->requestRepaint();
+    w_.UndoAction->setEnabled(doc_.canUndo());
+    w_.RedoAction->setEnabled(doc_.canRedo());
+}
+
+void GraphTab::redrawStanding()
+{
+    for (int slot = 0; slot < doc_.curveCount(); ++slot) {
+        std::optional<GraphDrawing> drawing = doc_.recompute(slot);
+        if (!drawing)
+            continue;
+        FastGraph *series = w_.graphSeries(slot);
+        describe(series, doc_.curve(slot)->choice, *drawing);
+        fill(series, *drawing);
+    }
 }
 
 void GraphTab::redo()
 {
-    if (runUnderWay() || doc_.curveCount() >= Document::SlotCount)
+    if (runUnderWay())
         return;
+    switch (doc_.nextRedo()) {
+    case Document::RedoStep::Nothing: return;
+    case Document::RedoStep::Clear:
+        eraseCurves();
+        doc_.redo();
+        cleared();
+        return;
+    case Document::RedoStep::Construction: break;
+    }
+    // The construction is shown in the controls, then made again at once.
     w_.CheckBox1->setChecked(false);
     showChoice(doc_.redoChoice(choice()));
-    construct();
-    w_.RedoAction->setEnabled(false);
+    const GraphChoice chosen = choice();
+    hold();
+    HistoryChange change;
+    try {
+        change = doc_.redo();
+    } catch (const AppError &) {
+        giveBack();
+        throw;
+    }
+    if (change.kind != HistoryChange::Kind::CurveAdded || !change.drawing) {
+        giveBack();
+    } else {
+        GraphChoice drawnChoice = chosen;
+        if (const GraphCurve *standing = doc_.curve(change.slot))
+            drawnChoice = standing->choice;
+        draw(*change.drawing, change.slot, drawnChoice);
+    }
+    w_.RedoAction->setEnabled(doc_.canRedo());
 }
 
-void GraphTab::clear()
+void GraphTab::eraseCurves()
 {
     for (int slot = doc_.curveCount() - 1; slot >= 0; --slot) {
         FastGraph *series = w_.graphSeries(slot);
         series->data()->clear();
         series->setName(QStringLiteral(" "));
     }
+}
+
+void GraphTab::clear()
+{
+    eraseCurves();
     doc_.clear();
+    cleared();
+}
+
+void GraphTab::cleared()
+{
     w_.consGraph->setEnabled(true);
     w_.ClearAction->setEnabled(false);
     w_.Label4->clear();
     w_.Label5->clear();
     w_.SaveProjectAction->setEnabled(false);
-    w_.UndoAction->setEnabled(false);
-    w_.RedoAction->setEnabled(false);
+    // The Clear itself can be taken back.
+    w_.UndoAction->setEnabled(doc_.canUndo());
+    w_.RedoAction->setEnabled(doc_.canRedo());
     w_.Chart1->requestRepaint();
 }
 
@@ -289,9 +352,10 @@ void GraphTab::runEnded()
     w_.RadioButton2->setEnabled(true);
     w_.RadioButton3->setEnabled(true);
     w_.CheckBox5->setEnabled(!w_.RadioButton3->isChecked());
-    // Undo was refused during the run; Abort corrects it when no curve remains.
-    w_.UndoAction->setEnabled(doc_.curveCount() > 0);
-    w_.RedoAction->setEnabled(doc_.curveCount() != Document::SlotCount);
+    // Undo was refused during the run. Redo then offers the construction once more, unless six
+    // curves stand.
+    w_.UndoAction->setEnabled(doc_.canUndo());
+    w_.RedoAction->setEnabled(doc_.canRedo());
 }
 
 void GraphTab::abort()
@@ -306,11 +370,9 @@ void GraphTab::abort()
     }
     doc_.abandonGraph();
     animation()->abort();
-    if (doc_.curveCount() == 0) {
+    if (doc_.curveCount() == 0)
         w_.ClearAction->setEnabled(false);
-        w_.UndoAction->setEnabled(false);
-    } else {
-        w_.UndoAction->setEnabled(true);
-    }
+    w_.UndoAction->setEnabled(doc_.canUndo());
+    w_.RedoAction->setEnabled(doc_.canRedo());
     w_.Chart1->requestRepaint();
 }
