@@ -254,9 +254,28 @@ private Q_SLOTS:
         QCOMPARE(doc.state().History.mid(0, history.size()), history);
         QCOMPARE(doc.state().History.size(), history.size() + 4);
         QVERIFY(!doc.canRedo());
-        // The repeated curve is a command like any other.
+        // The repeated curve is a command like any other: every standing curve is one Undo.
+        int undos = 0;
+        for (; doc.canUndo() && undos < 10; ++undos)
+            doc.undo();
+        QCOMPARE(undos, curves + 1);
+        QCOMPARE(doc.curveCount(), 0);
+    }
+
+    // One Undo and one Redo after an animated curve: the curve is back and Redo is spent, as the
+    // one-level Redo left it.
+    void redoAfterOneUndoIsSpent()
+    {
+        Document doc;
+        open(doc);
+        construct(doc, choice(1, Smoothing::Spline), Document::Drawn::Animated);
+        QVERIFY(doc.canRedo());
         doc.undo();
-        QCOMPARE(doc.curveCount(), curves);
+        QCOMPARE(doc.redo().kind, HistoryChange::Kind::CurveAdded);
+        QCOMPARE(doc.curveCount(), 1);
+        QVERIFY(!doc.canRedo());
+        QVERIFY(!doc.redo());
+        QCOMPARE(doc.curveCount(), 1);
     }
 
     void sixCurvesAndOpeningEndTheOffer()
