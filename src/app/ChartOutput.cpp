@@ -47,11 +47,11 @@ void TForm1::SaveToBitmapActionExecute()
 
 void TForm1::PrintActionExecute()
 {
-    const std::pair<VespralChart *, double> pages[] = {
+    const QList<ChartPrinting::Page> pages = {
         {Chart1, kGraphMarginPercent}, {Chart2, kPortraitMarginPercent}, {Chart3, kPortraitMarginPercent}};
-    for (const auto &[chart, margin] : pages) {
-        const QString title = chart->objectName();
-        ChartPrinting::printLandscape(*chart, ChartPrinting::printerFor(title), title, margin);
+    try {
+        ChartPrinting::printCharts(pages);
+    } catch (const ChartPrinting::PrintCancelled &) {
     }
 }
 

@@ -1,7 +1,7 @@
 #include "app/GraphTab.h"
 
 #include "app/AnimationRun.h"
-#include "app/ConstructLocks.h"
+#include "app/RunLock.h"
 #include "app/Main.h"
 #include "app/Options.h"
 #include "app/SeriesStorage.h"
@@ -22,7 +22,11 @@
 
 #include <limits>
 
-GraphTab::GraphTab(TForm1 &form, Document &document) : QObject(&form), w_(form), doc_(document) {}
+GraphTab::GraphTab(TForm1 &form, Document &document, RunLock &lock)
+    : QObject(&form), w_(form), doc_(document), lock_(lock)
+{
+    run_ = lock.addRun(RunLock::Reach::Graph, nullptr, [this] { return animationActive_(); });
+}
 
 namespace {
 
@@ -68,8 +72,6 @@ AnimationRun *GraphTab::animation()
         controls.onFinished = [this] {
             doc_.commitGraph(Document::Drawn::Animated);
             runEnded();
-            if (doc_.curveCount() == Document::SlotCount)
-                w_.consGraph->setEnabled(false);
         };
         controls.tickHandler = [this] { w_.Timer1Timer(); };
         animation_ = new AnimationRun(std::move(controls), &w_);
@@ -90,18 +92,18 @@ void GraphTab::hold()
 {
     w_.Chart1->undoZoom();
     w_.Timer1->setInterval(w_.TrackBar1->value());
-    w_.ClearAction->setEnabled(false);
+    lock_.hold(run_);
     for (QWidget *control : {static_cast<QWidget *>(w_.UpDown2), static_cast<QWidget *>(w_.RadioButton1),
                              static_cast<QWidget *>(w_.RadioButton2), static_cast<QWidget *>(w_.RadioButton3),
                              static_cast<QWidget *>(w_.CheckBox5)})
         control->setEnabled(false);
-    Form4->GroupBox3->setEnabled(false);
 }
 
 void GraphTab::giveBack()
 {
-    ConstructLocks::releaseLanguage(w_, ConstructLocks::Run::Graph);
-    w_.ClearAction->setEnabled(true);
+    // A construction that drew nothing leaves Clear enabled.
+    lock_.offerClear(true);
+    lock_.release(run_);
     w_.RadioButton1->setEnabled(true);
     w_.RadioButton2->setEnabled(true);
     w_.RadioButton3->setEnabled(true);
@@ -162,12 +164,9 @@ void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
         drawing.source.appendTo(keys, values);
         const bool splineRun = chosen.smoothing == Smoothing::Spline;
         doc_.startDrawing(splineRun);
-        w_.consGraph->setEnabled(false);
         w_.SSAction->setEnabled(true);
         w_.AbortAction->setEnabled(true);
         w_.CheckBox1->setEnabled(false);
-        w_.UndoAction->setEnabled(false);
-        w_.RedoAction->setEnabled(false);
         animation()->setSink(AnimationRun::PointSink::graph(series));
         animation()->start(std::move(keys), std::move(values),
                            splineRun ? AnimationRun::Pace::SplineSegments : AnimationRun::Pace::OnePoint,
@@ -181,10 +180,9 @@ void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
             doc_.commitGraph();
         drawn();
     }
-    w_.SaveProjectAction->setEnabled(true);
-    // Undo stays refused while the curve is animated; the end of the run gives it back.
-    if (!animationActive_())
-        w_.UndoAction->setEnabled(true);
+    lock_.offerSave(true);
+    // A run that started goes on holding what the construction held.
+    lock_.release(run_);
 }
 
 void GraphTab::describe(FastGraph *series, const GraphChoice &chosen, const GraphDrawing &drawing)
@@ -201,10 +199,6 @@ void GraphTab::describe(FastGraph *series, const GraphChoice &chosen, const Grap
 
 void GraphTab::drawn()
 {
-    if (doc_.curveCount() > 5)
-        w_.consGraph->setEnabled(false);
-    w_.ClearAction->setEnabled(true);
-    ConstructLocks::releaseLanguage(w_, ConstructLocks::Run::Graph);
     w_.RadioButton1->setEnabled(true);
     w_.RadioButton2->setEnabled(true);
     w_.RadioButton3->setEnabled(true);
@@ -231,20 +225,12 @@ void GraphTab::undo()
         FastGraph *series = w_.graphSeries(change.slot);
         series->data()->clear();
         series->setName(QStringLiteral(" "));
-        w_.consGraph->setEnabled(true);
-        if (doc_.curveCount() == 0)
-            w_.ClearAction->setEnabled(false);
     } else if (change.kind == HistoryChange::Kind::CurvesRestored) {
         redrawStanding();
-        w_.consGraph->setEnabled(doc_.curveCount() < Document::SlotCount);
-        w_.ClearAction->setEnabled(true);
-        w_.SaveProjectAction->setEnabled(true);
-    } else {
-        return;
+        // The curves back are work to save.
+        lock_.offerSave(true);
     }
     w_.Chart1->requestRepaint();
-    w_.UndoAction->setEnabled(doc_.canUndo());
-    w_.RedoAction->setEnabled(doc_.canRedo());
 }
 
 void GraphTab::redrawStanding()
@@ -275,7 +261,6 @@ void GraphTab::redo()
     // The construction is shown in the controls, then made again at once.
     w_.CheckBox1->setChecked(false);
     showChoice(doc_.redoChoice(choice()));
-    const GraphChoice chosen = choice();
     hold();
     HistoryChange change;
     try {
@@ -284,15 +269,12 @@ void GraphTab::redo()
         giveBack();
         throw;
     }
-    if (change.kind != HistoryChange::Kind::CurveAdded || !change.drawing) {
+    const GraphCurve *standing = doc_.curve(change.slot);
+    if (change.kind != HistoryChange::Kind::CurveAdded || !change.drawing || !standing) {
         giveBack();
-    } else {
-        GraphChoice drawnChoice = chosen;
-        if (const GraphCurve *standing = doc_.curve(change.slot))
-            drawnChoice = standing->choice;
-        draw(*change.drawing, change.slot, drawnChoice);
+        return;
     }
-    w_.RedoAction->setEnabled(doc_.canRedo());
+    draw(*change.drawing, change.slot, standing->choice);
 }
 
 void GraphTab::eraseCurves()
@@ -313,14 +295,8 @@ void GraphTab::clear()
 
 void GraphTab::cleared()
 {
-    w_.consGraph->setEnabled(true);
-    w_.ClearAction->setEnabled(false);
     w_.Label4->clear();
     w_.Label5->clear();
-    w_.SaveProjectAction->setEnabled(false);
-    // The Clear itself can be taken back.
-    w_.UndoAction->setEnabled(doc_.canUndo());
-    w_.RedoAction->setEnabled(doc_.canRedo());
     w_.Chart1->requestRepaint();
 }
 
@@ -342,9 +318,6 @@ void GraphTab::runEnded()
     animation()->stop();
     w_.CheckBox1->setEnabled(true);
     w_.SSAction->setEnabled(false);
-    // A portrait run that started meanwhile still holds its Construct buttons and the Language group.
-    ConstructLocks::release(w_, ConstructLocks::Run::Graph);
-    w_.ClearAction->setEnabled(true);
     if (w_.RadioButton1->isChecked())
         w_.UpDown2->setEnabled(true);
     w_.AbortAction->setEnabled(false);
@@ -352,10 +325,9 @@ void GraphTab::runEnded()
     w_.RadioButton2->setEnabled(true);
     w_.RadioButton3->setEnabled(true);
     w_.CheckBox5->setEnabled(!w_.RadioButton3->isChecked());
-    // Undo was refused during the run. Redo then offers the construction once more, unless six
-    // curves stand.
-    w_.UndoAction->setEnabled(doc_.canUndo());
-    w_.RedoAction->setEnabled(doc_.canRedo());
+    // The end of a run, finished or aborted, offers its curve again unless six stand (the
+    // document's Redo); a portrait run that started meanwhile still holds what it holds.
+    lock_.release(run_);
 }
 
 void GraphTab::abort()
@@ -370,9 +342,6 @@ void GraphTab::abort()
     }
     doc_.abandonGraph();
     animation()->abort();
-    if (doc_.curveCount() == 0)
-        w_.ClearAction->setEnabled(false);
-    w_.UndoAction->setEnabled(doc_.canUndo());
-    w_.RedoAction->setEnabled(doc_.canRedo());
+    lock_.refresh();
     w_.Chart1->requestRepaint();
 }

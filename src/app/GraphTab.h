@@ -9,6 +9,7 @@
 
 class AnimationRun;
 class FastGraph;
+class RunLock;
 class QCPGraph;
 class TForm1;
 
@@ -16,7 +17,7 @@ class GraphTab : public QObject
 {
     Q_OBJECT
 public:
-    GraphTab(TForm1 &form, Document &document);
+    GraphTab(TForm1 &form, Document &document, RunLock &lock);
 
     // The controls as a choice, and back.
     GraphChoice choice() const;
@@ -61,5 +62,7 @@ private:
 
     TForm1 &w_;
     Document &doc_;
+    RunLock &lock_;
+    int run_ = -1;
     AnimationRun *animation_ = nullptr;
 };

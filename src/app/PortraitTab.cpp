@@ -1,7 +1,7 @@
 #include "app/PortraitTab.h"
 
 #include "app/Main.h"
-#include "app/Options.h"
+#include "app/RunLock.h"
 #include "app/SeriesStorage.h"
 #include "app/SmoothingButtons.h"
 #include "app/UpDown.h"
@@ -22,9 +22,11 @@
 #include <algorithm>
 #include <climits>
 
-PortraitTab::PortraitTab(TForm1 &form, Document &document, const Controls &controls, const Params &params)
-    : QObject(&form), w_(form), doc_(document), c_(controls), p_(params)
+PortraitTab::PortraitTab(TForm1 &form, Document &document, RunLock &lock, const Controls &controls,
+                         const Params &params)
+    : QObject(&form), w_(form), doc_(document), lock_(lock), c_(controls), p_(params)
 {
+    run_ = lock.addRun(RunLock::Reach::Portrait, controls.construct, [this] { return animationActive(); });
 }
 
 QString PortraitTab::chosenItemText(const QComboBox *combo)
@@ -101,20 +103,19 @@ void PortraitTab::hold()
         c_.timer->setInterval(c_.speed->value());
     } else {
         c_.curve->setName(seriesName());
-        for (QWidget *control : std::initializer_list<QWidget *>{c_.leastSquares, c_.spline, c_.degree, w_.Button5,
-                                                                 w_.Button6, w_.Button9, w_.consGraph, c_.animate})
+        for (QWidget *control : std::initializer_list<QWidget *>{c_.leastSquares, c_.spline, c_.degree, c_.animate})
             control->setEnabled(false);
         c_.curve->data()->clear();
         c_.chart->requestRepaint();
         c_.chart->undoZoom();
     }
-    Form4->GroupBox3->setEnabled(false);
+    lock_.hold(run_);
 }
 
 void PortraitTab::giveBack()
 {
     if (p_.kind == PortraitKind::Phase)
-        ConstructLocks::releaseLanguage(w_, p_.run);
+        lock_.release(run_);
     else
         ended();
 }
@@ -173,9 +174,8 @@ void PortraitTab::draw(bool lsm)
     if (c_.animate->isChecked()) {
         doc_.startDrawing(!lsm);
         if (p_.kind == PortraitKind::Phase) {
-            w_.consGraph->setEnabled(false);
-            for (QWidget *control : std::initializer_list<QWidget *>{c_.degree, w_.Button5, w_.Button6, w_.Button9, c_.animate})
-                control->setEnabled(false);
+            c_.degree->setEnabled(false);
+            c_.animate->setEnabled(false);
         }
         c_.pause->setEnabled(true);
         c_.abort->setEnabled(true);
@@ -186,19 +186,21 @@ void PortraitTab::draw(bool lsm)
         animation()->start(std::move(xs), std::move(ys),
                            lsm ? AnimationRun::Pace::OnePoint : AnimationRun::Pace::SplineSegments,
                            static_cast<std::int64_t>(points.count()));
+        // The run goes on holding what the construction held.
+        lock_.release(run_);
     } else {
         fill(c_.curve, points);
         c_.chart->requestRepaint();
         doc_.pointsDrawn(static_cast<std::int64_t>(points.count()));
         if (p_.kind == PortraitKind::Phase) {
-            ConstructLocks::releaseLanguage(w_, p_.run);
+            lock_.release(run_);
             c_.leastSquares->setEnabled(true);
             c_.spline->setEnabled(true);
         } else {
             ended();
         }
     }
-    w_.SaveProjectAction->setEnabled(true);
+    lock_.offerSave(true);
 }
 
 void PortraitTab::describeForReadout(bool lsm, const PortraitPoints &points)
@@ -255,7 +257,7 @@ void PortraitTab::ended()
     c_.leastSquares->setEnabled(true);
     c_.spline->setEnabled(true);
     // Construct buttons and the Language group, as far as no other run holds them.
-    ConstructLocks::release(w_, p_.run);
+    lock_.release(run_);
 }
 
 void PortraitTab::abort()
@@ -314,3 +316,7 @@ void PortraitTab::showAxes(bool shown)
     }
     c_.chart->requestRepaint();
 }
+
+void PortraitTab::holdRun() { lock_.hold(run_); }
+
+void PortraitTab::releaseRun() { lock_.release(run_); }

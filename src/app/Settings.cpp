@@ -3,6 +3,7 @@
 #include "core/base/AppError.h"
 #include "app/Localisation.h"
 #include "app/Options.h"
+#include "app/HelpPage.h"
 #include "app/SettingsStore.h"
 #include "core/data/TextImportMemory.h"
 
@@ -178,11 +179,15 @@ void TForm4::RadioButton8Click()
 
 void TForm4::DontAskBoxClick() { TextImportMemory::setDontAskAgain(DontAskBox->isChecked()); }
 
+void TForm4::HelpInBrowserBoxClick() { HelpPage::setInBrowser(HelpInBrowserBox->isChecked()); }
+
 void TForm4::showEvent(QShowEvent *event)
 {
     // The import dialog sets this choice too: the box shows what is stored now.
     const QSignalBlocker quiet(DontAskBox);
     DontAskBox->setChecked(TextImportMemory::dontAskAgain());
+    const QSignalBlocker quietHelp(HelpInBrowserBox);
+    HelpInBrowserBox->setChecked(HelpPage::inBrowser());
     QDialog::showEvent(event);
 }
 

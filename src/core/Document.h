@@ -6,6 +6,7 @@
 // an operation go through Messages.
 
 #include "core/AnalysisState.h"
+#include "core/OpenRule.h"
 #include "core/analysis/CurvePoints.h"
 #include "core/analysis/PortraitPoints.h"
 #include "core/analysis/Smoothing.h"
@@ -123,7 +124,7 @@ struct ReplayStart
 // A table read aside, not yet in the document.
 struct OpenedTable
 {
-    enum class Kind { DataBase, Workbook, Project, TextTable };
+    using Kind = TableReader;
     Kind kind = Kind::DataBase;
     QString path;
     CellStore cells;

@@ -20,7 +20,7 @@ namespace {
 using Answer = UnsavedChanges::Answer;
 
 // What the user does after the question: close the window, open a data base or project through
-// its dialog, paste a table, or open a file by its name (a drop, a recent file).
+// its dialog, paste a table, or drop a file on the window.
 enum class Step { Exit, Close, OpenDataBase, OpenProject, Paste, OpenByName };
 
 void take(TForm1 &w, Step step, const QString &file = {})
@@ -31,7 +31,7 @@ void take(TForm1 &w, Step step, const QString &file = {})
     case Step::OpenDataBase: runGuarded([&] { w.OpenActionExecute(); }); break;
     case Step::OpenProject: runGuarded([&] { w.OpenProjectActionExecute(); }); break;
     case Step::Paste: runGuarded([&] { w.PasteTableActionExecute(); }); break;
-    case Step::OpenByName: runGuarded([&] { w.openByKind(file); }); break;
+    case Step::OpenByName: runGuarded([&] { w.openByKind({file, OpenRule::Route::Drop}); }); break;
     }
 }
 
@@ -136,7 +136,7 @@ private Q_SLOTS:
                                          std::pair{"Open data base", Step::OpenDataBase},
                                          std::pair{"Open project", Step::OpenProject},
                                          std::pair{"Paste table", Step::Paste},
-                                         std::pair{"open by name", Step::OpenByName}}) {
+                                         std::pair{"drop", Step::OpenByName}}) {
             QTest::addRow("%s, save cancelled", name) << int(step) << int(Unsaved::Cancelled);
             QTest::addRow("%s, save as fails", name) << int(step) << int(Unsaved::FailsInTheDialog);
             QTest::addRow("%s, save fails", name) << int(step) << int(Unsaved::FailsOnTheProjectName);
