@@ -312,6 +312,45 @@ private Q_SLOTS:
         QVERIFY(result.problemMessage().endsWith(QStringLiteral("and 1 more.")));
     }
 
+    // Rows of numbers are split and encoded in one pass; every cell must come out as the cell
+    // store encodes its text one by one, numbers and the forms that are not plain decimals alike.
+    void oneLineAtATimeAgreesWithTheCellStore()
+    {
+        const QStringList tokens{"0",   "-0",  "007", "5.",  ".5",  "1,5",   "-2,25", "9007199254740991", "9007199254740992",
+                                 "0.000000000000001", "0.0000000000000001", "12345678901234567890", "-",  "NA", "a\"b",
+                                 "",    "1e5", " 7",  "3.14159", "-1000000", "x y", "Köln"};
+        QByteArray bytes("a;b;c;d\n");
+        QStringList cells;
+        std::uint64_t seed = 99;
+        const int rows = 30000;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+                const QString token = tokens[qsizetype((seed >> 33) % std::uint64_t(tokens.size()))];
+                cells << token;
+                bytes += (c ? ";" : "") + token.toUtf8();
+            }
+            bytes += (r % 3 == 0) ? "\r\n" : "\n";
+        }
+        TextTableOptions options;
+        options.delimiter = ';';
+        CellStore store;
+        const auto result = importTextTable(store, bytes, options);
+        QCOMPARE(result.rows, rows + 1);
+        CellStore expected;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 4; ++c)
+                expected.setCell(c, r + 1, cells[r * 4 + c]);
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 0; c < 4; ++c) {
+                QCOMPARE(store.cell(c, r), expected.cell(c, r));
+                const auto value = store.plainNumber(c, r);
+                QCOMPARE(value.has_value(), expected.plainNumber(c, r).has_value());
+                if (value)
+                    QCOMPARE(*value, *expected.plainNumber(c, r));
+            }
+    }
+
     void quotedLineBreaksAcrossPieces()
     {
         // Quoted fields with line breaks all through a text of several pieces: the cuts fall
