@@ -178,6 +178,13 @@ private Q_SLOTS:
                                                  << QStringLiteral("Время|Ток|Примечание\n0|1,5|начало\n1|2,5|конец");
         QTest::newRow("all text, first row alike: data")
             << "all-text.csv" << "comma" << false << 0 << "UTF-8" << "Column 1|Column 2\na|b\nc|d";
+        QTest::newRow("a header wider than most rows")
+            << "header-wider-than-rows.csv" << "comma" << true << 0 << "UTF-8"
+            << "dates| cpi| predict| stderr\n1950:1| 28.980||\n1950:2| 29.150| 29.848|\n1950:3| 29.350| 29.751|\n"
+               "1950:4| 29.370| 29.885|\n1951:1| 30.540| 29.901|";
+        QTest::newRow("all text, names without the digits below: a header")
+            << "text-header-over-addresses.csv" << "semicolon" << true << 0 << "UTF-8"
+            << QStringLiteral("Ort|Straße|Bezeichnung\nVienna|Testgasse 1|Ministerium\nGraz|Teststraße 3|HS");
         QTest::newRow("rows of empty fields kept, blank lines at the end not")
             << "empty-rows.csv" << "comma" << true << 0 << "UTF-8" << "x|y\n1|2\n|\n3|4\n|";
     }

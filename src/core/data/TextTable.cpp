@@ -249,8 +249,8 @@ std::pair<std::int64_t, double> modalCount(const std::vector<QStringList> &recor
 }
 
 // Whether the first row differs in kind from the rows below it where no column holds numbers:
-// for each column, its length, its letter case or its digits set it apart from all below (a
-// vote for names) or match them (a vote for data).
+// in some column, its length, its letter case or its digits set it apart from all below, which
+// agree in it ("Street" over "Main St 1", "Elm St 2").
 bool differsInKind(const std::vector<QStringList> &records, std::size_t first)
 {
     const auto caseOf = [](const QString &text) {
@@ -268,7 +268,6 @@ bool differsInKind(const std::vector<QStringList> &records, std::size_t first)
     const auto hasDigit = [](const QString &text) {
         return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.isDigit(); });
     };
-    int votes = 0;
     const QStringList &names = records[first];
     for (qsizetype c = 0; c < names.size(); ++c) {
         const QString name = names[c].trimmed();
@@ -280,16 +279,15 @@ bool differsInKind(const std::vector<QStringList> &records, std::size_t first)
                 below.push_back(records[r][c].trimmed());
         if (below.empty())
             continue;
-        const auto vote = [&](auto feature) {
+        const auto apart = [&](auto feature) {
             const auto common = feature(below.front());
-            if (std::all_of(below.begin(), below.end(), [&](const QString &text) { return feature(text) == common; }))
-                votes += feature(name) == common ? -1 : 1;
+            return feature(name) != common
+                   && std::all_of(below.begin(), below.end(), [&](const QString &text) { return feature(text) == common; });
         };
-        vote([](const QString &text) { return text.size(); });
-        vote(caseOf);
-        vote(hasDigit);
+        if (apart([](const QString &text) { return text.size(); }) || apart(caseOf) || apart(hasDigit))
+            return true;
     }
-    return votes > 0;
+    return false;
 }
 
 // Whether the record at `first` is a row of names: a name over a column of numbers or dates
@@ -323,6 +321,20 @@ std::pair<bool, bool> headerAt(const std::vector<QStringList> &records, std::siz
     return {differsInKind(records, first), false};
 }
 
+// Whether a record is a row of `columns` fields: it has that many, or more that are empty past
+// them ("1,2,,").
+bool fits(const QStringList &record, std::int64_t columns)
+{
+    if (record.size() == columns)
+        return true;
+    if (record.size() < columns)
+        return false;
+    qsizetype filled = record.size();
+    while (filled > 0 && record[filled - 1].isEmpty())
+        --filled;
+    return filled <= columns;
+}
+
 // How many title lines at most come before a table.
 constexpr std::size_t kMaxTitleRecords = 10;
 
@@ -334,7 +346,10 @@ std::size_t tableStart(const std::vector<QStringList> &records, std::int64_t col
     const std::size_t limit = std::min(records.size(), kMaxTitleRecords + 1);
     for (std::size_t s = 0; s < limit; ++s) {
         const auto count = static_cast<std::int64_t>(records[s].size());
-        if (count == columns)
+        // A header may also name more columns than most rows fill ("a,b,c" over "1,2").
+        if (fits(records[s], columns)
+            || (count > columns && s + 1 < records.size() && fits(records[s + 1], columns)
+                && headerAt(records, s) == std::pair{true, true}))
             return s;
         if (count == columns - 1 && s + 1 < records.size() && records[s + 1].size() == columns
             && !(s + 2 < records.size() && headerAt(records, s + 1) == std::pair{true, true}))
@@ -374,7 +389,7 @@ Fit fitOf(char delimiter, const PreparedText &text, const TextTableOptions &base
     fit.start = tableStart(records, columns);
     std::size_t fitting = 0;
     for (std::size_t r = fit.start; r < records.size(); ++r)
-        fitting += records[r].size() == columns || (r == fit.start && records[r].size() == columns - 1);
+        fitting += fits(records[r], columns) || r == fit.start; // the start: a header, maybe one short or wider
     fit.share = double(fitting) / double(records.size() - fit.start);
     qsizetype fields = 0, values = 0;
     for (std::size_t r = fit.start + 1; r < records.size(); ++r)
