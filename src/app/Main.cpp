@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/ActionBinding.h"
 #include "core/base/AppError.h"
+#include "app/ChartLayout.h"
 #include "app/ChartSetup.h"
 #include "app/CommandLine.h"
 #include "app/FileDialogs.h"
@@ -11,6 +12,7 @@
 #include "app/MessageBoxes.h"
 #include "app/Options.h"
 #include "app/Pictures.h"
+#include "app/RunLock.h"
 #include "app/SettingsStore.h"
 #include "app/ShortcutPriority.h"
 #include "app/UnsavedChanges.h"
@@ -19,7 +21,7 @@
 #include "app/WindowPlacement.h"
 #include "app/StringGrid.h"
 #include "core/base/RegularFile.h"
-#include "core/data/FileKind.h"
+#include "core/OpenRule.h"
 #include "core/data/DataBaseText.h"
 
 #include <QApplication>
@@ -51,7 +53,7 @@ TForm1 *Form1 = nullptr;
 namespace {
 
 // The width of the delay portrait's estimate plots.
-constexpr int kEstimatesWidth = 240;
+constexpr int kEstimatesWidth = ChartLayout::kEstimatesWidth;
 
 QLabel *label(QWidget *parent, const char *name, int left, int top, const QString &text, int width = 0)
 {
@@ -181,19 +183,19 @@ void buildRunGroup(QWidget *box, const RunGroupPlan &plan, const RunGroupControl
     const auto placed = [box](auto make, const Spot &spot) {
         return make(box, spot.name, spot.left, spot.top, spot.width, spot.height);
     };
-    // The run buttons wait for a data base (Construct) or a run (Abort, Stop).
     const auto button = [box](const Spot &spot, const char *text) {
-        auto *b = place<QPushButton>(box, spot.name, spot.left, spot.top, spot.width, spot.height,
-                                     QString::fromLatin1(text));
-        b->setEnabled(false);
-        return b;
+        return place<QPushButton>(box, spot.name, spot.left, spot.top, spot.width, spot.height,
+                                  QString::fromLatin1(text));
     };
     const auto text = [box](const Spot &spot, const char *caption) {
         return label(box, spot.name, spot.left, spot.top, QString::fromLatin1(caption), spot.width);
     };
     controls.construct = button(plan.construct, "Construct");
+    // Abort and Stop wait for a run; the run lock enables Construct.
     controls.abort = button(plan.abort, "Abort");
     controls.stop = button(plan.stop, "Stop");
+    controls.abort->setEnabled(false);
+    controls.stop->setEnabled(false);
     controls.degreeCaption = text(plan.degreeCaption, "LSM degree =");
     controls.degree = text(plan.degree, "7");
     controls.upDown = placed(upDown, plan.upDown);
@@ -249,8 +251,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), State(document_.state())
     createTabs();
     connectHandlers();
 
-    // Client area 934 x 657 below the menu bar.
-    resize(934, 657 + menuBar()->sizeHint().height());
+    resize(ChartLayout::kOpeningClient + QSize(0, menuBar()->sizeHint().height()));
 
     if (!Form4) {
         Form4 = new TForm4;
@@ -465,17 +466,11 @@ void TForm1::createToolBar()
 
 void TForm1::createDialogs()
 {
-    // Qt shows a filter's text whole and takes its patterns from its last brackets: a pattern
-    // written once is shown once.
-    const QString allFiles = QStringLiteral("All files (*)");
+    // The open rule gives Open data base its filters and reads a file by the one chosen.
+    const QStringList openFilters = OpenRule::openDialogFilters();
+    const QString allFiles = openFilters.constLast();
     const QString project = QStringLiteral("VESPRAL system project(*.vpr)");
-    OpenDialog1 = fileDialog(this, "OpenDialog1", QStringLiteral("Open"),
-                             {QStringLiteral("Excel files (*.xls *.xlsx)"),
-                              QStringLiteral("VESPRAL system data base (*.vdb)"),
-                              QStringLiteral("Text tables (*.csv *.tsv *.txt *.dat)"),
-                              QStringLiteral("OpenDocument spreadsheets (*.ods *.fods)"), allFiles},
-                             QFileDialog::AcceptOpen);
-    FileDialogs::readAllFilesBySuffix(OpenDialog1, QStringLiteral("vdb"), 1);
+    OpenDialog1 = fileDialog(this, "OpenDialog1", QStringLiteral("Open"), openFilters, QFileDialog::AcceptOpen);
     SaveDialog1 = fileDialog(this, "SaveDialog1", QStringLiteral("Save"), {QStringLiteral("bitmap file(*.bmp)")},
                              QFileDialog::AcceptSave);
     OpenDialog2 = fileDialog(this, "OpenDialog2", QStringLiteral("Open project"), {project, allFiles},
@@ -511,7 +506,6 @@ void TForm1::createGraphTab()
     WidgetFactory::makeWhite(GroupBox2);
     consGraph = place<QPushButton>(GroupBox2, "consGraph", 3, 3, 65, 21, QStringLiteral("Construct"));
     consGraph->setCursor(Qt::PointingHandCursor);
-    consGraph->setEnabled(false);
     BClear = place<QPushButton>(GroupBox2, "BClear", 69, 3, 65, 21);
     BClear->setCursor(Qt::PointingHandCursor);
     ActionBinding::bindButton(BClear, ClearAction);
@@ -642,25 +636,13 @@ void TForm1::createDelayPortraitTab()
 void TForm1::setUpCharts()
 {
     ChartSetup::setUpTimeGraph(Chart1);
-    const struct
-    {
-        FastGraph **series;
-        const char *name;
-        QColor colour;
-    } seriesSlots[] = {
-        {&Series1, "Series1", QColor(0xFF, 0x00, 0x00)}, {&Series7, "Series7", QColor(0xFF, 0x80, 0x00)},
-        {&Series2, "Series2", QColor(0x00, 0x80, 0x00)}, {&Series3, "Series3", QColor(0x00, 0x00, 0x00)},
-        {&Series4, "Series4", QColor(0x00, 0x00, 0xFF)}, {&Series5, "Series5", QColor(0xFF, 0x00, 0xFF)},
-    };
-    for (const auto &slot : seriesSlots) {
-        auto *series = new FastGraph(Chart1->xAxis, Chart1->yAxis);
-        series->setObjectName(QString::fromLatin1(slot.name));
-        series->setName(QStringLiteral(" "));
-        series->setPen(QPen(slot.colour, 1));
-        series->setLineStyle(QCPGraph::lsLine);
-        series->setScatterStyle(QCPScatterStyle::ssNone);
-        *slot.series = series;
-    }
+    const std::array<FastGraph *, 6> graphSeries = ChartSetup::addGraphSeries(Chart1);
+    Series1 = graphSeries[0];
+    Series7 = graphSeries[1];
+    Series2 = graphSeries[2];
+    Series3 = graphSeries[3];
+    Series4 = graphSeries[4];
+    Series5 = graphSeries[5];
     Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Chart1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         contextChart_ = Chart1;
@@ -672,18 +654,9 @@ void TForm1::setUpCharts()
     ChartSetup::setUpPortrait(Chart4);
     ChartSetup::keepAxisNamesClear(Chart2, Label1, Label2);
     ChartSetup::keepAxisNamesClear(Chart3, Label6, Label7);
-    const QColor darkRed(0x40, 0x00, 0x00);
-    Series6 = new FastCurve(Chart2->xAxis, Chart2->yAxis);
-    Series6->setObjectName(QStringLiteral("Series6"));
-    LineSeries1 = new FastCurve(Chart3->xAxis, Chart3->yAxis);
-    LineSeries1->setObjectName(QStringLiteral("LineSeries1"));
-    LineSeries2 = new FastCurve(Chart4->xAxis, Chart4->yAxis);
-    LineSeries2->setObjectName(QStringLiteral("LineSeries2"));
-    for (FastCurve *curve : {Series6, LineSeries1, LineSeries2}) {
-        curve->setName(QStringLiteral(" "));
-        curve->setPen(QPen(darkRed, 1));
-        curve->setScatterStyle(QCPScatterStyle::ssNone);
-    }
+    Series6 = ChartSetup::addPortraitCurve(Chart2, "Series6");
+    LineSeries1 = ChartSetup::addPortraitCurve(Chart3, "LineSeries1");
+    LineSeries2 = ChartSetup::addPortraitCurve(Chart4, "LineSeries2");
 }
 
 FastGraph *TForm1::graphSeries(int slot) const
@@ -776,39 +749,20 @@ void TForm1::openStartFile(const QString &path)
     // A FIFO or device is refused before anything changes, not waited on.
     RegularFile::require(info.absoluteFilePath());
 
-    const FileKind kind = fileKindOf(path);
-    const QString suffix = info.suffix().toLower();
-    const bool openDocument = suffix == QLatin1String("ods") || suffix == QLatin1String("fods");
-    if (isWorkbookName(path) || openDocument || kind == FileKind::TextTable) {
-        // Text tables by their name (the guess decides, no dialog), OpenDocument through the
-        // workbook import.
-        const OpenedTable::Kind read = kind == FileKind::TextTable ? OpenedTable::Kind::TextTable : OpenedTable::Kind::Workbook;
-        OpenedTable table = Document::readTable(info.absoluteFilePath(), read);
+    const OpenRule::Decision decision = OpenRule::decide({info.absoluteFilePath(), OpenRule::Route::StartFile});
+    if (decision.replays()) {
+        replayProject(Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Project));
+        // The project as opened is what the file holds.
+        runLock_->offerSave(false);
+    } else {
+        // A text table's options are guessed: no dialog at start.
+        OpenedTable table = Document::readTable(info.absoluteFilePath(), decision.reader);
         const QString notes = table.notes;
         showAdopted(std::move(table));
-        consGraph->setEnabled(true);
         if (!notes.isEmpty())
             Messages::show(Messages::Kind::Warning, notes);
-    } else {
-        replayProject(Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Project));
-        consGraph->setEnabled(State.SeriesCount < 6);
     }
     showFileCaption(info.absoluteFilePath());
-    Button5->setEnabled(true);
-    Button6->setEnabled(true);
-    Button9->setEnabled(true);
-    SaveProjectasAction->setEnabled(true);
-    SaveProjectAction->setEnabled(false);
-}
-
-bool TForm1::isWorkbookName(const QString &path)
-{
-    // The extension from the last full stop, compared case-sensitively with these four forms only.
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot >= 0 ? path.mid(dot) : QString();
-    static const QStringList workbookExtensions = {QStringLiteral(".XLS"), QStringLiteral(".xls"),
-                                                   QStringLiteral(".xlsx"), QStringLiteral(".XLSx")};
-    return workbookExtensions.contains(extension);
 }
 
 void TForm1::FormResize()
@@ -816,20 +770,17 @@ void TForm1::FormResize()
     const QRect frame = frameGeometry();
     const int W = frame.width();
     const int H = frame.height();
-    const int CW = width();
-    const int CH = height() - (menuBar()->isVisible() ? menuBar()->height() : 0);
     const bool toolBarShown = !ToolBar1->isHidden();
 
     Label1->move(W / 2 - 60, Label1->y());
     Label2->move(Label2->x(), H / 2 - 60);
-    // The rule gives no lower bound; a widget cannot be smaller than nothing.
-    auto size = [](int value) { return value < 0 ? 0 : value; };
-    Chart1->resize(size(CW - 150), size(toolBarShown ? CH - 50 : CH - 12));
-    Chart2->resize(size(W - 160), size(toolBarShown ? H - 110 : H - 72));
-    Chart3->resize(size(W - 160), size(toolBarShown ? H - 110 : H - 72));
-    // The delay portrait shares its width with the estimates' plots on its right.
-    const int portraitHeight = size(toolBarShown ? H - 110 : H - 72);
-    Chart4->resize(size(W - 160 - kEstimatesWidth), portraitHeight);
+    const ChartLayout::Sizes sizes = ChartLayout::forWindow(
+        frame.size(), size(), menuBar()->isVisible() ? menuBar()->height() : 0, toolBarShown);
+    Chart1->resize(sizes.graph);
+    Chart2->resize(sizes.portrait);
+    Chart3->resize(sizes.portrait);
+    Chart4->resize(sizes.delayPortrait);
+    const int portraitHeight = sizes.delayPortrait.height();
     Chart5->setGeometry(Chart4->x() + Chart4->width(), 0, kEstimatesWidth, portraitHeight / 2);
     Chart6->setGeometry(Chart5->x(), portraitHeight / 2, kEstimatesWidth, portraitHeight - portraitHeight / 2);
 }
@@ -868,7 +819,7 @@ bool TForm1::mayDropUnsavedWork()
     const UnsavedChanges::Asker &ask = UnsavedChanges::asker();
     if (!document_.isModified() || !ask)
         return true;
-    switch (ask(this, State.LanguageCode == QLatin1String(SettingsStore::russian))) {
+    switch (ask(this, LanguageCode == QLatin1String(SettingsStore::russian))) {
     case UnsavedChanges::Answer::Discard: return true;
     case UnsavedChanges::Answer::Cancel: return false;
     case UnsavedChanges::Answer::Save: break;

@@ -6,11 +6,14 @@
 // an operation go through Messages.
 
 #include "core/AnalysisState.h"
+#include "core/OpenRule.h"
 #include "core/analysis/CurvePoints.h"
 #include "core/analysis/PortraitPoints.h"
+#include "core/analysis/Smoothing.h"
 #include "core/base/LoadControl.h"
 #include "core/data/CellStore.h"
 #include "core/data/TextTableOptions.h"
+#include "core/data/signals/SignalFiles.h"
 
 #include <QObject>
 #include <QString>
@@ -22,8 +25,6 @@
 #include <optional>
 #include <vector>
 
-enum class Smoothing { LeastSquares, Spline, None };
-
 // One Graph curve as the user chose it.
 struct GraphChoice
 {
@@ -31,8 +32,7 @@ struct GraphChoice
     Smoothing smoothing = Smoothing::LeastSquares;
     int degree = 7; // the form's default
     bool derivative = false;
-    QString degreeText = QStringLiteral("7"); // the degree caption, written into the history as it stands
-    QString name;       // the legend title: the column's name in the chooser
+    QString name;   // the legend title: the column's name in the chooser
 
     bool operator==(const GraphChoice &) const = default;
 };
@@ -43,9 +43,8 @@ struct PortraitChoice
 {
     std::int64_t column = 0;
     std::int64_t columnY = 0;
-    bool leastSquares = true;
+    Smoothing smoothing = Smoothing::LeastSquares; // least squares or the spline
     int degree = 7;
-    QString degreeText = QStringLiteral("7");
 
     bool operator==(const PortraitChoice &) const = default;
 };
@@ -108,7 +107,7 @@ struct ReplayStart
 // A table read aside, not yet in the document.
 struct OpenedTable
 {
-    enum class Kind { DataBase, Workbook, Project, TextTable };
+    using Kind = TableReader;
     Kind kind = Kind::DataBase;
     QString path;
     CellStore cells;
@@ -135,6 +134,11 @@ public:
     // ---- Opening: read aside, then adopt. A read that fails throws and changes nothing. ----
     // control: progress and cancel of the data base reader (a project's table too).
     static OpenedTable readTable(const QString &path, OpenedTable::Kind kind, const LoadControl &control = {});
+    // The format a recording's reader reads.
+    static SignalFormat recordingFormat(OpenedTable::Kind kind);
+    // A recording read with the things the user chose of it (see SignalFiles; none: its defaults).
+    static OpenedTable readRecording(const QString &path, OpenedTable::Kind kind, const QStringList &chosen,
+                                     const LoadControl &control = {});
     // A text table read with the options the user chose (or the guess).
     static OpenedTable readTextTable(const QString &path, const TextTableOptions &options,
                                      const LoadControl &control = {});
@@ -157,6 +161,11 @@ public:
     void openDataBase(const QString &path);
     void openWorkbook(const QString &path);
     ReplayReport openProject(const QString &path);
+    // Opens a file by the open rule for the route (a text table's options guessed, a project
+    // replayed); lines of a text table that were left out are shown as a warning. Throws
+    // AppError when the file cannot be read; a replay that fails part-way is reported as
+    // replay() reports it.
+    ReplayReport open(const QString &path, OpenRule::Route route = OpenRule::Route::CommandLine);
 
     // ---- Columns and smoothing, into the state record ----
     // Reads a column; false (and "There is no number in column!" shown) when it holds no
@@ -166,6 +175,12 @@ public:
     // A portrait reads the resampled arrays; a Graph curve is drawn from the pieces alone.
     enum class SplineUse { Portrait, Curve };
     void smoothSpline(SplineUse use = SplineUse::Portrait);
+
+    // ---- Drawing counters: a curve drawn at once or animated advances them ----
+    // A curve starts at point 0; an animated spline run takes SplineCount as its end bound, and
+    // keeps it until the next column is read.
+    void startDrawing(bool animatedSpline);
+    void pointsDrawn(std::int64_t next) { state_.PointIndex = next; }
 
     // ---- Graph ----
     int curveCount() const { return state_.SeriesCount; }
@@ -181,8 +196,9 @@ public:
     std::optional<GraphDrawing> recompute(int slot);
     // Removes the newest curve; false when none stands.
     bool undo();
-    // The choice Redo constructs again: the last constructed curve's.
-    GraphChoice redoChoice() const;
+    // The choice Redo constructs again: the last constructed curve's, over the choice shown (a
+    // smoothing the Redo memory does not hold, before any construction, keeps the shown one).
+    GraphChoice redoChoice(const GraphChoice &shown = {}) const;
     // Removes every curve and the history.
     void clear();
 
