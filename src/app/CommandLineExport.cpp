@@ -41,10 +41,9 @@ private:
     bool failed_ = false;
 };
 
-// Opens the file as the window opens a start file, through the open rule. A file that cannot be
-// read throws: nothing is written. A replay that fails part-way keeps what it constructed
-// before, which is written, and the export fails.
-void openFile(Document &document, const QString &file, StandardErrorMessages &messages)
+} // namespace
+
+void openFile(Document &document, const QString &file)
 {
     const QString path = QFileInfo(file).absoluteFilePath();
     // A FIFO or device is refused, not waited on.
@@ -53,7 +52,7 @@ void openFile(Document &document, const QString &file, StandardErrorMessages &me
     if (decision.replays()) {
         const ReplayReport report = document.openProject(path);
         if (!report.failure.isEmpty())
-            messages.fail(report.failure);
+            Messages::show(Messages::Kind::Error, report.failure);
         return;
     }
     OpenedTable table = Document::readTable(path, decision.reader);
@@ -64,10 +63,12 @@ void openFile(Document &document, const QString &file, StandardErrorMessages &me
         Messages::show(Messages::Kind::Warning, notes);
 }
 
-void exportCurves(const CommandLine::Request &request, StandardErrorMessages &messages)
+namespace {
+
+void exportCurves(const CommandLine::Request &request)
 {
     Document document;
-    openFile(document, request.file, messages);
+    openFile(document, request.file);
     const QString out = QFileInfo(request.outCsv).absoluteFilePath();
     QDir().mkpath(QFileInfo(out).absolutePath());
     CurveExport::writeCsv(document, out);
@@ -117,7 +118,7 @@ int run(const CommandLine::Request &request)
     StandardErrorMessages messages;
     try {
         if (request.command == CommandLine::Command::ExportCurves)
-            exportCurves(request, messages);
+            exportCurves(request);
         else
             exportPictures(request, messages);
     } catch (const AppError &error) {

@@ -1,8 +1,8 @@
 #include "app/RqaExport.h"
 
 #include "app/CommandLine.h"
+#include "app/CommandLineExport.h"
 #include "app/DelayPortraitTab.h"
-#include "app/Main.h"
 #include "app/RecurrenceTexts.h"
 #include "core/DelayPortrait.h"
 #include "core/base/AppError.h"
@@ -213,15 +213,9 @@ int run(const CommandLine::Request &request)
     try {
         Document document;
         const QString path = QFileInfo(request.file).absoluteFilePath();
-        if (TForm1::isWorkbookName(path)) {
-            document.openWorkbook(path);
-        } else {
-            const ReplayReport report = document.openProject(path);
-            if (!report.failure.isEmpty()) {
-                fail(report.failure);
-                return CommandLine::Failure;
-            }
-        }
+        CommandLineExport::openFile(document, path);
+        if (failed)
+            return CommandLine::Failure;
         if (choice.column >= document.cells().colCount()) {
             fail(QStringLiteral("\"%1\" has no column %2.").arg(QDir::toNativeSeparators(path)).arg(choice.column + 1));
             return CommandLine::Failure;
