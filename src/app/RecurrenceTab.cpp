@@ -217,7 +217,7 @@ void RecurrenceTab::build()
     auto *testForm = new QFormLayout(testBox);
     statistic_ = named(new QComboBox, "ComboRqaStatistic");
     statistic_->addItems({QStringLiteral("DET"), QStringLiteral("LAM"), QStringLiteral("RR"),
-                          QStringLiteral("time-reversal asymmetry")});
+                          QStringLiteral("time-reversal asymmetry"), QStringLiteral("λ"), QStringLiteral("D2")});
     testForm->addRow(named(new QLabel(QStringLiteral("Statistic:")), "LabelRqaStatistic"), statistic_);
     surrogates_ = spin("SpinRqaSurrogates", 1, 9999, 39);
     seed_ = spin("SpinRqaSeed", 0, 2147483647, 1);
