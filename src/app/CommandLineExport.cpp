@@ -41,34 +41,20 @@ private:
     bool failed_ = false;
 };
 
-} // namespace
-
-void openFile(Document &document, const QString &file)
+// Opens the file as the window opens a start file, through the open rule. A file that cannot be
+// read throws: nothing is written. A replay that fails part-way keeps what it constructed
+// before, which is written, and the export fails.
+void openFile(Document &document, const QString &file, StandardErrorMessages &messages)
 {
-    const QString path = QFileInfo(file).absoluteFilePath();
-    // A FIFO or device is refused, not waited on.
-    RegularFile::require(path);
-    const OpenRule::Decision decision = OpenRule::decide({path, OpenRule::Route::CommandLine});
-    if (decision.replays()) {
-        const ReplayReport report = document.openProject(path);
-        if (!report.failure.isEmpty())
-            Messages::show(Messages::Kind::Error, report.failure);
-        return;
-    }
-    OpenedTable table = Document::readTable(path, decision.reader);
-    const QString notes = table.notes;
-    document.adopt(std::move(table));
-    // Lines of a text table that did not split like the others were left out: say which.
-    if (!notes.isEmpty())
-        Messages::show(Messages::Kind::Warning, notes);
+    const QString failure = openDocument(document, file);
+    if (!failure.isEmpty())
+        messages.fail(failure);
 }
 
-namespace {
-
-void exportCurves(const CommandLine::Request &request)
+void exportCurves(const CommandLine::Request &request, StandardErrorMessages &messages)
 {
     Document document;
-    openFile(document, request.file);
+    openFile(document, request.file, messages);
     const QString out = QFileInfo(request.outCsv).absoluteFilePath();
     QDir().mkpath(QFileInfo(out).absolutePath());
     CurveExport::writeCsv(document, out);
@@ -111,6 +97,23 @@ void exportPictures(const CommandLine::Request &request, StandardErrorMessages &
 
 } // namespace
 
+QString openDocument(Document &document, const QString &file)
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    // A FIFO or device is refused, not waited on.
+    RegularFile::require(path);
+    const OpenRule::Decision decision = OpenRule::decide({path, OpenRule::Route::CommandLine});
+    if (decision.replays())
+        return document.openProject(path).failure;
+    OpenedTable table = Document::readTable(path, decision.reader);
+    const QString notes = table.notes;
+    document.adopt(std::move(table));
+    // Lines of a text table that did not split like the others were left out: say which.
+    if (!notes.isEmpty())
+        Messages::show(Messages::Kind::Warning, notes);
+    return {};
+}
+
 int run(const CommandLine::Request &request)
 {
     if (request.command == CommandLine::Command::ExportRqa)
@@ -118,7 +121,7 @@ int run(const CommandLine::Request &request)
     StandardErrorMessages messages;
     try {
         if (request.command == CommandLine::Command::ExportCurves)
-            exportCurves(request);
+            exportCurves(request, messages);
         else
             exportPictures(request, messages);
     } catch (const AppError &error) {

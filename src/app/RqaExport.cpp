@@ -1,5 +1,7 @@
 #include "app/RqaExport.h"
 
+#include "app/CommandLineExport.h"
+
 #include "app/CommandLine.h"
 #include "app/CommandLineExport.h"
 #include "app/DelayPortraitTab.h"
@@ -217,9 +219,11 @@ int run(const CommandLine::Request &request)
     try {
         Document document;
         const QString path = QFileInfo(request.file).absoluteFilePath();
-        CommandLineExport::openFile(document, path);
-        if (failed)
+        const QString failure = CommandLineExport::openDocument(document, path);
+        if (!failure.isEmpty()) {
+            fail(failure);
             return CommandLine::Failure;
+        }
         if (choice.column >= document.cells().colCount()) {
             fail(QStringLiteral("\"%1\" has no column %2.").arg(QDir::toNativeSeparators(path)).arg(choice.column + 1));
             return CommandLine::Failure;
