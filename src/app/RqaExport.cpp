@@ -257,7 +257,7 @@ int run(const CommandLine::Request &request)
                                         .arg(QFileInfo(path).fileName())
                                         .arg(choice.column + 1)
                                         .arg(smoothingWords(choice));
-        const QString out = QFileInfo(request.outCsv).absoluteFilePath();
+        const QString out = QFileInfo(request.output).absoluteFilePath();
         QDir().mkpath(QFileInfo(out).absolutePath());
         AtomicFile::write(out, rqa::csv(description, analysis, result, verdict));
         if (result.test)
