@@ -54,13 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CommandLine::Request request;
     request.command = CommandLine::Command::ExportCurves;
     request.file = path;
-    request.outCsv = dir.filePath(QStringLiteral("curves.csv"));
-    QFile::remove(request.outCsv);
+    request.output = dir.filePath(QStringLiteral("curves.csv"));
+    QFile::remove(request.output);
     // Messages go to standard error; the fuzzer's own output stays readable without them.
     std::fflush(stderr);
     const int status = CommandLineExport::run(request);
     Fuzz::require(status == CommandLine::Success || status == CommandLine::Failure, "the status is 0 or 1");
-    Fuzz::require(status != CommandLine::Success || QFileInfo::exists(request.outCsv), "a success writes the curves");
+    Fuzz::require(status != CommandLine::Success || QFileInfo::exists(request.output), "a success writes the curves");
     QFile::remove(path);
     return 0;
 }
