@@ -177,6 +177,28 @@ private Q_SLOTS:
         QCOMPARE(messages.shown.size(), 0);
     }
 
+    // After an Undo, a new construction leaves Redo offered, and Redo repeats the new one.
+    void redoAfterANewConstructionRepeatsIt()
+    {
+        MessageRecorder messages;
+        GraphWindow g(twoColumns());
+        TForm1 &w = *g.w;
+        g.construct(0);
+        w.executeAction(w.UndoAction);
+        g.construct(1);
+        const QVector<QPointF> ramp = chartPoints(w.Series1);
+        QVERIFY(w.RedoAction->isEnabled());
+        w.ComboBox1->setCurrentIndex(0);
+        w.executeAction(w.RedoAction);
+        QCOMPARE(w.State.SeriesCount, 2);
+        QCOMPARE(w.Series7->name(), QStringLiteral("Ramp"));
+        QCOMPARE(chartPoints(w.Series7), ramp);
+        QCOMPARE(w.ComboBox1->currentIndex(), 1);
+        QCOMPARE(w.State.History, QStringList({"1", "1", "0", "7", "1", "1", "0", "7"}));
+        QVERIFY(!w.RedoAction->isEnabled());
+        QCOMPARE(messages.shown.size(), 0);
+    }
+
     void clearCanBeUndone()
     {
         MessageRecorder messages;
