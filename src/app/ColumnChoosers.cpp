@@ -3,11 +3,11 @@
 
 #include "app/RunLock.h"
 #include "app/StringGrid.h"
+#include "app/WindowTab.h"
 #include "core/base/AppError.h"
 #include "core/data/ColumnExtraction.h"
 #include "core/data/ShownText.h"
 
-#include <QComboBox>
 
 void TForm1::ZapolnenieComboboxov()
 {
@@ -15,10 +15,8 @@ void TForm1::ZapolnenieComboboxov()
     names.reserve(static_cast<qsizetype>(std::min<std::int64_t>(State.DbColCount, 1 << 20)));
     for (std::int64_t c = 0; c < State.DbColCount; ++c)
         names.append(ShownText::cell(StringGrid1->cells(), c, 0));
-    for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5}) {
-        combo->addItems(names);
-        combo->setCurrentIndex(names.size() > 1 ? 1 : -1);
-    }
+    for (WindowTab *tab : std::as_const(tabs_))
+        tab->addColumns(names);
 }
 
 void TForm1::CM(std::int64_t Combo)

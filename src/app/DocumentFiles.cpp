@@ -5,6 +5,7 @@
 #include "app/BackgroundTask.h"
 #include "core/project/RecentFiles.h"
 #include "app/TextImportDialog.h"
+#include "app/WindowTab.h"
 #include "app/GraphTab.h"
 #include "app/Options.h"
 #include "app/PortraitTab.h"
@@ -83,10 +84,9 @@ ReplayReport TForm1::replayProject(OpenedTable &&table)
     replayed.lines = table.lines;
     showAdopted(std::move(table));
     // Every replayed construction is drawn at once.
-    CheckBox1->setChecked(false);
-    CheckBox2->setChecked(false);
-    CheckBox3->setChecked(false);
-    CheckBox5->setChecked(false);
+    graphTab_->prepareReplay();
+    phaseTab_->prepareReplay();
+    pseudoPhaseTab_->prepareReplay();
 
     const ReplayStart start{graphTab_->choice(), phaseTab_->choice(), pseudoPhaseTab_->choice()};
     using Kind = ReplayReport::Step::Kind;
@@ -157,8 +157,8 @@ void TForm1::adoptTable(OpenedTable &&table, const QString &caption)
     abortAllAnimations();
     if (State.DbLoaded) {
         executeAction(ClearAction);
-        for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5})
-            combo->clear();
+        for (WindowTab *tab : std::as_const(tabs_))
+            tab->forgetColumns();
     }
     showAdopted(std::move(table));
     setWindowTitle(startCaption() + QStringLiteral(" - ") + caption);
@@ -238,8 +238,8 @@ void TForm1::openProjectFile(const QString &path)
     // A running animation must not go on drawing into the charts that the opening empties.
     abortAllAnimations();
     if (State.DbLoaded) {
-        for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5})
-            combo->clear();
+        for (WindowTab *tab : std::as_const(tabs_))
+            tab->forgetColumns();
     }
     ClearC2C3();
     executeAction(ClearAction);

@@ -36,6 +36,7 @@ class GraphTab;
 class PortraitTab;
 class DelayPortraitTab;
 class RunLock;
+class WindowTab;
 class QSpinBox;
 class QCustomPlot;
 
@@ -54,6 +55,10 @@ public:
 
     // Executes an action from code: runs its handler only while it is enabled.
     void executeAction(QAction *action);
+
+    // Adds a tab, built by its class on the window's TabContext, after the ones added before;
+    // the window hands it the columns of every table opened, its size, and the end of runs.
+    void addTab(WindowTab *tab);
 
     Document &document() { return document_; }
     // The document's state record.
@@ -398,11 +403,6 @@ private:
     void createToolBar();
     void createDialogs();
     void createDataBaseTab();
-    void createGraphTab();
-    void createPhaseTab();
-    void createPseudoPhaseTab();
-    void createDelayPortraitTab();
-    void setUpCharts();
     void createChartExport();
     void createTabs();
     void connectHandlers();
@@ -428,6 +428,7 @@ private:
     PortraitTab *pseudoPhaseTab_ = nullptr;
     DelayPortraitTab *delayPortraitTab_ = nullptr;
     RunLock *runLock_ = nullptr;
+    QList<WindowTab *> tabs_;
 };
 
 extern TForm1 *Form1;

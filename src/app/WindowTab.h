@@ -1,0 +1,52 @@
+#pragma once
+// One page of the window's tab control. Each tab builds its own controls on its sheet, keeps
+// them, and wires them to its work; the window hands every tab what concerns all pages through
+// this interface. A new tab is a class of its own, created in TForm1's constructor with the
+// window's TabContext and added with TForm1::addTab; its controls carry their object names, by
+// which the window, the translation table and the tests find them.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class Document;
+class QWidget;
+class RunLock;
+
+// What every tab is built with: the window that parents it, the document it shows, and the run
+// lock that decides whether its Construct may be pressed.
+struct TabContext
+{
+    QWidget *window;
+    Document &document;
+    RunLock &lock;
+};
+
+// The window's size as the layout rule reads it: the frame's and the client area's.
+struct WindowSize
+{
+    int frameWidth = 0;
+    int frameHeight = 0;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    bool toolBarShown = true;
+};
+
+class WindowTab : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The page, and its caption in the tab control.
+    virtual QWidget *sheet() const = 0;
+    virtual QString caption() const = 0;
+    // A table was opened: its columns' names, in order, for the tab's choosers.
+    virtual void addColumns(const QStringList &names) { Q_UNUSED(names); }
+    // Another table is about to be opened: the choosers lose their names.
+    virtual void forgetColumns() {}
+    // The window was resized.
+    virtual void fitTo(const WindowSize &size) { Q_UNUSED(size); }
+    // Opening a file ends the tab's running or paused animation as its Abort would.
+    virtual void abortRun() {}
+};
