@@ -135,6 +135,24 @@ void GraphTab::prepareReplay()
     derivative_->setChecked(false);
 }
 
+void GraphTab::flipView3D() { chart_->setView3D(!chart_->view3D()); }
+
+void GraphTab::flipLegend()
+{
+    chart_->legend->setVisible(!chart_->legend->visible());
+    chart_->requestRepaint();
+}
+
+void GraphTab::setLineWidth(int width)
+{
+    for (FastGraph *series : series_) {
+        QPen pen = series->pen();
+        pen.setWidth(width);
+        series->setPen(pen);
+    }
+    chart_->requestRepaint();
+}
+
 void GraphTab::togglePause() { animation()->togglePause(); }
 
 void GraphTab::speedChanged()

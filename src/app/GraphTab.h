@@ -77,6 +77,11 @@ public:
     // A zoomed view hides the time axis.
     void showTimeAxis(bool shown);
 
+    // The options' look of the chart: the 3D view, the legend, the curves' line width.
+    void flipView3D();
+    void flipLegend();
+    void setLineWidth(int width);
+
     AnimationRun *animation();
     bool animationActive() const { return animationActive_(); }
 

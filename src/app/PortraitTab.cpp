@@ -216,6 +216,20 @@ void PortraitTab::showChoice(const PortraitChoice &choice)
     }
 }
 
+void PortraitTab::flipLegend()
+{
+    c_.chart->legend->setVisible(!c_.chart->legend->visible());
+    c_.chart->requestRepaint();
+}
+
+void PortraitTab::setLineWidth(int width)
+{
+    QPen pen = c_.curve->pen();
+    pen.setWidth(width);
+    c_.curve->setPen(pen);
+    c_.chart->requestRepaint();
+}
+
 void PortraitTab::prepareReplay() { c_.animate->setChecked(false); }
 
 void PortraitTab::showNoPortrait()

@@ -110,6 +110,9 @@ public:
     void degreeStepped();
     void showDegreeChoice(bool leastSquares);
     void showAxes(bool shown);
+    // The options' look of the chart: the legend, the curve's line width.
+    void flipLegend();
+    void setLineWidth(int width);
     // Removes the curve and its axis names.
     virtual void empty();
 
