@@ -2,12 +2,14 @@
 
 #include "app/ColourRuns.h"
 #include "app/DelayEstimatePlots.h"
+#include "app/Localisation.h"
 #include "app/RecurrenceView.h"
 #include "app/ChartSetup.h"
 #include "app/MessageBoxes.h"
 #include "app/WidgetFactory.h"
 #include "app/SeriesStorage.h"
 #include "app/SettingsStore.h"
+#include "app/SmoothingButtons.h"
 #include "app/UpDown.h"
 #include "app/VespralChart.h"
 #include "core/analysis/DelayEmbedding.h"
@@ -171,15 +173,13 @@ void DelayPortraitTab::delayRangeFollowsColumns()
     d_.delay->setMaximum(static_cast<int>(std::clamp<std::int64_t>(rows / 3, 1, INT_MAX)));
 }
 
-bool DelayPortraitTab::russian() const { return document_.state().LanguageCode == QLatin1String(SettingsStore::russian); }
+bool DelayPortraitTab::russian() const { return Localisation::current() == Localisation::Language::Russian; }
 
 DelayPortraitChoice DelayPortraitTab::delayChoice() const
 {
     DelayPortraitChoice choice;
     choice.column = controls().column->currentIndex();
-    choice.smoothing = d_.noSmoothing->isChecked()   ? Smoothing::None
-                       : controls().spline->isChecked() ? Smoothing::Spline
-                                                          : Smoothing::LeastSquares;
+    choice.smoothing = SmoothingButtons{d_.noSmoothing, controls().leastSquares, controls().spline}.chosen();
     choice.degree = controls().degree->position();
     choice.tau = d_.autoDelay->isChecked() ? 0 : static_cast<std::size_t>(d_.delay->value());
     choice.dimension = d_.dimension->currentIndex() == 1 ? 3 : 2;
@@ -346,9 +346,7 @@ void DelayPortraitTab::describeDelayReadout()
     const DelayPortraitChoice &chosen = portrait_.choice();
     ChartReadout::PortraitCurve readout;
     readout.name = curve->name();
-    readout.smoothing = chosen.smoothing == Smoothing::None     ? ChartReadout::Smoothing::None
-                        : chosen.smoothing == Smoothing::Spline ? ChartReadout::Smoothing::Spline
-                                                                : ChartReadout::Smoothing::LeastSquares;
+    readout.smoothing = chosen.smoothing;
     readout.degree = chosen.smoothing == Smoothing::LeastSquares ? chosen.degree : 0;
     readout.xName = readout.name;
     readout.yName = readout.name + QStringLiteral(" (t+%1)").arg(portrait_.tau());

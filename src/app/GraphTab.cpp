@@ -6,6 +6,7 @@
 #include "app/LabelColumn.h"
 #include "app/RunLock.h"
 #include "app/SeriesStorage.h"
+#include "app/SmoothingButtons.h"
 #include "app/UpDown.h"
 #include "app/VespralChart.h"
 #include "app/WidgetFactory.h"
@@ -200,15 +201,14 @@ void GraphTab::showTimeAxis(bool shown)
     chart_->requestRepaint();
 }
 
+SmoothingButtons GraphTab::smoothingButtons() const { return {noSmoothing_, leastSquares_, spline_}; }
+
 GraphChoice GraphTab::choice() const
 {
     GraphChoice choice;
     choice.column = column_->currentIndex();
-    choice.smoothing = noSmoothing_->isChecked()   ? Smoothing::None
-                       : leastSquares_->isChecked() ? Smoothing::LeastSquares
-                                                      : Smoothing::Spline;
+    choice.smoothing = smoothingButtons().chosen();
     choice.degree = degree_->position();
-    choice.degreeText = degreeText_->text();
     choice.derivative = derivative_->isChecked();
     choice.name = column_->itemText(column_->currentIndex());
     return choice;
@@ -216,15 +216,11 @@ GraphChoice GraphTab::choice() const
 
 void GraphTab::showChoice(const GraphChoice &choice)
 {
-    switch (choice.smoothing) {
-    case Smoothing::LeastSquares: leastSquares_->setChecked(true); break;
-    case Smoothing::Spline: spline_->setChecked(true); break;
-    case Smoothing::None: noSmoothing_->setChecked(true); break;
-    }
+    smoothingButtons().show(choice.smoothing);
     derivative_->setChecked(choice.derivative);
     column_->setCurrentIndex(static_cast<int>(choice.column));
     degree_->setPosition(choice.degree);
-    degreeText_->setText(choice.degreeText);
+    degreeText_->setText(QString::number(choice.degree));
 }
 
 AnimationRun *GraphTab::animation()
@@ -332,9 +328,7 @@ void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
     series->setName(chosen.name);
     ChartReadout::GraphCurve readout;
     readout.name = chosen.name;
-    readout.smoothing = chosen.smoothing == Smoothing::LeastSquares ? ChartReadout::Smoothing::LeastSquares
-                        : chosen.smoothing == Smoothing::Spline    ? ChartReadout::Smoothing::Spline
-                                                                   : ChartReadout::Smoothing::None;
+    readout.smoothing = chosen.smoothing;
     readout.degree = chosen.smoothing == Smoothing::LeastSquares ? chosen.degree : 0;
     readout.derivative = chosen.derivative;
     readout.maximum = drawing.source.obmax;
@@ -344,20 +338,18 @@ void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
         QVector<double> keys;
         QVector<double> values;
         drawing.source.appendTo(keys, values);
-        doc_.state().PointIndex = 0;
+        const bool splineRun = chosen.smoothing == Smoothing::Spline;
+        doc_.startDrawing(splineRun);
         pauseAction_->setEnabled(true);
         abortAction_->setEnabled(true);
         animate_->setEnabled(false);
-        const bool splineRun = chosen.smoothing == Smoothing::Spline;
-        if (splineRun)
-            doc_.state().PointCount = doc_.state().SplineCount;
         animation()->setSink(AnimationRun::PointSink::graph(series));
         animation()->start(std::move(keys), std::move(values),
                            splineRun ? AnimationRun::Pace::SplineSegments : AnimationRun::Pace::OnePoint,
                            doc_.state().PointCount);
     } else {
         fill(series, drawing);
-        doc_.state().PointIndex = series->dataCount();
+        doc_.pointsDrawn(series->dataCount());
         chart_->requestRepaint();
         // A replayed curve already counts; one constructed here counts once it is drawn.
         if (slot == doc_.curveCount())
@@ -403,11 +395,7 @@ void GraphTab::redo()
     if (runUnderWay() || doc_.curveCount() >= Document::SlotCount)
         return;
     animate_->setChecked(false);
-    GraphChoice again = doc_.redoChoice();
-    // A code outside the three leaves the smoothing choice as it stands.
-    if (doc_.state().RedoSmoothing < 1 || doc_.state().RedoSmoothing > 3)
-        again.smoothing = choice().smoothing;
-    showChoice(again);
+    showChoice(doc_.redoChoice(choice()));
     construct();
     lock_.offerRedo(false);
 }
@@ -435,7 +423,7 @@ void GraphTab::tick()
     timeInfo_->setText(QStringLiteral("T= ") + NumberText::formatGeneral(static_cast<double>(seconds)) +
                        QStringLiteral(" s."));
     run->tick();
-    doc_.state().PointIndex = run->nextIndex();
+    doc_.pointsDrawn(run->nextIndex());
 }
 
 void GraphTab::runEnded()

@@ -11,6 +11,7 @@ class AnimationRun;
 class FastGraph;
 class QAction;
 class QCheckBox;
+struct SmoothingButtons;
 class QComboBox;
 class QCPGraph;
 class QGroupBox;
@@ -100,6 +101,7 @@ private:
     void draw(GraphDrawing &drawing, int slot, const GraphChoice &choice);
     void drawn();
     void showDegreeShade(bool leastSquares);
+    SmoothingButtons smoothingButtons() const;
 
     Document &doc_;
     RunLock &lock_;

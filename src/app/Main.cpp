@@ -21,7 +21,7 @@
 #include "app/WindowTab.h"
 #include "app/StringGrid.h"
 #include "core/base/RegularFile.h"
-#include "core/data/FileKind.h"
+#include "core/OpenRule.h"
 #include "core/data/DataBaseText.h"
 
 #include <QApplication>
@@ -317,17 +317,11 @@ void TForm1::createToolBar()
 
 void TForm1::createDialogs()
 {
-    // Qt shows a filter's text whole and takes its patterns from its last brackets: a pattern
-    // written once is shown once.
-    const QString allFiles = QStringLiteral("All files (*)");
+    // The open rule gives Open data base its filters and reads a file by the one chosen.
+    const QStringList openFilters = OpenRule::openDialogFilters();
+    const QString allFiles = openFilters.constLast();
     const QString project = QStringLiteral("VESPRAL system project(*.vpr)");
-    OpenDialog1 = fileDialog(this, "OpenDialog1", QStringLiteral("Open"),
-                             {QStringLiteral("Excel files (*.xls *.xlsx)"),
-                              QStringLiteral("VESPRAL system data base (*.vdb)"),
-                              QStringLiteral("Text tables (*.csv *.tsv *.txt *.dat)"),
-                              QStringLiteral("OpenDocument spreadsheets (*.ods *.fods)"), allFiles},
-                             QFileDialog::AcceptOpen);
-    FileDialogs::readAllFilesBySuffix(OpenDialog1, QStringLiteral("vdb"), 1);
+    OpenDialog1 = fileDialog(this, "OpenDialog1", QStringLiteral("Open"), openFilters, QFileDialog::AcceptOpen);
     SaveDialog1 = fileDialog(this, "SaveDialog1", QStringLiteral("Save"), {QStringLiteral("bitmap file(*.bmp)")},
                              QFileDialog::AcceptSave);
     OpenDialog2 = fileDialog(this, "OpenDialog2", QStringLiteral("Open project"), {project, allFiles},
@@ -429,34 +423,20 @@ void TForm1::openStartFile(const QString &path)
     // A FIFO or device is refused before anything changes, not waited on.
     RegularFile::require(info.absoluteFilePath());
 
-    const FileKind kind = fileKindOf(path);
-    const QString suffix = info.suffix().toLower();
-    const bool openDocument = suffix == QLatin1String("ods") || suffix == QLatin1String("fods");
-    if (isWorkbookName(path) || openDocument || kind == FileKind::TextTable) {
-        // Text tables by their name (the guess decides, no dialog), OpenDocument through the
-        // workbook import.
-        const OpenedTable::Kind read = kind == FileKind::TextTable ? OpenedTable::Kind::TextTable : OpenedTable::Kind::Workbook;
-        OpenedTable table = Document::readTable(info.absoluteFilePath(), read);
+    const OpenRule::Decision decision = OpenRule::decide({info.absoluteFilePath(), OpenRule::Route::StartFile});
+    if (decision.replays()) {
+        replayProject(Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Project));
+        // The project as opened is what the file holds.
+        runLock_->offerSave(false);
+    } else {
+        // A text table's options are guessed: no dialog at start.
+        OpenedTable table = Document::readTable(info.absoluteFilePath(), decision.reader);
         const QString notes = table.notes;
         showAdopted(std::move(table));
         if (!notes.isEmpty())
             Messages::show(Messages::Kind::Warning, notes);
-    } else {
-        replayProject(Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Project));
-        // The project as opened is what the file holds.
-        runLock_->offerSave(false);
     }
     showFileCaption(info.absoluteFilePath());
-}
-
-bool TForm1::isWorkbookName(const QString &path)
-{
-    // The extension from the last full stop, compared case-sensitively with these four forms only.
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot >= 0 ? path.mid(dot) : QString();
-    static const QStringList workbookExtensions = {QStringLiteral(".XLS"), QStringLiteral(".xls"),
-                                                   QStringLiteral(".xlsx"), QStringLiteral(".XLSx")};
-    return workbookExtensions.contains(extension);
 }
 
 void TForm1::FormResize()
@@ -506,7 +486,7 @@ bool TForm1::mayDropUnsavedWork()
     const UnsavedChanges::Asker &ask = UnsavedChanges::asker();
     if (!document_.isModified() || !ask)
         return true;
-    switch (ask(this, State.LanguageCode == QLatin1String(SettingsStore::russian))) {
+    switch (ask(this, LanguageCode == QLatin1String(SettingsStore::russian))) {
     case UnsavedChanges::Answer::Discard: return true;
     case UnsavedChanges::Answer::Cancel: return false;
     case UnsavedChanges::Answer::Save: break;

@@ -4,6 +4,7 @@
 #include "app/RunGroup.h"
 #include "app/RunLock.h"
 #include "app/SeriesStorage.h"
+#include "app/SmoothingButtons.h"
 #include "app/UpDown.h"
 #include "app/VespralChart.h"
 #include "app/WidgetFactory.h"
@@ -196,9 +197,8 @@ PortraitChoice PortraitTab::choice() const
     choice.column = c_.column->currentIndex();
     if (c_.columnY)
         choice.columnY = c_.columnY->currentIndex();
-    choice.leastSquares = c_.leastSquares->isChecked();
+    choice.smoothing = SmoothingButtons{nullptr, c_.leastSquares, c_.spline}.chosen();
     choice.degree = c_.degree->position();
-    choice.degreeText = c_.degreeText->text();
     return choice;
 }
 
@@ -207,12 +207,10 @@ void PortraitTab::showChoice(const PortraitChoice &choice)
     c_.column->setCurrentIndex(static_cast<int>(choice.column));
     if (c_.columnY)
         c_.columnY->setCurrentIndex(static_cast<int>(choice.columnY));
-    if (choice.leastSquares) {
-        c_.leastSquares->setChecked(true);
+    SmoothingButtons{nullptr, c_.leastSquares, c_.spline}.show(choice.smoothing);
+    if (choice.smoothing == Smoothing::LeastSquares) {
         c_.degree->setPosition(choice.degree);
-        c_.degreeText->setText(choice.degreeText);
-    } else {
-        c_.spline->setChecked(true);
+        c_.degreeText->setText(QString::number(choice.degree));
     }
 }
 
@@ -311,7 +309,7 @@ void PortraitTab::construct()
         giveBack();
         return;
     }
-    draw(chosen.leastSquares);
+    draw(chosen.smoothing == Smoothing::LeastSquares);
 }
 
 void PortraitTab::showReplayed(const ReplayReport::Step &step)
@@ -322,12 +320,11 @@ void PortraitTab::showReplayed(const ReplayReport::Step &step)
         giveBack();
         return;
     }
-    draw(step.portrait.leastSquares);
+    draw(step.portrait.smoothing == Smoothing::LeastSquares);
 }
 
 void PortraitTab::draw(bool lsm)
 {
-    AnalysisState &state = doc_.state();
     if (p_.kind == PortraitKind::Phase) {
         c_.leastSquares->setEnabled(false);
         c_.spline->setEnabled(false);
@@ -345,15 +342,13 @@ void PortraitTab::draw(bool lsm)
     const PortraitPoints points = doc_.portraitPoints(p_.kind);
     describeForReadout(lsm, points);
     if (c_.animate->isChecked()) {
-        state.PointIndex = 0;
+        doc_.startDrawing(!lsm);
         if (p_.kind == PortraitKind::Phase) {
             c_.degree->setEnabled(false);
             c_.animate->setEnabled(false);
         }
         c_.pause->setEnabled(true);
         c_.abort->setEnabled(true);
-        if (!lsm)
-            state.PointCount = state.SplineCount;
         c_.chart->requestRepaint();
         QVector<double> xs;
         QVector<double> ys;
@@ -366,7 +361,7 @@ void PortraitTab::draw(bool lsm)
     } else {
         fill(c_.curve, points);
         c_.chart->requestRepaint();
-        state.PointIndex = static_cast<std::int64_t>(points.count());
+        doc_.pointsDrawn(static_cast<std::int64_t>(points.count()));
         if (p_.kind == PortraitKind::Phase) {
             lock_.release(run_);
             c_.leastSquares->setEnabled(true);
@@ -385,7 +380,7 @@ void PortraitTab::describeForReadout(bool lsm, const PortraitPoints &points)
         return;
     ChartReadout::PortraitCurve readout;
     readout.name = c_.curve->name();
-    readout.smoothing = lsm ? ChartReadout::Smoothing::LeastSquares : ChartReadout::Smoothing::Spline;
+    readout.smoothing = lsm ? Smoothing::LeastSquares : Smoothing::Spline;
     readout.degree = lsm ? c_.degree->position() : 0;
     if (c_.columnY) {
         readout.xName = chosenItemText(c_.column);
@@ -415,7 +410,7 @@ void PortraitTab::tick()
     if (!run->isActive())
         return;
     run->tick();
-    doc_.state().PointIndex = run->nextIndex();
+    doc_.pointsDrawn(run->nextIndex());
 }
 
 void PortraitTab::togglePause() { animation()->togglePause(); }

@@ -4,6 +4,7 @@
 #include "app/GraphTab.h"
 #include "app/Localisation.h"
 #include "app/Options.h"
+#include "app/HelpPage.h"
 #include "app/PortraitTab.h"
 #include "app/SettingsStore.h"
 #include "core/data/TextImportMemory.h"
@@ -28,7 +29,7 @@ std::array<QAbstractButton *, SettingsStore::visualSettings.size()> optionContro
 void TForm1::ShowactionExecute()
 {
     {
-        SettingsStore::Session session(State);
+        SettingsStore::Session session;
         QSettings &settings = session.settings();
         // There is no installer: the first show creates the key with the form defaults, so that
         // the options persist and the language can be switched.
@@ -38,7 +39,7 @@ void TForm1::ShowactionExecute()
             throw AppError(
                 QStringLiteral("Failed to set data for '%1'").arg(QLatin1String(SettingsStore::languageName)));
         }
-        State.LanguageCode = SettingsStore::readLanguage(settings);
+        LanguageCode = SettingsStore::readLanguage(settings);
 
         // Each change of a control runs its handler, which brings the chart or tool bar in line.
         const auto controls = optionControls(*Form4);
@@ -52,7 +53,7 @@ void TForm1::ShowactionExecute()
                 controls[i]->setChecked(value);
         }
     }
-    if (State.LanguageCode == QLatin1String(SettingsStore::russian))
+    if (LanguageCode == QLatin1String(SettingsStore::russian))
         Localisation::applyLanguage(Localisation::Language::Russian);
     else {
         Localisation::applyHints(Localisation::Language::English);
@@ -62,7 +63,7 @@ void TForm1::ShowactionExecute()
 
 void TForm1::FormClose()
 {
-    SettingsStore::Session session(State);
+    SettingsStore::Session session;
     QSettings &settings = session.settings();
     if (!SettingsStore::exists(settings))
         return;
@@ -154,11 +155,15 @@ void TForm4::RadioButton8Click()
 
 void TForm4::DontAskBoxClick() { TextImportMemory::setDontAskAgain(DontAskBox->isChecked()); }
 
+void TForm4::HelpInBrowserBoxClick() { HelpPage::setInBrowser(HelpInBrowserBox->isChecked()); }
+
 void TForm4::showEvent(QShowEvent *event)
 {
     // The import dialog sets this choice too: the box shows what is stored now.
     const QSignalBlocker quiet(DontAskBox);
     DontAskBox->setChecked(TextImportMemory::dontAskAgain());
+    const QSignalBlocker quietHelp(HelpInBrowserBox);
+    HelpInBrowserBox->setChecked(HelpPage::inBrowser());
     QDialog::showEvent(event);
 }
 

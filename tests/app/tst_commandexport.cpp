@@ -160,6 +160,19 @@ private Q_SLOTS:
         }
     }
 
+    // A text table opens by the open rule, as the window opens it at start: its options guessed.
+    void aTextTablesCurvesAreItsHeaderAlone()
+    {
+        QTemporaryDir out;
+        const QString csv = out.filePath(QStringLiteral("curves.csv"));
+        const Run done = run({"--export-curves", csv, QStringLiteral(VESPRAL_SOURCE_DIR "/examples/heating-logger.csv")});
+        QCOMPARE(done.status, 0);
+        QVERIFY2(!done.errors.contains(QStringLiteral("not a valid")), qPrintable(done.errors));
+        const QList<QStringList> rows = csvRows(csv);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].size(), 10);
+    }
+
     void failuresGiveTheirStatusAndMessage_data()
     {
         QTest::addColumn<QStringList>("arguments");

@@ -370,7 +370,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         openBadColumns();
         if (russian)
-            w->State.LanguageCode = QStringLiteral("Rus");
+            w->LanguageCode = QStringLiteral("Rus");
         w->ComboBox5->setCurrentIndex(col);
         w->CheckBox6->setChecked(tau == 0);
         w->SpinEdit1->setMaximum(1000);
