@@ -1,5 +1,6 @@
 // Every input the fuzz targets found to crash, leak, hang or exhaust memory, kept as a case:
 // a .vpr goes through the replay on a window, a workbook through the workbook reader. Under the sanitizer build a leak or overflow fails the suite.
+#include "AppTestMain.h"
 #include "TestSupport.h"
 
 #include "app/Main.h"
@@ -15,20 +16,12 @@ class TestRegressions : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
-
     static QString regression(const char *name)
     {
         return QStringLiteral(VESPRAL_TEST_DATA "/regressions/") + QString::fromLatin1(name);
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-        QLocale::setDefault(QLocale::c());
-    }
-
     void foundInput_data()
     {
         QTest::addColumn<QString>("file");
@@ -69,5 +62,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestRegressions)
+VESPRAL_APP_TEST_MAIN(TestRegressions)
 #include "tst_regressions.moc"
