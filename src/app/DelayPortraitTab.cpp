@@ -193,23 +193,17 @@ QString DelayPortraitTab::problemText(delay::DelayProblem problem, std::size_t t
     switch (problem) {
     case DelayProblem::None: return {};
     case DelayProblem::NoValues:
-        return russian ? QStringLiteral("В столбце нет чисел!") : QStringLiteral("There is no number in column!");
+        return Localisation::translated("There is no number in column!", russian);
     case DelayProblem::OneValue:
-        return russian ? QStringLiteral("В столбце одно значение: портрет с задержкой не построить.")
-                       : QStringLiteral("The column holds one value: there is no delay portrait of it.");
+        return Localisation::translated("The column holds one value: there is no delay portrait of it.", russian);
     case DelayProblem::Constant:
-        return russian ? QStringLiteral("Ряд постоянен: задержка 1, размерность не определена.")
-                       : QStringLiteral("The series is constant: delay 1, no dimension.");
+        return Localisation::translated("The series is constant: delay 1, no dimension.", russian);
     case DelayProblem::DelayTooLarge:
-        return russian ? QStringLiteral("Задержка %1 больше трети длины столбца.").arg(tau)
-                       : QStringLiteral("The delay %1 is more than a third of the column's length.").arg(tau);
+        return Localisation::translated("The delay %1 is more than a third of the column's length.", russian).arg(tau);
     case DelayProblem::TooShort:
-        return russian ? QStringLiteral("Столбец слишком короткий для задержки %1: нужно не менее %2 значений.")
-                             .arg(tau)
-                             .arg(shortest)
-                       : QStringLiteral("The column is too short for the delay %1: it needs at least %2 values.")
-                             .arg(tau)
-                             .arg(shortest);
+        return Localisation::translated("The column is too short for the delay %1: it needs at least %2 values.", russian)
+            .arg(tau)
+            .arg(shortest);
     }
     return {};
 }
@@ -221,20 +215,18 @@ QString DelayPortraitTab::estimatesNote(const delay::DelayEstimates &estimates, 
         return problemText(estimates.problem, 1, russian);
     QString rule;
     if (estimates.given)
-        rule = russian ? QStringLiteral("задана") : QStringLiteral("given");
+        rule = Localisation::translated("given", russian);
     else if (estimates.choice.rule == DelayRule::FirstMinimum)
-        rule = russian ? QStringLiteral("первый минимум AMI") : QStringLiteral("first AMI minimum");
+        rule = Localisation::translated("first AMI minimum", russian);
     else if (estimates.choice.rule == DelayRule::Autocorrelation)
-        rule = russian ? QStringLiteral("автокорреляция < 0") : QStringLiteral("autocorrelation < 0");
+        rule = Localisation::translated("autocorrelation < 0", russian);
     else
-        rule = russian ? QStringLiteral("нет минимума") : QStringLiteral("no minimum");
+        rule = Localisation::translated("no minimum", russian);
     QString note = QStringLiteral("τ = %1 (%2)").arg(estimates.choice.tau).arg(rule);
     if (estimates.cao.suggested > 0)
-        note += (russian ? QStringLiteral("\nРазмерность (Као): %1") : QStringLiteral("\nDimension (Cao): %1"))
-                    .arg(estimates.cao.suggested);
+        note += Localisation::translated("\nDimension (Cao): %1", russian).arg(estimates.cao.suggested);
     if (estimates.sampled)
-        note += russian ? QStringLiteral("\nОценка по первым 20 000 значениям")
-                        : QStringLiteral("\nEstimated on the first 20,000 samples");
+        note += Localisation::translated("\nEstimated on the first 20,000 samples", russian);
     return note;
 }
 

@@ -2,6 +2,7 @@
 // failed open leaves the window as it was; the window then shows what the document holds.
 #include "app/Main.h"
 
+#include "app/Localisation.h"
 #include "app/BackgroundTask.h"
 #include "core/project/RecentFiles.h"
 #include "app/TextImportDialog.h"
@@ -46,7 +47,7 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
     // failure) leaves everything as it was.
     const bool russian = LanguageCode == QLatin1String(SettingsStore::russian);
     const QString name = QFileInfo(path).fileName();
-    const QString label = russian ? QStringLiteral("Открывается %1…").arg(name) : QStringLiteral("Opening %1…").arg(name);
+    const QString label = Localisation::translated("Opening %1…", russian).arg(name);
     return BackgroundTask::compute<OpenedTable>(
         this, label,
         [path, kind, options](LoadProgress &progress) {
@@ -60,7 +61,7 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
                 return Document::readTextTable(path, *options, control);
             return Document::readTable(path, kind, control);
         },
-        russian ? QStringLiteral("Отмена") : QStringLiteral("Cancel"));
+        Localisation::translated("Cancel", russian));
 }
 
 void TForm1::showFileCaption(const QString &path)
@@ -176,8 +177,6 @@ bool TForm1::ImportExcelWorkbook(StringGrid *grid, const QString &path)
     grid->cellsChanged();
     return true;
 }
-
-void TForm1::BuildProjectLines() { State.ProjectLines = document_.buildProjectLines(); }
 
 void TForm1::SaveProjectActionExecute()
 {
@@ -319,12 +318,12 @@ void TForm1::updateRecentMenu()
         connect(item, &QAction::triggered, this, [this, request] { runGuarded([this, request] { openByKind(request); }); });
     }
     if (entries.isEmpty()) {
-        Recent1->addAction(russian ? QStringLiteral("(нет)") : QStringLiteral("(none)"))->setEnabled(false);
+        Recent1->addAction(Localisation::translated("(none)", russian))->setEnabled(false);
         return;
     }
     Recent1->addSeparator();
     QAction *removeMissing =
-        Recent1->addAction(russian ? QStringLiteral("Убрать отсутствующие файлы") : QStringLiteral("Remove missing files"));
+        Recent1->addAction(Localisation::translated("Remove missing files", russian));
     removeMissing->setObjectName(QStringLiteral("RemoveMissing1"));
     connect(removeMissing, &QAction::triggered, this, [this] {
         RecentFiles::removeMissing();

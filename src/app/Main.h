@@ -360,7 +360,6 @@ public:
     // ---- Pseudo-phase portrait ----
     void Button6Click();
     void Timer3Timer();
-    void timerend2();
     void Button8Click();
     void Button7Click();
     void CheckBox3Click();
@@ -380,7 +379,6 @@ public:
     void SaveProjectasActionExecute();
     void OpenProjectActionExecute();
     void OpenProjPostr();
-    void BuildProjectLines();
 
     // ---- Output (output/ChartOutput.cpp) ----
     void SaveToBitmapActionExecute();

@@ -254,7 +254,6 @@ bool TForm1::delayPortraitAnimationActive() const
 bool TForm1::pseudoPhaseAnimationActive() const { return pseudoPhaseTab_ && pseudoPhaseTab_->animationActive(); }
 void TForm1::Button6Click() { pseudoPhaseTab_->construct(); }
 void TForm1::Timer3Timer() { pseudoPhaseTab_->tick(); }
-void TForm1::timerend2() { pseudoPhaseTab_->ended(); }
 void TForm1::Button8Click() { pseudoPhaseTab_->togglePause(); }
 void TForm1::Button7Click() { pseudoPhaseTab_->abort(); }
 void TForm1::CheckBox3Click() { pseudoPhaseTab_->setExpanded(); }

@@ -26,10 +26,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message"); // the last message, as a pattern
-        // A ROW record of length 0 made the first .xls reader fail and leak; ROW records say
-        // nothing the cells do not, and the sheet opens.
+        // A ROW record of length 0; ROW records say nothing the cells do not, and the sheet opens.
         QTest::newRow("xls: a ROW record cut short") << regression("xls-short-record.xls") << "";
-        // Read a string past its record in the first .xls reader; its directory chain loops.
+        // A string that claims to reach past its record; the directory's sector chain loops.
         QTest::newRow("xls: a string beyond its record")
             << regression("xls-string-overread.xls")
             << R"(^Cannot open file ".*xls-string-overread\.xls"\. The workbook is damaged: the sector chain of the directory loops\.$)";
