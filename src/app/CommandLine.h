@@ -3,6 +3,7 @@
 // no window.
 
 #include "app/ChartExport.h"
+#include "app/RqaExport.h"
 
 #include <QSize>
 #include <QString>
@@ -25,6 +26,7 @@ enum class Command {
     HelpPage,       // print the help page F1 would open, so an installation can be checked
     ExportPictures, // rebuild `file` without showing a window, write its charts into `outDir`
     ExportCurves,   // rebuild `file` without showing a window, write its curves to `outCsv`
+    ExportRqa,      // read a column of `file`, write its recurrence analysis to `outCsv`
     Wrong,          // the command line is wrong: `error` says why
 };
 
@@ -34,13 +36,17 @@ struct Request
     QString file;               // the first plain argument
     bool russian = false;       // HelpPage: the page's language; ExportPictures: the texts'
     QString outDir;             // ExportPictures
-    QString outCsv;             // ExportCurves
+    QString outCsv;             // ExportCurves, ExportRqa
+    RqaExport::Choice rqa;      // ExportRqa
     ChartExport::Format format = ChartExport::Format::Bmp;
     QSize size;                 // ExportPictures; empty: the window's chart sizes
     QString error;              // Wrong: what is wrong
     bool unknownOption = false; // Wrong: an option the parser does not know, perhaps one of Qt's
 
-    bool isExport() const { return command == Command::ExportPictures || command == Command::ExportCurves; }
+    bool isExport() const
+    {
+        return command == Command::ExportPictures || command == Command::ExportCurves || command == Command::ExportRqa;
+    }
 };
 
 // Reads a command line, the program's name first. Needs no application object.
