@@ -127,7 +127,6 @@ class TestBigTables : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", AppTest::configHome().toLocal8Bit()); }
 
     // Each route a file takes into the program, with a text of 200 MB as a column's name (the
     // Graph curve and both portraits of a project are built on that column) or as the whole file:

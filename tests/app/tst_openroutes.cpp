@@ -122,7 +122,6 @@ class TestOpenRoutes : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", AppTest::configHome().toUtf8()); }
 
     // Every route reads every kind by the one rule, whatever the extension's case: a project
     // replays its curves except under Open data base, which takes its data base alone; a text

@@ -53,7 +53,6 @@ class TestShortcuts : public QObject
     std::unique_ptr<TForm1> w_;
 
 private Q_SLOTS:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", AppTest::configHome().toUtf8()); }
     void init()
     {
         w_ = std::make_unique<TForm1>();

@@ -68,7 +68,6 @@ class TestTextImport : public QObject
     QTemporaryDir files_;
 
 private Q_SLOTS:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", AppTest::configHome().toUtf8()); }
 
     void init()
     {
