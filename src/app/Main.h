@@ -152,6 +152,10 @@ public:
     // ---- Data Base tab ----
     StringGrid *StringGrid1 = nullptr;
 
+    // ---- The tabs' controls, by their object names ----
+    // Each tab builds, owns and writes its controls; the window and its handlers refer to them by
+    // these names and leave changing them to the tab.
+
     // ---- Graph tab ----
     QComboBox *ComboBox1 = nullptr;
     QGroupBox *GroupBox5 = nullptr;
@@ -262,7 +266,7 @@ public:
     VespralChart *Chart4 = nullptr;
     FastCurve *LineSeries2 = nullptr;
 
-    // ---- Start-up, layout, exit (app/Main.cpp) ----
+    // ---- Start-up, layout, exit ----
     void FormCreate();
     // Opens a file named at start by the open rule: a workbook or text table (its options
     // guessed), anything else as a project. Throws AppError when it cannot be read or its
@@ -290,11 +294,11 @@ public:
     // them (Cancel, or a save that did not happen).
     bool mayDropUnsavedWork();
 
-    // ---- Settings and language (app/Settings.cpp, app/Localisation.cpp) ----
+    // ---- Settings and language ----
     void ShowactionExecute();
     void FormClose();
 
-    // ---- Help and About (app/Help.cpp) ----
+    // ---- Help and About ----
     void HelpActionExecute();
     void AboutActionExecute();
     void OptionsActionExecute();
@@ -380,7 +384,7 @@ public:
     void OpenProjectActionExecute();
     void OpenProjPostr();
 
-    // ---- Output (output/ChartOutput.cpp) ----
+    // ---- Output ----
     void SaveToBitmapActionExecute();
     void PrintActionExecute();
     void ExportChartsActionExecute();

@@ -11,6 +11,10 @@
 #include "app/UpDown.h"
 #include "app/WindowTab.h"
 #include "core/analysis/CurvePoints.h"
+#include "app/StringGrid.h"
+#include "core/base/AppError.h"
+#include "core/data/ColumnExtraction.h"
+#include "core/data/ShownText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -264,3 +268,25 @@ void TForm1::RadioButton6Click() { pseudoPhaseTab_->showDegreeChoice(true); }
 void TForm1::RadioButton7Click() { pseudoPhaseTab_->showDegreeChoice(false); }
 void TForm1::Chart3Zoom() { pseudoPhaseTab_->showAxes(false); }
 void TForm1::Chart3UndoZoom() { pseudoPhaseTab_->showAxes(true); }
+
+// ---- Columns: the choosers are filled here; reading and smoothing a column is the document's ----
+
+void TForm1::ZapolnenieComboboxov()
+{
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(std::min<std::int64_t>(State.DbColCount, 1 << 20)));
+    for (std::int64_t c = 0; c < State.DbColCount; ++c)
+        names.append(ShownText::cell(StringGrid1->cells(), c, 0));
+    for (WindowTab *tab : std::as_const(tabs_))
+        tab->addColumns(names);
+}
+
+void TForm1::CM(std::int64_t Combo)
+{
+    runLock_->holdLanguageForRead();
+    document_.readColumn(Combo);
+}
+
+void TForm1::mnk(int m) { document_.smoothLeastSquares(m); }
+
+void TForm1::spline() { document_.smoothSpline(); }
