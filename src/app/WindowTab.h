@@ -1,9 +1,11 @@
 #pragma once
 // One page of the window's tab control. Each tab builds its own controls on its sheet, keeps
 // them, and wires them to its work; the window hands every tab what concerns all pages through
-// this interface. A new tab is a class of its own, created in TForm1's constructor with the
-// window's TabContext and added with TForm1::addTab; its controls carry their object names, by
-// which the window, the translation table and the tests find them.
+// this interface. A new tab is a class of its own: TForm1::createTabs builds it with the
+// window's TabContext and adds it with TForm1::addTab, in the order of the pages. Its controls
+// carry their object names, by which the window, the translation table and the tests find them;
+// a tab whose Construct must wait for a table and for the other runs registers it with the run
+// lock (RunLock::addRun), which then alone enables it.
 
 #include <QObject>
 #include <QString>
