@@ -33,7 +33,7 @@
 namespace {
 
 // The width of the estimate plots beside the portrait.
-constexpr int kEstimatesWidth = 240;
+constexpr int kEstimatesWidth = ChartLayout::kEstimatesWidth;
 
 } // namespace
 
@@ -114,7 +114,7 @@ void DelayPortraitTab::fitTo(const WindowSize &size)
 {
     // The portrait shares its width with the estimates' plots on its right.
     const Controls &c = controls();
-    c.chart->resize(chartSize(size, kEstimatesWidth));
+    c.chart->resize(size.charts.delayPortrait);
     const int height = c.chart->height();
     d_.information->setGeometry(c.chart->x() + c.chart->width(), 0, kEstimatesWidth, height / 2);
     d_.cao->setGeometry(d_.information->x(), height / 2, kEstimatesWidth, height - height / 2);

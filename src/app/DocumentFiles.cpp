@@ -4,6 +4,7 @@
 
 #include "app/Localisation.h"
 #include "app/BackgroundTask.h"
+#include "app/RecordingChooser.h"
 #include "core/project/RecentFiles.h"
 #include "app/TextImportDialog.h"
 #include "app/WindowTab.h"
@@ -43,14 +44,21 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
         if (!options)
             return std::nullopt;
     }
+    const bool russian = LanguageCode == QLatin1String(SettingsStore::russian);
+    // A recording of several parts asks which to open first, in the same way.
+    std::optional<QStringList> parts;
+    if (readsRecording(kind)) {
+        parts = chooseRecordingParts(path, Document::recordingFormat(kind), russian, this);
+        if (!parts)
+            return std::nullopt;
+    }
     // Off the window's thread: the window repaints while a big table is read, and Cancel (or a
     // failure) leaves everything as it was.
-    const bool russian = LanguageCode == QLatin1String(SettingsStore::russian);
     const QString name = QFileInfo(path).fileName();
     const QString label = Localisation::translated("Opening %1…", russian).arg(name);
     return BackgroundTask::compute<OpenedTable>(
         this, label,
-        [path, kind, options](LoadProgress &progress) {
+        [path, kind, options, parts](LoadProgress &progress) {
             LoadControl control;
             control.progress = [&progress](std::int64_t done, std::int64_t total) {
                 progress.setTotal(total);
@@ -59,6 +67,8 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
             control.cancel = progress.cancelFlag();
             if (options)
                 return Document::readTextTable(path, *options, control);
+            if (parts)
+                return Document::readRecording(path, kind, *parts, control);
             return Document::readTable(path, kind, control);
         },
         Localisation::translated("Cancel", russian));

@@ -23,6 +23,8 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <algorithm>
+#include <array>
 #include <limits>
 
 using WidgetFactory::place;
@@ -76,24 +78,8 @@ void GraphTab::build(QWidget *window, const Actions &actions)
 
     chart_ = place<VespralChart>(tab, "Chart1", 143, 0, 723, 554);
     ChartSetup::setUpTimeGraph(chart_);
-    const struct
-    {
-        const char *name;
-        QColor colour;
-    } seriesLook[] = {
-        {"Series1", QColor(0xFF, 0x00, 0x00)}, {"Series7", QColor(0xFF, 0x80, 0x00)},
-        {"Series2", QColor(0x00, 0x80, 0x00)}, {"Series3", QColor(0x00, 0x00, 0x00)},
-        {"Series4", QColor(0x00, 0x00, 0xFF)}, {"Series5", QColor(0xFF, 0x00, 0xFF)},
-    };
-    for (int slot = 0; slot < Document::SlotCount; ++slot) {
-        auto *series = new FastGraph(chart_->xAxis, chart_->yAxis);
-        series->setObjectName(QString::fromLatin1(seriesLook[slot].name));
-        series->setName(QStringLiteral(" "));
-        series->setPen(QPen(seriesLook[slot].colour, 1));
-        series->setLineStyle(QCPGraph::lsLine);
-        series->setScatterStyle(QCPScatterStyle::ssNone);
-        series_[slot] = series;
-    }
+    const std::array<FastGraph *, Document::SlotCount> series = ChartSetup::addGraphSeries(chart_);
+    std::copy(series.begin(), series.end(), series_);
     chart_->setContextMenuPolicy(Qt::CustomContextMenu);
 
     timer_ = new QTimer(sheet_);
@@ -113,11 +99,7 @@ void GraphTab::addColumns(const QStringList &names)
 
 void GraphTab::forgetColumns() { column_->clear(); }
 
-void GraphTab::fitTo(const WindowSize &size)
-{
-    chart_->resize(std::max(size.clientWidth - 150, 0),
-                   std::max(size.toolBarShown ? size.clientHeight - 50 : size.clientHeight - 12, 0));
-}
+void GraphTab::fitTo(const WindowSize &size) { chart_->resize(size.charts.graph); }
 
 void GraphTab::abortRun()
 {
@@ -146,11 +128,8 @@ void GraphTab::flipLegend()
 
 void GraphTab::setLineWidth(int width)
 {
-    for (FastGraph *series : series_) {
-        QPen pen = series->pen();
-        pen.setWidth(width);
-        series->setPen(pen);
-    }
+    for (FastGraph *series : series_)
+        ChartSetup::setLineWidth(series, width);
     chart_->requestRepaint();
 }
 
@@ -239,7 +218,7 @@ AnimationRun *GraphTab::animation()
         controls.below = info_;
         controls.belowShift = 48;
         controls.onFinished = [this] {
-            doc_.commitGraph();
+            doc_.commitGraph(Document::Drawn::Animated);
             runEnded();
         };
         controls.tickHandler = [this] { tick(); };
@@ -325,14 +304,7 @@ void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
     columnInfo_->setText(chosen.name + QStringLiteral(" max= ") + NumberText::formatGeneral(drawing.columnMax));
 
     FastGraph *series = this->series(slot);
-    series->setName(chosen.name);
-    ChartReadout::GraphCurve readout;
-    readout.name = chosen.name;
-    readout.smoothing = chosen.smoothing;
-    readout.degree = chosen.smoothing == Smoothing::LeastSquares ? chosen.degree : 0;
-    readout.derivative = chosen.derivative;
-    readout.maximum = drawing.source.obmax;
-    series->setReadout(readout);
+    describe(series, chosen, drawing);
     const bool animated = animate_->isChecked() && slot == doc_.curveCount();
     if (animated) {
         QVector<double> keys;
@@ -361,6 +333,18 @@ void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
     lock_.release(run_);
 }
 
+void GraphTab::describe(FastGraph *series, const GraphChoice &chosen, const GraphDrawing &drawing)
+{
+    series->setName(chosen.name);
+    ChartReadout::GraphCurve readout;
+    readout.name = chosen.name;
+    readout.smoothing = chosen.smoothing;
+    readout.degree = chosen.smoothing == Smoothing::LeastSquares ? chosen.degree : 0;
+    readout.derivative = chosen.derivative;
+    readout.maximum = drawing.source.obmax;
+    series->setReadout(readout);
+}
+
 void GraphTab::drawn()
 {
     leastSquares_->setEnabled(true);
@@ -382,32 +366,83 @@ void GraphTab::fill(QCPGraph *series, GraphDrawing &drawing)
 
 void GraphTab::undo()
 {
-    if (runUnderWay() || !doc_.undo())
+    if (runUnderWay())
         return;
-    FastGraph *series = this->series(doc_.curveCount());
-    series->data()->clear();
-    series->setName(QStringLiteral(" "));
+    const HistoryChange change = doc_.undo();
+    if (change.kind == HistoryChange::Kind::CurveRemoved) {
+        FastGraph *series = this->series(change.slot);
+        series->data()->clear();
+        series->setName(QStringLiteral(" "));
+    } else if (change.kind == HistoryChange::Kind::CurvesRestored) {
+        redrawStanding();
+        // The curves back are work to save.
+        lock_.offerSave(true);
+    }
     chart_->requestRepaint();
+}
+
+void GraphTab::redrawStanding()
+{
+    for (int slot = 0; slot < doc_.curveCount(); ++slot) {
+        std::optional<GraphDrawing> drawing = doc_.recompute(slot);
+        if (!drawing)
+            continue;
+        FastGraph *series = this->series(slot);
+        describe(series, doc_.curve(slot)->choice, *drawing);
+        fill(series, *drawing);
+    }
 }
 
 void GraphTab::redo()
 {
-    if (runUnderWay() || doc_.curveCount() >= Document::SlotCount)
+    if (runUnderWay())
         return;
+    switch (doc_.nextRedo()) {
+    case Document::RedoStep::Nothing: return;
+    case Document::RedoStep::Clear:
+        eraseCurves();
+        doc_.redo();
+        cleared();
+        return;
+    case Document::RedoStep::Construction: break;
+    }
+    // The construction is shown in the controls, then made again at once.
     animate_->setChecked(false);
     showChoice(doc_.redoChoice(choice()));
-    construct();
-    lock_.offerRedo(false);
+    hold();
+    HistoryChange change;
+    try {
+        change = doc_.redo();
+    } catch (const AppError &) {
+        giveBack();
+        throw;
+    }
+    const GraphCurve *standing = doc_.curve(change.slot);
+    if (change.kind != HistoryChange::Kind::CurveAdded || !change.drawing || !standing) {
+        giveBack();
+        return;
+    }
+    draw(*change.drawing, change.slot, standing->choice);
 }
 
-void GraphTab::clear()
+void GraphTab::eraseCurves()
 {
     for (int slot = doc_.curveCount() - 1; slot >= 0; --slot) {
         FastGraph *series = this->series(slot);
         series->data()->clear();
         series->setName(QStringLiteral(" "));
     }
+}
+
+void GraphTab::clear()
+{
+    eraseCurves();
     doc_.clear();
+    cleared();
+}
+
+void GraphTab::cleared()
+{
     columnInfo_->clear();
     timeInfo_->clear();
     chart_->requestRepaint();
@@ -438,9 +473,8 @@ void GraphTab::runEnded()
     spline_->setEnabled(true);
     noSmoothing_->setEnabled(true);
     derivative_->setEnabled(!noSmoothing_->isChecked());
-    // The end of a run, finished or aborted, offers its curve again unless six stand; a portrait
-    // run that started meanwhile still holds what it holds.
-    lock_.offerRedo(doc_.curveCount() != Document::SlotCount);
+    // The end of a run, finished or aborted, offers its curve again unless six stand (the
+    // document's Redo); a portrait run that started meanwhile still holds what it holds.
     lock_.release(run_);
 }
 

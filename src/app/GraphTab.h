@@ -101,6 +101,13 @@ private:
     void draw(GraphDrawing &drawing, int slot, const GraphChoice &choice);
     void drawn();
     void showDegreeShade(bool leastSquares);
+    // The legend title and the read-out of a curve.
+    static void describe(FastGraph *series, const GraphChoice &chosen, const GraphDrawing &drawing);
+    // Draws every standing curve again (after the Undo of a Clear).
+    void redrawStanding();
+    void eraseCurves();
+    // The controls after the curves went.
+    void cleared();
     SmoothingButtons smoothingButtons() const;
 
     Document &doc_;

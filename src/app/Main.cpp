@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/ActionBinding.h"
 #include "core/base/AppError.h"
+#include "app/ChartLayout.h"
 #include "app/ChartSetup.h"
 #include "app/CommandLine.h"
 #include "app/FileDialogs.h"
@@ -102,8 +103,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), State(document_.state())
     PageControl1->setCurrentWidget(TabSheet2);
     connectHandlers();
 
-    // Client area 934 x 657 below the menu bar.
-    resize(934, 657 + menuBar()->sizeHint().height());
+    resize(ChartLayout::kOpeningClient + QSize(0, menuBar()->sizeHint().height()));
 
     if (!Form4) {
         Form4 = new TForm4;
@@ -444,11 +444,9 @@ void TForm1::FormResize()
 {
     const QRect frame = frameGeometry();
     WindowSize fit;
-    fit.frameWidth = frame.width();
-    fit.frameHeight = frame.height();
-    fit.clientWidth = width();
-    fit.clientHeight = height() - (menuBar()->isVisible() ? menuBar()->height() : 0);
-    fit.toolBarShown = !ToolBar1->isHidden();
+    fit.frame = frame.size();
+    fit.charts = ChartLayout::forWindow(frame.size(), size(), menuBar()->isVisible() ? menuBar()->height() : 0,
+                                        !ToolBar1->isHidden());
     for (WindowTab *tab : std::as_const(tabs_))
         tab->fitTo(fit);
 }

@@ -67,12 +67,7 @@ void PortraitTab::takeRunGroup(Controls &c, QWidget *box, const RunGroup::Plan &
 
 FastCurve *PortraitTab::portraitCurve(VespralChart *chart, const char *name)
 {
-    auto *curve = new FastCurve(chart->xAxis, chart->yAxis);
-    curve->setObjectName(QString::fromLatin1(name));
-    curve->setName(QStringLiteral(" "));
-    curve->setPen(QPen(QColor(0x40, 0x00, 0x00), 1));
-    curve->setScatterStyle(QCPScatterStyle::ssNone);
-    return curve;
+    return ChartSetup::addPortraitCurve(chart, name);
 }
 
 PortraitTab *PortraitTab::phase(const TabContext &context)
@@ -166,19 +161,13 @@ void PortraitTab::forgetColumns()
     }
 }
 
-QSize PortraitTab::chartSize(const WindowSize &size, int besideWidth)
-{
-    const int height = size.toolBarShown ? size.frameHeight - 110 : size.frameHeight - 72;
-    return {std::max(size.frameWidth - 160 - besideWidth, 0), std::max(height, 0)};
-}
-
 void PortraitTab::fitTo(const WindowSize &size)
 {
     if (c_.verticalAxis)
-        c_.verticalAxis->move(size.frameWidth / 2 - 60, c_.verticalAxis->y());
+        c_.verticalAxis->move(size.frame.width() / 2 - 60, c_.verticalAxis->y());
     if (c_.horizontalAxis)
-        c_.horizontalAxis->move(c_.horizontalAxis->x(), size.frameHeight / 2 - 60);
-    c_.chart->resize(chartSize(size));
+        c_.horizontalAxis->move(c_.horizontalAxis->x(), size.frame.height() / 2 - 60);
+    c_.chart->resize(size.charts.portrait);
 }
 
 void PortraitTab::abortRun() { abort(); }
@@ -222,9 +211,7 @@ void PortraitTab::flipLegend()
 
 void PortraitTab::setLineWidth(int width)
 {
-    QPen pen = c_.curve->pen();
-    pen.setWidth(width);
-    c_.curve->setPen(pen);
+    ChartSetup::setLineWidth(c_.curve, width);
     c_.chart->requestRepaint();
 }
 

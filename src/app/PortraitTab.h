@@ -85,8 +85,6 @@ protected:
     // A portrait's curve on its chart, in the portraits' dark red.
     static FastCurve *portraitCurve(VespralChart *chart, const char *name);
     const Controls &controls() const { return c_; }
-    // The chart's size by the window's layout rule.
-    static QSize chartSize(const WindowSize &size, int besideWidth = 0);
 
 public:
     PortraitChoice choice() const;

@@ -5,6 +5,7 @@
 #include "app/AnimationRun.h"
 #include "app/GraphTab.h"
 #include "app/DelayPortraitTab.h"
+#include "app/RecurrenceTab.h"
 #include "app/Options.h"
 #include "app/PortraitTab.h"
 #include "app/RunLock.h"
@@ -178,6 +179,9 @@ void TForm1::createTabs()
     VESPRAL_REFER(Chart6);
     VESPRAL_REFER(Chart4);
     VESPRAL_REFER(LineSeries2);
+
+    // The recurrence quantification of the delay portrait's column adds its own page.
+    recurrenceTab_ = new RecurrenceTab(*this, *delayPortraitTab_);
 }
 
 #undef VESPRAL_REFER

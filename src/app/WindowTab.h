@@ -7,6 +7,8 @@
 // a tab whose Construct must wait for a table and for the other runs registers it with the run
 // lock (RunLock::addRun), which then alone enables it.
 
+#include "app/ChartLayout.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -24,14 +26,11 @@ struct TabContext
     RunLock &lock;
 };
 
-// The window's size as the layout rule reads it: the frame's and the client area's.
+// The window's size: its outer frame, and the charts' sizes that the layout rule gives it.
 struct WindowSize
 {
-    int frameWidth = 0;
-    int frameHeight = 0;
-    int clientWidth = 0;
-    int clientHeight = 0;
-    bool toolBarShown = true;
+    QSize frame;
+    ChartLayout::Sizes charts;
 };
 
 class WindowTab : public QObject

@@ -1,5 +1,6 @@
 // The run lock's rule for what may be started or changed: each state the controls can be in,
-// from the document's table and curves, the runs of the tabs and the offers of the last actions.
+// from the document's table, curves and history, the runs of the tabs and the offers of the last
+// actions.
 #include "AppTestMain.h"
 
 #include "app/RunLock.h"
@@ -93,7 +94,7 @@ private Q_SLOTS:
         QTest::newRow("the next construction takes it back") << "failed, then constructing" << "-P----A-";
         QTest::newRow("a run aborted after it takes Clear back") << "failed, then aborted" << "GP----AL";
         QTest::newRow("a construction offers Save") << "save offered" << "GPU-CSAL";
-        QTest::newRow("Clear takes back every offer") << "cleared" << "GP----AL";
+        QTest::newRow("Clear takes back the offers, and may be undone") << "cleared" << "GPU---AL";
         QTest::newRow("an opening takes back every offer") << "reopened" << "GP----AL";
     }
     void followsTheDocumentAndTheRuns()
@@ -156,7 +157,6 @@ private Q_SLOTS:
             b.lock->offerSave(true);
         if (situation == QLatin1String("cleared") || situation == QLatin1String("reopened")) {
             b.lock->offerSave(true);
-            b.lock->offerRedo(true);
             b.lock->offerClear(true);
         }
         if (situation == QLatin1String("cleared"))
