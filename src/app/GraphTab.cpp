@@ -118,6 +118,22 @@ void GraphTab::prepareReplay()
     derivative_->setChecked(false);
 }
 
+void GraphTab::markSpan(double from, double to)
+{
+    if (!spanMark_) {
+        spanMark_ = new QCPItemRect(chart_);
+        spanMark_->setObjectName(QStringLiteral("RqaWindowMark"));
+        spanMark_->setPen(QPen(QColor(0x40, 0x60, 0xC0), 1));
+        spanMark_->setBrush(QColor(0x40, 0x60, 0xC0, 40));
+        spanMark_->topLeft->setTypeY(QCPItemPosition::ptAxisRectRatio);
+        spanMark_->bottomRight->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    }
+    spanMark_->topLeft->setCoords(from, 0.0);
+    spanMark_->bottomRight->setCoords(to, 1.0);
+    spanMark_->setVisible(true);
+    chart_->replot();
+}
+
 void GraphTab::flipView3D() { chart_->setView3D(!chart_->view3D()); }
 
 void GraphTab::flipLegend()

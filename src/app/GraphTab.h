@@ -14,6 +14,7 @@ class QCheckBox;
 struct SmoothingButtons;
 class QComboBox;
 class QCPGraph;
+class QCPItemRect;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -78,6 +79,10 @@ public:
     // A zoomed view hides the time axis.
     void showTimeAxis(bool shown);
 
+    // Marks the keys from..to on the chart across its height (a window of the recurrence
+    // analysis), in a light blue band; the band stays until the next mark.
+    void markSpan(double from, double to);
+
     // The options' look of the chart: the 3D view, the legend, the curves' line width.
     void flipView3D();
     void flipLegend();
@@ -137,4 +142,5 @@ private:
     VespralChart *chart_ = nullptr;        // Chart1
     FastGraph *series_[Document::SlotCount] = {};
     QTimer *timer_ = nullptr;              // Timer1
+    QCPItemRect *spanMark_ = nullptr;
 };
