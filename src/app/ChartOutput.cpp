@@ -75,7 +75,6 @@ void TForm1::createChartExport()
     for (VespralChart *chart : charts) {
         if (chart == Chart1)
             continue;
-        chart->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(chart, &QWidget::customContextMenuRequested, this, [this, chart](const QPoint &pos) {
             contextChart_ = chart;
             ChartMenu1->popup(chart->mapToGlobal(pos));

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <cstring>
 
 namespace Localisation {
 namespace {
@@ -128,6 +129,27 @@ const std::vector<Row> rows = {
     {{{A, "Label5"}}, "Copyright \u00A9 all rights reserved", "\u00A9 Все права защищены"},
     {{{A, "Label3"}}, "Web: vespral-system.org", "Сайт: vespral-system.org"},
     {{{A, "Label4"}}, "E-mail: support@vespral-system.org", "Почта: support@vespral-system.org"},
+    // Texts written at run time: messages, notes, menu entries.
+    {{}, "There is no number in column!", "В столбце нет чисел!"},
+    {{}, "The column holds one value: there is no delay portrait of it.", "В столбце одно значение: портрет с задержкой не построить."},
+    {{}, "The series is constant: delay 1, no dimension.", "Ряд постоянен: задержка 1, размерность не определена."},
+    {{}, "The delay %1 is more than a third of the column's length.", "Задержка %1 больше трети длины столбца."},
+    {{}, "The column is too short for the delay %1: it needs at least %2 values.", "Столбец слишком короткий для задержки %1: нужно не менее %2 значений."},
+    {{}, "given", "задана"},
+    {{}, "first AMI minimum", "первый минимум AMI"},
+    {{}, "autocorrelation < 0", "автокорреляция < 0"},
+    {{}, "no minimum", "нет минимума"},
+    {{}, "\nDimension (Cao): %1", "\nРазмерность (Као): %1"},
+    {{}, "\nEstimated on the first 20,000 samples", "\nОценка по первым 20 000 значениям"},
+    {{}, "Recurrence rate: %1 %", "Доля повторений: %1 %"},
+    {{}, "\nOn the first 20,000 points", "\nПо первым 20 000 точкам"},
+    {{}, "Save changes to the project?", "Сохранить изменения в проекте?"},
+    {{}, "Save", "Сохранить"},
+    {{}, "Discard", "Не сохранять"},
+    {{}, "Cancel", "Отмена"},
+    {{}, "Opening %1…", "Открывается %1…"},
+    {{}, "(none)", "(нет)"},
+    {{}, "Remove missing files", "Убрать отсутствующие файлы"},
 };
 
 void setText(QObject *object, Part part, const QString &text)
@@ -191,6 +213,22 @@ QString pick(Language language, const char *english, const char *russian)
 }
 
 QString text(const Row &row, Language language) { return pick(language, row.english, row.russian); }
+
+QString translated(const char *english, Language language)
+{
+    if (language == Language::Russian) {
+        for (const Row &row : rows) {
+            if (std::strcmp(row.english, english) == 0)
+                return QString::fromUtf8(row.russian);
+        }
+    }
+    return QString::fromUtf8(english);
+}
+
+QString translated(const char *english, bool russian)
+{
+    return translated(english, russian ? Language::Russian : Language::English);
+}
 
 QObject *find(QWidget *window, const char *name)
 {

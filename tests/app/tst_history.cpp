@@ -1,3 +1,4 @@
+#include "AppTestMain.h"
 #include "ChartPoints.h"
 #include "GraphWindowFixture.h"
 #include "TestSupport.h"
@@ -267,5 +268,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHistory)
+VESPRAL_APP_TEST_MAIN(TestHistory)
 #include "tst_history.moc"
