@@ -51,6 +51,7 @@ struct Options
                                      QStringLiteral("[FILE]"));
         helpPage.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOptions({help, version, helpPage, pictures, curves, format, size, language});
+        CommandLineInvariants::addOptions(parser);
     }
 };
 
@@ -166,6 +167,21 @@ void readExport(const Options &options, const QStringList &files, Request &reque
     }
 }
 
+void readInvariants(const Options &options, const QStringList &files, Request &request)
+{
+    if (options.parser.isSet(options.pictures) || options.parser.isSet(options.curves))
+        return wrong(request, QStringLiteral("--export-invariants goes alone, without --export-pictures or --export-curves."));
+    if (anyPictureOption(options))
+        return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
+    if (files.size() != 1)
+        return wrong(request, files.isEmpty() ? QStringLiteral("The file to export is missing.")
+                                              : QStringLiteral("One file to export, not %1.").arg(files.size()));
+    request.command = Command::ExportInvariants;
+    const QString error = CommandLineInvariants::read(options.parser, request.invariants);
+    if (!error.isEmpty())
+        wrong(request, error);
+}
+
 } // namespace
 
 Request parse(const QStringList &arguments)
@@ -188,8 +204,12 @@ Request parse(const QStringList &arguments)
     } else if (parser.isSet(options.helpPage)) {
         request.command = Command::HelpPage;
         readValue(options, kHelpPage, request);
+    } else if (CommandLineInvariants::requested(parser)) {
+        readInvariants(options, files, request);
     } else if (parser.isSet(options.pictures) || parser.isSet(options.curves)) {
         readExport(options, files, request);
+    } else if (CommandLineInvariants::anyOption(parser)) {
+        wrong(request, QStringLiteral("The invariants' options go with --export-invariants."));
     } else if (anyPictureOption(options)) {
         wrong(request, QString::fromLatin1(kPictureOptionsAlone));
     }
@@ -220,6 +240,7 @@ int answer(const Request &request)
     case Command::Window:
     case Command::ExportPictures:
     case Command::ExportCurves:
+    case Command::ExportInvariants:
         break;
     }
     return Success;

@@ -3,6 +3,7 @@
 // no window.
 
 #include "app/ChartExport.h"
+#include "app/CommandLineInvariants.h"
 
 #include <QSize>
 #include <QString>
@@ -25,6 +26,7 @@ enum class Command {
     HelpPage,       // print the help page F1 would open, so an installation can be checked
     ExportPictures, // rebuild `file` without showing a window, write its charts into `outDir`
     ExportCurves,   // rebuild `file` without showing a window, write its curves to `outCsv`
+    ExportInvariants, // open `file` without showing a window, write one column's invariants
     Wrong,          // the command line is wrong: `error` says why
 };
 
@@ -40,7 +42,13 @@ struct Request
     QString error;              // Wrong: what is wrong
     bool unknownOption = false; // Wrong: an option the parser does not know, perhaps one of Qt's
 
-    bool isExport() const { return command == Command::ExportPictures || command == Command::ExportCurves; }
+    CommandLineInvariants::Options invariants; // ExportInvariants
+
+    bool isExport() const
+    {
+        return command == Command::ExportPictures || command == Command::ExportCurves
+               || command == Command::ExportInvariants;
+    }
 };
 
 // Reads a command line, the program's name first. Needs no application object.

@@ -72,6 +72,13 @@ void exportCurves(const CommandLine::Request &request, StandardErrorMessages &me
     CurveExport::writeCsv(document, out);
 }
 
+void exportInvariants(const CommandLine::Request &request, StandardErrorMessages &messages)
+{
+    Document document;
+    openFile(document, request.file, messages);
+    CommandLineInvariants::write(document, request.invariants);
+}
+
 void exportPictures(const CommandLine::Request &request, StandardErrorMessages &messages)
 {
     TForm1 window;
@@ -115,6 +122,8 @@ int run(const CommandLine::Request &request)
     try {
         if (request.command == CommandLine::Command::ExportCurves)
             exportCurves(request, messages);
+        else if (request.command == CommandLine::Command::ExportInvariants)
+            exportInvariants(request, messages);
         else
             exportPictures(request, messages);
     } catch (const AppError &error) {
