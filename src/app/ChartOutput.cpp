@@ -6,6 +6,8 @@
 #include "app/SettingsStore.h"
 #include "core/base/AppError.h"
 #include "app/ChartPrinting.h"
+#include "app/FitRangeChart.h"
+#include "app/InvariantsTab.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -25,11 +27,15 @@ constexpr double kPortraitMarginPercent = 0.0;
 
 } // namespace
 
-QList<VespralChart *> TForm1::exportedCharts() const { return {Chart1, Chart2, Chart3, Chart4}; }
+QList<VespralChart *> TForm1::exportedCharts() const
+{
+    return {Chart1, Chart2, Chart3, Chart4, invariantsTab_->divergenceChart(), invariantsTab_->dimensionChart()};
+}
 
 QStringList TForm1::chartStems() const
 {
-    return {QString(), QStringLiteral("-pp"), QStringLiteral("-ppp"), QStringLiteral("-dp")};
+    return {QString(), QStringLiteral("-pp"), QStringLiteral("-ppp"), QStringLiteral("-dp"), QStringLiteral("-ly"),
+            QStringLiteral("-d2")};
 }
 
 void TForm1::SaveToBitmapActionExecute()

@@ -7,6 +7,7 @@
 #include "app/CommandLine.h"
 #include "app/FileDialogs.h"
 #include "app/HandlerWiring.h"
+#include "app/InvariantsTab.h"
 #include "app/LabelColumn.h"
 #include "app/MessageBoxes.h"
 #include "app/Options.h"
@@ -232,6 +233,12 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), State(document_.state())
     createPhaseTab();
     createPseudoPhaseTab();
     createDelayPortraitTab();
+    invariantsTab_ = new InvariantsTab(*this, document_, PageControl1);
+    TabSheet6 = invariantsTab_;
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() == TabSheet6)
+            invariantsTab_->followDelayPortrait();
+    });
     setUpCharts();
     createChartExport();
     createOpeningMenus();

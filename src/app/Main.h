@@ -35,6 +35,7 @@ class AnimationRun;
 class GraphTab;
 class PortraitTab;
 class DelayPortraitTab;
+class InvariantsTab;
 class RunLock;
 class QSpinBox;
 class QCustomPlot;
@@ -64,6 +65,7 @@ public:
     PortraitTab *phaseTab() const { return phaseTab_; }
     PortraitTab *pseudoPhaseTab() const { return pseudoPhaseTab_; }
     DelayPortraitTab *delayPortraitTab() const { return delayPortraitTab_; }
+    InvariantsTab *invariantsTab() const { return invariantsTab_; }
     // What may be started or changed now: the Construct buttons, Undo, Redo, Clear, Save and the
     // Language group follow it.
     RunLock &runLock() const { return *runLock_; }
@@ -75,6 +77,7 @@ public:
     QWidget *TabSheet3 = nullptr;
     QWidget *TabSheet4 = nullptr;
     QWidget *TabSheet5 = nullptr;
+    QWidget *TabSheet6 = nullptr;
 
     QAction *OpenAction = nullptr;
     QAction *SaveToBitmapAction = nullptr;
@@ -426,6 +429,7 @@ private:
     PortraitTab *phaseTab_ = nullptr;
     PortraitTab *pseudoPhaseTab_ = nullptr;
     DelayPortraitTab *delayPortraitTab_ = nullptr;
+    InvariantsTab *invariantsTab_ = nullptr;
     RunLock *runLock_ = nullptr;
 };
 

@@ -98,9 +98,11 @@ private Q_SLOTS:
         const QList<VespralChart *> charts = window.exportedCharts();
         const QStringList names = ChartExport::fileNames(out.filePath("pictures/B"), window.chartStems(),
                                                          ChartExport::Format::Png);
-        QCOMPARE(names.size(), 4);
+        QCOMPARE(names.size(), 6);
         QCOMPARE(QFileInfo(names[1]).fileName(), QStringLiteral("B-pp.png"));
         QCOMPARE(QFileInfo(names[3]).fileName(), QStringLiteral("B-dp.png"));
+        QCOMPARE(QFileInfo(names[4]).fileName(), QStringLiteral("B-ly.png"));
+        QCOMPARE(QFileInfo(names[5]).fileName(), QStringLiteral("B-d2.png"));
         for (qsizetype i = 0; i < charts.size(); ++i) {
             const QImage written(names[i]);
             QVERIFY2(!written.isNull(), qPrintable(names[i]));
