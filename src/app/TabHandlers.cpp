@@ -4,6 +4,7 @@
 #include "app/AnimationRun.h"
 #include "app/GraphTab.h"
 #include "app/DelayPortraitTab.h"
+#include "app/InvariantsTab.h"
 #include "app/Options.h"
 #include "app/PortraitTab.h"
 #include "app/RunLock.h"
@@ -193,6 +194,7 @@ void TForm1::ClearC2C3()
     phaseTab_->empty();
     pseudoPhaseTab_->empty();
     delayPortraitTab_->empty();
+    invariantsTab_->clear();
 }
 
 // ---- Pseudo-phase portrait ----
