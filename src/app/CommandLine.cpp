@@ -39,6 +39,7 @@ struct Options
                             QStringLiteral("Picture size WxH in pixels (points for svg and pdf); default: the "
                                            "window's chart sizes."),
                             QStringLiteral("WxH")};
+    RqaExport::Options rqa;
     QCommandLineOption language{QStringLiteral("language"),
                                 QStringLiteral("Language of the window's texts: eng (default) or rus."),
                                 QStringLiteral("language")};
@@ -52,6 +53,7 @@ struct Options
                                      QStringLiteral("[FILE]"));
         helpPage.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOptions({help, version, helpPage, pictures, curves, format, size, language});
+        parser.addOptions(rqa.all());
         CommandLineInvariants::addOptions(parser);
     }
 };
@@ -141,13 +143,27 @@ bool anyPictureOption(const Options &options)
 void readExport(const Options &options, const QStringList &files, Request &request)
 {
     const QCommandLineParser &parser = options.parser;
-    if (parser.isSet(options.pictures) && parser.isSet(options.curves))
-        return wrong(request, QStringLiteral("--export-pictures and --export-curves are given one at a time."));
+    if (int(parser.isSet(options.pictures)) + int(parser.isSet(options.curves)) + int(parser.isSet(options.rqa.exportRqa)) > 1)
+        return wrong(request, QStringLiteral("--export-pictures, --export-curves and --export-rqa are given one at a time."));
     if (files.isEmpty())
         return wrong(request, QStringLiteral("The file to export is missing."));
     if (files.size() > 1)
         return wrong(request, QStringLiteral("One file to export, not %1.").arg(files.size()));
 
+    if (parser.isSet(options.rqa.exportRqa)) {
+        if (anyPictureOption(options))
+            return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
+        request.command = Command::ExportRqa;
+        request.outCsv = parser.value(options.rqa.exportRqa);
+        if (request.outCsv.isEmpty())
+            return wrong(request, QStringLiteral("The name of the CSV file is empty."));
+        const QString error = RqaExport::read(parser, options.rqa, request.rqa);
+        if (!error.isEmpty())
+            wrong(request, error);
+        return;
+    }
+    if (options.rqa.anySetting(parser))
+        return wrong(request, QStringLiteral("The recurrence options go with --export-rqa."));
     if (parser.isSet(options.curves)) {
         if (anyPictureOption(options))
             return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
@@ -170,10 +186,19 @@ void readExport(const Options &options, const QStringList &files, Request &reque
 
 void readInvariants(const Options &options, const QStringList &files, Request &request)
 {
-    if (options.parser.isSet(options.pictures) || options.parser.isSet(options.curves))
-        return wrong(request, QStringLiteral("--export-invariants goes alone, without --export-pictures or --export-curves."));
+    if (options.parser.isSet(options.pictures) || options.parser.isSet(options.curves)
+        || options.parser.isSet(options.rqa.exportRqa))
+        return wrong(request, QStringLiteral("--export-invariants goes alone, without --export-pictures, --export-curves "
+                                             "or --export-rqa."));
     if (anyPictureOption(options))
         return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
+    // The options the recurrence export alone reads.
+    const RqaExport::Options &rqa = options.rqa;
+    for (const QCommandLineOption *own : {&rqa.smoothing, &rqa.epsilon, &rqa.rate, &rqa.lmin, &rqa.vmin, &rqa.noBorderLines,
+                                          &rqa.sweep, &rqa.sweepLargest, &rqa.window, &rqa.step, &rqa.surrogates,
+                                          &rqa.statistic, &rqa.seed, &rqa.iterations, &rqa.alpha})
+        if (options.parser.isSet(*own))
+            return wrong(request, QStringLiteral("The recurrence options go with --export-rqa."));
     if (files.size() != 1)
         return wrong(request, files.isEmpty() ? QStringLiteral("The file to export is missing.")
                                               : QStringLiteral("One file to export, not %1.").arg(files.size()));
@@ -207,12 +232,14 @@ Request parse(const QStringList &arguments)
         readValue(options, kHelpPage, request);
     } else if (CommandLineInvariants::requested(parser)) {
         readInvariants(options, files, request);
-    } else if (parser.isSet(options.pictures) || parser.isSet(options.curves)) {
-        readExport(options, files, request);
     } else if (CommandLineInvariants::anyOption(parser)) {
         wrong(request, QStringLiteral("The invariants' options go with --export-invariants."));
+    } else if (parser.isSet(options.pictures) || parser.isSet(options.curves) || parser.isSet(options.rqa.exportRqa)) {
+        readExport(options, files, request);
     } else if (anyPictureOption(options)) {
         wrong(request, QString::fromLatin1(kPictureOptionsAlone));
+    } else if (options.rqa.anySetting(parser)) {
+        wrong(request, QStringLiteral("The recurrence options go with --export-rqa."));
     }
     return request;
 }
@@ -242,6 +269,7 @@ int answer(const Request &request)
     case Command::ExportPictures:
     case Command::ExportCurves:
     case Command::ExportInvariants:
+    case Command::ExportRqa:
         break;
     }
     return Success;

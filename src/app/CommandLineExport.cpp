@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/Localisation.h"
 #include "app/Main.h"
+#include "app/RqaExport.h"
 #include "core/CurveExport.h"
 #include "core/Document.h"
 #include "core/OpenRule.h"
@@ -45,22 +46,9 @@ private:
 // before, which is written, and the export fails.
 void openFile(Document &document, const QString &file, StandardErrorMessages &messages)
 {
-    const QString path = QFileInfo(file).absoluteFilePath();
-    // A FIFO or device is refused, not waited on.
-    RegularFile::require(path);
-    const OpenRule::Decision decision = OpenRule::decide({path, OpenRule::Route::CommandLine});
-    if (decision.replays()) {
-        const ReplayReport report = document.openProject(path);
-        if (!report.failure.isEmpty())
-            messages.fail(report.failure);
-        return;
-    }
-    OpenedTable table = Document::readTable(path, decision.reader);
-    const QString notes = table.notes;
-    document.adopt(std::move(table));
-    // Lines of a text table that did not split like the others were left out: say which.
-    if (!notes.isEmpty())
-        Messages::show(Messages::Kind::Warning, notes);
+    const QString failure = openDocument(document, file);
+    if (!failure.isEmpty())
+        messages.fail(failure);
 }
 
 void exportCurves(const CommandLine::Request &request, StandardErrorMessages &messages)
@@ -116,8 +104,27 @@ void exportPictures(const CommandLine::Request &request, StandardErrorMessages &
 
 } // namespace
 
+QString openDocument(Document &document, const QString &file)
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    // A FIFO or device is refused, not waited on.
+    RegularFile::require(path);
+    const OpenRule::Decision decision = OpenRule::decide({path, OpenRule::Route::CommandLine});
+    if (decision.replays())
+        return document.openProject(path).failure;
+    OpenedTable table = Document::readTable(path, decision.reader);
+    const QString notes = table.notes;
+    document.adopt(std::move(table));
+    // Lines of a text table that did not split like the others were left out: say which.
+    if (!notes.isEmpty())
+        Messages::show(Messages::Kind::Warning, notes);
+    return {};
+}
+
 int run(const CommandLine::Request &request)
 {
+    if (request.command == CommandLine::Command::ExportRqa)
+        return RqaExport::run(request);
     StandardErrorMessages messages;
     try {
         if (request.command == CommandLine::Command::ExportCurves)

@@ -6,7 +6,16 @@ namespace CommandLine {
 struct Request;
 }
 
+class Document;
+class QString;
+
 namespace CommandLineExport {
+
+// Opens the file into the document as the window opens a start file, through the open rule: every
+// export of the command line reads its file this way. Throws AppError when the file cannot be
+// read (the document is unchanged); returns the failure of a replay that stopped part-way (what was
+// constructed before it stays), empty when there is none.
+QString openDocument(Document &document, const QString &file);
 
 // Chart file stems, in chart order: B.ext, B-pp.ext, B-ppp.ext, B-dp.ext, B-ly.ext, B-d2.ext.
 inline constexpr const char *PictureStem = "B";

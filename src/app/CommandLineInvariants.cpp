@@ -27,21 +27,17 @@ struct Named
 constexpr Named kExport{"export-invariants", "file",
                         "Open FILE without a window and write the largest Lyapunov exponent and the correlation "
                         "dimension of one column to <file> as CSV."};
+// Its own options; --column, --tau, --dimension, --theiler and --norm are the recurrence export's,
+// read here with the same meaning.
 constexpr Named kOptions[] = {
-    {"column", "column", "With --export-invariants: the column, by number from 1 or by name (default: the first "
-                         "that is not time)."},
-    {"dimension", "m", "With --export-invariants: the embedding dimension of the exponent (default: Cao's)."},
-    {"delay", "tau", "With --export-invariants: the delay in samples (default: the mutual information's)."},
-    {"window", "w", "With --export-invariants: the Theiler window in samples (default: a mean orbit)."},
-    {"steps", "K", "With --export-invariants: the steps of S(k) (default: four mean orbits, at least 20)."},
-    {"largest-dimension", "M", "With --export-invariants: correlation sums for m = 1..M (default 10)."},
-    {"radii", "count", "With --export-invariants: radii of the correlation sums, 32..64 (default 48)."},
-    {"kantz", "radius", "With --export-invariants: Kantz's method, every neighbour within <radius>, in the "
-                        "column's units (default: Rosenstein's nearest neighbour)."},
-    {"norm", "norm", "With --export-invariants: maximum (default) or euclidean."},
-    {"dt", "step", "With --export-invariants: time per sample (default: from a time column, else 1)."},
-    {"lyapunov-fit", "k1:k2", "With --export-invariants: the fit range of S(k) (default: suggested)."},
-    {"dimension-fit", "r1:r2", "With --export-invariants: the fit range of the radii (default: suggested)."},
+    {"steps", "K", "Invariants: the steps of S(k) (default: four mean orbits, at least 20)."},
+    {"largest-dimension", "M", "Invariants: correlation sums for m = 1..M (default 10)."},
+    {"radii", "count", "Invariants: radii of the correlation sums, 32..64 (default 48)."},
+    {"kantz", "radius", "Invariants: Kantz's method, every neighbour within <radius>, in the column's units "
+                        "(default: Rosenstein's nearest neighbour)."},
+    {"dt", "step", "Invariants: time per sample (default: from a time column, else 1)."},
+    {"lyapunov-fit", "k1:k2", "Invariants: the fit range of S(k) (default: suggested)."},
+    {"dimension-fit", "r1:r2", "Invariants: the fit range of the radii (default: suggested)."},
 };
 
 QCommandLineOption option(const Named &named)
@@ -134,8 +130,8 @@ QString read(const QCommandLineParser &parser, Options &options)
         std::optional<std::size_t> *into;
         std::size_t least, most;
     } counts[] = {
-        {"dimension", &options.dimension, 1, 20},       {"delay", &options.delay, 1, 100000},
-        {"window", &options.window, 0, 10000000},       {"steps", &options.steps, 1, 100000},
+        {"dimension", &options.dimension, 1, 20},       {"tau", &options.delay, 1, 100000},
+        {"theiler", &options.window, 0, 10000000},      {"steps", &options.steps, 1, 100000},
         {"largest-dimension", &options.largestDimension, 1, 20}, {"radii", &options.radii, 32, 64},
     };
     for (const auto &c : counts) {
@@ -153,8 +149,8 @@ QString read(const QCommandLineParser &parser, Options &options)
     }
     if (isSet(parser, "norm")) {
         const QString norm = value(parser, "norm");
-        if (norm != QLatin1String("maximum") && norm != QLatin1String("euclidean"))
-            return QStringLiteral("Unknown norm '%1': maximum or euclidean.").arg(norm);
+        if (norm != QLatin1String("max") && norm != QLatin1String("maximum") && norm != QLatin1String("euclidean"))
+            return QStringLiteral("Unknown norm '%1': max or euclidean.").arg(norm);
         options.euclidean = norm == QLatin1String("euclidean");
     }
     if (isSet(parser, "dt")) {

@@ -25,10 +25,12 @@ struct Options
     std::optional<std::pair<double, double>> dimensionFit;          // radii from, to
 };
 
+// Adds --export-invariants and the options of its own; it shares --column, --tau, --dimension,
+// --theiler and --norm with the recurrence export, which adds them.
 void addOptions(QCommandLineParser &parser);
 // --export-invariants is given.
 bool requested(const QCommandLineParser &parser);
-// One of its other options is given.
+// One of the options of its own is given.
 bool anyOption(const QCommandLineParser &parser);
 // Reads the options; the text of what is wrong, or an empty text.
 QString read(const QCommandLineParser &parser, Options &options);

@@ -86,7 +86,7 @@ private slots:
         QTemporaryDir out;
         const QString csv = out.filePath(QStringLiteral("invariants/henon.csv"));
         const Run done = run({QStringLiteral("--export-invariants"), csv, QStringLiteral("--column"), QStringLiteral("x"),
-                              QStringLiteral("--delay"), QStringLiteral("1"), QStringLiteral("--dimension"),
+                              QStringLiteral("--tau"), QStringLiteral("1"), QStringLiteral("--dimension"),
                               QStringLiteral("2"), QStringLiteral("--largest-dimension"), QStringLiteral("2"),
                               QStringLiteral("--steps"), QStringLiteral("25"), henonSeries});
         QCOMPARE(done.status, 0);
@@ -118,7 +118,7 @@ private slots:
         QTemporaryDir out;
         const QString csv = out.filePath(QStringLiteral("h.csv"));
         const Run done = run({QStringLiteral("--export-invariants"), csv, QStringLiteral("--column"), QStringLiteral("2"),
-                              QStringLiteral("--delay"), QStringLiteral("1"),
+                              QStringLiteral("--tau"), QStringLiteral("1"),
                               QStringLiteral("--dimension"), QStringLiteral("2"), QStringLiteral("--largest-dimension"),
                               QStringLiteral("3"), QStringLiteral("--lyapunov-fit"), QStringLiteral("2:9"),
                               QStringLiteral("--dimension-fit"), QStringLiteral("0.01:0.1"), QStringLiteral("--dt"),
@@ -146,7 +146,9 @@ private slots:
                                                << 2 << "--lyapunov-fit";
         QTest::newRow("unknown norm") << QStringList{"--export-invariants", csv, "--norm", "manhattan", henonSeries} << 2
                                       << "norm";
-        QTest::newRow("an option alone") << QStringList{"--window", "3", henonSeries} << 2 << "--export-invariants";
+        QTest::newRow("an option alone") << QStringList{"--steps", "3", henonSeries} << 2 << "--export-invariants";
+        QTest::newRow("with a recurrence option") << QStringList{"--export-invariants", csv, "--lmin", "3", henonSeries} << 2
+                                                  << "--export-rqa";
         QTest::newRow("with pictures") << QStringList{"--export-invariants", csv, "--export-pictures", "dir", henonSeries}
                                        << 2 << "alone";
         QTest::newRow("no such file") << QStringList{"--export-invariants", csv, QStringLiteral(VESPRAL_SOURCE_DIR "/examples/none.vdb")}
