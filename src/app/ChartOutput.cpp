@@ -98,7 +98,11 @@ void TForm1::ExportChartsActionExecute()
     QStringList titles;
     for (VespralChart *chart : charts) {
         const int tab = PageControl1->indexOf(chart->parentWidget());
-        titles.append(tab >= 0 ? PageControl1->tabText(tab).remove(QLatin1Char('&')) : chart->objectName());
+        // A chart that shares its tab names itself.
+        if (!chart->windowTitle().isEmpty())
+            titles.append(chart->windowTitle());
+        else
+            titles.append(tab >= 0 ? PageControl1->tabText(tab).remove(QLatin1Char('&')) : chart->objectName());
     }
     ExportChartsDialog dialog(titles, LanguageCode == QLatin1String(SettingsStore::russian), this);
     dialog.setBase(exportBase_.isEmpty() ? QDir::current().filePath(QStringLiteral("B")) : exportBase_);

@@ -482,6 +482,9 @@ void InvariantsTab::retranslate()
     window_->setSpecialValueText(automatic);
     steps_->setSpecialValueText(automatic);
     radius_->setSpecialValueText(automatic);
+    divergenceChart_->setWindowTitle(rus ? QStringLiteral("Инварианты: S(k)") : QStringLiteral("Invariants: S(k)"));
+    dimensionChart_->setWindowTitle(rus ? QStringLiteral("Инварианты: корреляционные суммы")
+                                        : QStringLiteral("Invariants: correlation sums"));
     divergenceChart_->xAxis->setLabel(rus ? QStringLiteral("k, отсчёты") : QStringLiteral("k, samples"));
     divergenceChart_->yAxis->setLabel(QStringLiteral("S(k)"));
     dimensionChart_->xAxis->setLabel(QStringLiteral("ln ε"));
