@@ -119,6 +119,12 @@ QString suffix(Format format)
     return {};
 }
 
+QStringList chartStems()
+{
+    return {QString(), QStringLiteral("-pp"), QStringLiteral("-ppp"), QStringLiteral("-dp"), QStringLiteral("-ly"),
+            QStringLiteral("-d2")};
+}
+
 QStringList fileNames(const QString &base, const QStringList &chartStems, Format format)
 {
     QStringList names;

@@ -32,11 +32,7 @@ QList<VespralChart *> TForm1::exportedCharts() const
     return {Chart1, Chart2, Chart3, Chart4, invariantsTab_->divergenceChart(), invariantsTab_->dimensionChart()};
 }
 
-QStringList TForm1::chartStems() const
-{
-    return {QString(), QStringLiteral("-pp"), QStringLiteral("-ppp"), QStringLiteral("-dp"), QStringLiteral("-ly"),
-            QStringLiteral("-d2")};
-}
+QStringList TForm1::chartStems() const { return ChartExport::chartStems(); }
 
 void TForm1::SaveToBitmapActionExecute()
 {

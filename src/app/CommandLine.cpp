@@ -37,9 +37,12 @@ struct Options
                               QStringLiteral("format")};
     QCommandLineOption size{QStringLiteral("size"),
                             QStringLiteral("Picture size WxH in pixels (points for svg and pdf); default: the "
-                                           "window's chart sizes."),
+                                           "chart sizes of the window as it opens on a 1920x1080 screen, with or "
+                                           "without a display: graph 784x607, portraits 774x565, delay portrait "
+                                           "534x565 (38 pixels taller with the tool bar hidden in the options)."),
                             QStringLiteral("WxH")};
     RqaExport::Options rqa;
+    QCommandLineOption invariants = CommandLineInvariants::exportOption();
     QCommandLineOption language{QStringLiteral("language"),
                                 QStringLiteral("Language of the window's texts: eng (default) or rus."),
                                 QStringLiteral("language")};
@@ -48,12 +51,14 @@ struct Options
     {
         parser.setApplicationDescription(QStringLiteral("Looks at measured time series by their shape."));
         parser.addPositionalArgument(QStringLiteral("file"),
-                                     QStringLiteral("A project, data base or workbook to open in the window, or "
-                                                    "to export."),
+                                     QStringLiteral("A project, data base, workbook or text table to open in the "
+                                                    "window, or to export; its extension says which, in any "
+                                                    "case, and another file is opened as a project."),
                                      QStringLiteral("[FILE]"));
         helpPage.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOptions({help, version, helpPage, pictures, curves, format, size, language});
         parser.addOptions(rqa.all());
+        parser.addOption(invariants);
         CommandLineInvariants::addOptions(parser);
     }
 };
@@ -139,73 +144,115 @@ bool anyPictureOption(const Options &options)
                        [&options](const ValueOption &value) { return options.parser.isSet(options.*value.option); });
 }
 
+// The exports, each asked for by an option that names its output. A new export is an entry here
+// (with its own settings, if it has any) and its work in CommandLineExport.
+struct ExportOption
+{
+    const QCommandLineOption &(*option)(const Options &options);
+    Command command;
+    bool takesPictureOptions;
+    const char *emptyOutput; // what is said when the output's name is empty
+    // Its own settings: whether any is given, what is said when one is given without the export,
+    // and their reading into the request (the text of what is wrong, or empty).
+    bool (*anySetting)(const Options &options) = nullptr;
+    const char *settingsAlone = nullptr;
+    QString (*readSettings)(const Options &options, Request &request) = nullptr;
+};
+
+// The recurrence options the invariants do not share (they share --column, --tau, --dimension,
+// --theiler and --norm).
+bool recurrenceOwnSetting(const Options &o)
+{
+    const RqaExport::Options &rqa = o.rqa;
+    for (const QCommandLineOption *own : {&rqa.smoothing, &rqa.epsilon, &rqa.rate, &rqa.lmin, &rqa.vmin, &rqa.noBorderLines,
+                                          &rqa.sweep, &rqa.sweepLargest, &rqa.window, &rqa.step, &rqa.surrogates,
+                                          &rqa.statistic, &rqa.seed, &rqa.iterations, &rqa.alpha})
+        if (o.parser.isSet(*own))
+            return true;
+    return false;
+}
+
+constexpr ExportOption kExports[] = {
+    {[](const Options &o) -> const QCommandLineOption & { return o.pictures; }, Command::ExportPictures, true,
+     "The picture folder is empty."},
+    {[](const Options &o) -> const QCommandLineOption & { return o.curves; }, Command::ExportCurves, false,
+     "The name of the CSV file is empty."},
+    {[](const Options &o) -> const QCommandLineOption & { return o.rqa.exportRqa; }, Command::ExportRqa, false,
+     "The name of the CSV file is empty.",
+     [](const Options &o) { return o.parser.isSet(o.invariants) ? recurrenceOwnSetting(o) : o.rqa.anySetting(o.parser); },
+     "The recurrence options go with --export-rqa.",
+     [](const Options &o, Request &request) { return RqaExport::read(o.parser, o.rqa, request.rqa); }},
+    {[](const Options &o) -> const QCommandLineOption & { return o.invariants; }, Command::ExportInvariants, false,
+     "The name of the CSV file is empty.", [](const Options &o) { return CommandLineInvariants::anyOption(o.parser); },
+     "The invariants' options go with --export-invariants.",
+     [](const Options &o, Request &request) {
+         request.invariants.outCsv = request.output;
+         return CommandLineInvariants::read(o.parser, request.invariants);
+     }},
+};
+
+bool given(const Options &options, const ExportOption &exportOption)
+{
+    return options.parser.isSet(exportOption.option(options));
+}
+
+bool anyExport(const Options &options)
+{
+    return std::any_of(std::begin(kExports), std::end(kExports),
+                       [&options](const ExportOption &e) { return given(options, e); });
+}
+
+// The settings of an export given without it: what is said, or empty.
+QString settingAlone(const Options &options, const ExportOption *chosen)
+{
+    for (const ExportOption &e : kExports) {
+        if (&e != chosen && e.anySetting && e.anySetting(options))
+            return QString::fromLatin1(e.settingsAlone);
+    }
+    return {};
+}
+
 // The export options, once the command is known to be an export.
 void readExport(const Options &options, const QStringList &files, Request &request)
 {
     const QCommandLineParser &parser = options.parser;
-    if (int(parser.isSet(options.pictures)) + int(parser.isSet(options.curves)) + int(parser.isSet(options.rqa.exportRqa)) > 1)
-        return wrong(request, QStringLiteral("--export-pictures, --export-curves and --export-rqa are given one at a time."));
+    QList<const ExportOption *> chosen;
+    for (const ExportOption &e : kExports) {
+        if (given(options, e))
+            chosen.append(&e);
+    }
+    if (chosen.size() > 1) {
+        const auto name = [&options](const ExportOption *e) {
+            return QStringLiteral("--") + e->option(options).names().constFirst();
+        };
+        return wrong(request,
+                     QStringLiteral("%1 and %2 are given one at a time.").arg(name(chosen[0]), name(chosen[1])));
+    }
     if (files.isEmpty())
         return wrong(request, QStringLiteral("The file to export is missing."));
     if (files.size() > 1)
         return wrong(request, QStringLiteral("One file to export, not %1.").arg(files.size()));
 
-    if (parser.isSet(options.rqa.exportRqa)) {
-        if (anyPictureOption(options))
-            return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
-        request.command = Command::ExportRqa;
-        request.outCsv = parser.value(options.rqa.exportRqa);
-        if (request.outCsv.isEmpty())
-            return wrong(request, QStringLiteral("The name of the CSV file is empty."));
-        const QString error = RqaExport::read(parser, options.rqa, request.rqa);
-        if (!error.isEmpty())
-            wrong(request, error);
-        return;
+    const ExportOption &asked = *chosen.constFirst();
+    if (!asked.takesPictureOptions && anyPictureOption(options))
+        return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
+    if (const QString alone = settingAlone(options, &asked); !alone.isEmpty())
+        return wrong(request, alone);
+    request.command = asked.command;
+    request.output = parser.value(asked.option(options));
+    if (request.output.isEmpty())
+        return wrong(request, QString::fromLatin1(asked.emptyOutput));
+    if (asked.readSettings) {
+        if (const QString error = asked.readSettings(options, request); !error.isEmpty())
+            return wrong(request, error);
     }
-    if (options.rqa.anySetting(parser))
-        return wrong(request, QStringLiteral("The recurrence options go with --export-rqa."));
-    if (parser.isSet(options.curves)) {
-        if (anyPictureOption(options))
-            return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
-        request.command = Command::ExportCurves;
-        request.outCsv = parser.value(options.curves);
-        if (request.outCsv.isEmpty())
-            return wrong(request, QStringLiteral("The name of the CSV file is empty."));
+    if (!asked.takesPictureOptions)
         return;
-    }
-    request.command = Command::ExportPictures;
-    request.outDir = parser.value(options.pictures);
-    if (request.outDir.isEmpty())
-        return wrong(request, QStringLiteral("The picture folder is empty."));
     for (const ValueOption &value : kPictureOptions) {
         readValue(options, value, request);
         if (request.command == Command::Wrong)
             return;
     }
-}
-
-void readInvariants(const Options &options, const QStringList &files, Request &request)
-{
-    if (options.parser.isSet(options.pictures) || options.parser.isSet(options.curves)
-        || options.parser.isSet(options.rqa.exportRqa))
-        return wrong(request, QStringLiteral("--export-invariants goes alone, without --export-pictures, --export-curves "
-                                             "or --export-rqa."));
-    if (anyPictureOption(options))
-        return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
-    // The options the recurrence export alone reads.
-    const RqaExport::Options &rqa = options.rqa;
-    for (const QCommandLineOption *own : {&rqa.smoothing, &rqa.epsilon, &rqa.rate, &rqa.lmin, &rqa.vmin, &rqa.noBorderLines,
-                                          &rqa.sweep, &rqa.sweepLargest, &rqa.window, &rqa.step, &rqa.surrogates,
-                                          &rqa.statistic, &rqa.seed, &rqa.iterations, &rqa.alpha})
-        if (options.parser.isSet(*own))
-            return wrong(request, QStringLiteral("The recurrence options go with --export-rqa."));
-    if (files.size() != 1)
-        return wrong(request, files.isEmpty() ? QStringLiteral("The file to export is missing.")
-                                              : QStringLiteral("One file to export, not %1.").arg(files.size()));
-    request.command = Command::ExportInvariants;
-    const QString error = CommandLineInvariants::read(options.parser, request.invariants);
-    if (!error.isEmpty())
-        wrong(request, error);
 }
 
 } // namespace
@@ -230,16 +277,12 @@ Request parse(const QStringList &arguments)
     } else if (parser.isSet(options.helpPage)) {
         request.command = Command::HelpPage;
         readValue(options, kHelpPage, request);
-    } else if (CommandLineInvariants::requested(parser)) {
-        readInvariants(options, files, request);
-    } else if (CommandLineInvariants::anyOption(parser)) {
-        wrong(request, QStringLiteral("The invariants' options go with --export-invariants."));
-    } else if (parser.isSet(options.pictures) || parser.isSet(options.curves) || parser.isSet(options.rqa.exportRqa)) {
+    } else if (anyExport(options)) {
         readExport(options, files, request);
     } else if (anyPictureOption(options)) {
         wrong(request, QString::fromLatin1(kPictureOptionsAlone));
-    } else if (options.rqa.anySetting(parser)) {
-        wrong(request, QStringLiteral("The recurrence options go with --export-rqa."));
+    } else if (const QString alone = settingAlone(options, nullptr); !alone.isEmpty()) {
+        wrong(request, alone);
     }
     return request;
 }
@@ -268,11 +311,17 @@ int answer(const Request &request)
     case Command::Window:
     case Command::ExportPictures:
     case Command::ExportCurves:
-    case Command::ExportInvariants:
     case Command::ExportRqa:
+    case Command::ExportInvariants:
         break;
     }
     return Success;
+}
+
+bool Request::isExport() const
+{
+    return std::any_of(std::begin(kExports), std::end(kExports),
+                       [this](const ExportOption &e) { return e.command == command; });
 }
 
 bool noDisplay()

@@ -1,5 +1,5 @@
 #pragma once
-// The exports of the command line: the file is rebuilt without showing a window, then its charts
+// The exports of the command line: the file is rebuilt without a window, then its charts
 // or its curves are written. Messages go to standard error.
 
 namespace CommandLine {

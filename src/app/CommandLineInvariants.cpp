@@ -101,14 +101,13 @@ std::int64_t findColumn(const CellStore &cells, const QString &wanted)
 
 } // namespace
 
+QCommandLineOption exportOption() { return option(kExport); }
+
 void addOptions(QCommandLineParser &parser)
 {
-    parser.addOption(option(kExport));
     for (const Named &named : kOptions)
         parser.addOption(option(named));
 }
-
-bool requested(const QCommandLineParser &parser) { return isSet(parser, kExport.name); }
 
 bool anyOption(const QCommandLineParser &parser)
 {
@@ -117,9 +116,6 @@ bool anyOption(const QCommandLineParser &parser)
 
 QString read(const QCommandLineParser &parser, Options &options)
 {
-    options.outCsv = value(parser, kExport.name);
-    if (options.outCsv.isEmpty())
-        return QStringLiteral("The name of the CSV file is empty.");
     options.column = value(parser, "column");
     const auto wrong = [](const char *name, const QString &text) {
         return QStringLiteral("Wrong --%1 '%2'.").arg(QString::fromLatin1(name), text);

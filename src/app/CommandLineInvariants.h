@@ -9,13 +9,14 @@
 #include <utility>
 
 class Document;
+class QCommandLineOption;
 class QCommandLineParser;
 
 namespace CommandLineInvariants {
 
 struct Options
 {
-    QString outCsv;
+    QString outCsv; // the request's output
     QString column; // a number from 1 or a name; empty: the first column that is not time
     std::optional<std::size_t> dimension, delay, window, steps, largestDimension, radii;
     std::optional<double> radius, samplingInterval;
@@ -25,11 +26,11 @@ struct Options
     std::optional<std::pair<double, double>> dimensionFit;          // radii from, to
 };
 
-// Adds --export-invariants and the options of its own; it shares --column, --tau, --dimension,
-// --theiler and --norm with the recurrence export, which adds them.
+// --export-invariants <file>.
+QCommandLineOption exportOption();
+// Adds the options of its own; it shares --column, --tau, --dimension, --theiler and --norm with
+// the recurrence export, which adds them.
 void addOptions(QCommandLineParser &parser);
-// --export-invariants is given.
-bool requested(const QCommandLineParser &parser);
 // One of the options of its own is given.
 bool anyOption(const QCommandLineParser &parser);
 // Reads the options; the text of what is wrong, or an empty text.

@@ -83,6 +83,35 @@ void setUpChart(FitRangeChart *chart)
 
 } // namespace
 
+void InvariantsTab::setUpCharts(FitRangeChart *divergence, FitRangeChart *dimension, bool russian)
+{
+    divergence->setObjectName(QStringLiteral("Chart7"));
+    dimension->setObjectName(QStringLiteral("Chart8"));
+    for (FitRangeChart *chart : {divergence, dimension}) {
+        setUpChart(chart);
+        chart->resize(kChartWidth, kChartHeight);
+    }
+    QCPGraph *curve = divergence->addGraph();
+    curve->setPen(QPen(QColor(0x20, 0x40, 0x90), 1.5));
+    curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 3));
+    divergence->addGraph()->setPen(QPen(QColor(0xD0, 0x20, 0x20), 1.5, Qt::DashLine));
+    auto *level = new QCPItemStraightLine(dimension);
+    level->setPen(QPen(QColor(0xD0, 0x20, 0x20), 1.5, Qt::DashLine));
+    level->setVisible(false);
+    labelCharts(divergence, dimension, russian, false);
+}
+
+void InvariantsTab::labelCharts(FitRangeChart *divergence, FitRangeChart *dimension, bool russian, bool slopes)
+{
+    divergence->setWindowTitle(russian ? QStringLiteral("Инварианты: S(k)") : QStringLiteral("Invariants: S(k)"));
+    dimension->setWindowTitle(russian ? QStringLiteral("Инварианты: корреляционные суммы")
+                                      : QStringLiteral("Invariants: correlation sums"));
+    divergence->xAxis->setLabel(russian ? QStringLiteral("k, отсчёты") : QStringLiteral("k, samples"));
+    divergence->yAxis->setLabel(QStringLiteral("S(k)"));
+    dimension->xAxis->setLabel(QStringLiteral("ln ε"));
+    dimension->yAxis->setLabel(slopes ? QStringLiteral("d ln C / d ln ε") : QStringLiteral("ln C"));
+}
+
 InvariantsTab::InvariantsTab(TForm1 &form, Document &document, QTabWidget *pages)
     : QWidget(pages), form_(form), document_(document)
 {
@@ -147,20 +176,14 @@ void InvariantsTab::build()
             interval_->setValue(samplingInterval(document_.cells(), index).step);
     });
 
-    divergenceChart_ = place<FitRangeChart>(this, "Chart7", 141, 0, 785, 275);
+    divergenceChart_ = place<FitRangeChart>(this, "Chart7", 141, 0, kChartWidth, kChartHeight);
     lyapunovResult_ = caption(this, "Label33", 146, 276, QString(), 775);
-    dimensionChart_ = place<FitRangeChart>(this, "Chart8", 141, 296, 785, 275);
+    dimensionChart_ = place<FitRangeChart>(this, "Chart8", 141, 296, kChartWidth, kChartHeight);
     dimensionResult_ = caption(this, "Label34", 146, 572, QString(), 775);
-    for (FitRangeChart *chart : {divergenceChart_, dimensionChart_})
-        setUpChart(chart);
-    divergence_ = divergenceChart_->addGraph();
-    divergence_->setPen(QPen(QColor(0x20, 0x40, 0x90), 1.5));
-    divergence_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 3));
-    divergenceFit_ = divergenceChart_->addGraph();
-    divergenceFit_->setPen(QPen(QColor(0xD0, 0x20, 0x20), 1.5, Qt::DashLine));
-    dimensionLevel_ = new QCPItemStraightLine(dimensionChart_);
-    dimensionLevel_->setPen(QPen(QColor(0xD0, 0x20, 0x20), 1.5, Qt::DashLine));
-    dimensionLevel_->setVisible(false);
+    setUpCharts(divergenceChart_, dimensionChart_, russian());
+    divergence_ = divergenceChart_->graph(0);
+    divergenceFit_ = divergenceChart_->graph(1);
+    dimensionLevel_ = qobject_cast<QCPItemStraightLine *>(dimensionChart_->item(dimensionChart_->itemCount() - 1));
     connect(divergenceChart_, &FitRangeChart::bandDragged, this, &InvariantsTab::dragDivergence);
     connect(dimensionChart_, &FitRangeChart::bandDragged, this, &InvariantsTab::dragDimension);
 }
@@ -329,7 +352,6 @@ void InvariantsTab::drawDimensionView()
     const double right = sums.radii.empty() ? 1 : std::log(sums.radii.back());
     dimensionChart_->setHomeRange(QCPRange(left, right),
                                   std::isfinite(low) ? QCPRange(low - margin, high + margin) : QCPRange(0, 1));
-    dimensionChart_->yAxis->setLabel(slopes ? QStringLiteral("d ln C / d ln ε") : QStringLiteral("ln C"));
     dimensionChart_->undoZoom();
     refit();
 }
@@ -482,12 +504,5 @@ void InvariantsTab::retranslate()
     window_->setSpecialValueText(automatic);
     steps_->setSpecialValueText(automatic);
     radius_->setSpecialValueText(automatic);
-    divergenceChart_->setWindowTitle(rus ? QStringLiteral("Инварианты: S(k)") : QStringLiteral("Invariants: S(k)"));
-    dimensionChart_->setWindowTitle(rus ? QStringLiteral("Инварианты: корреляционные суммы")
-                                        : QStringLiteral("Invariants: correlation sums"));
-    divergenceChart_->xAxis->setLabel(rus ? QStringLiteral("k, отсчёты") : QStringLiteral("k, samples"));
-    divergenceChart_->yAxis->setLabel(QStringLiteral("S(k)"));
-    dimensionChart_->xAxis->setLabel(QStringLiteral("ln ε"));
-    if (!slopes_->isChecked())
-        dimensionChart_->yAxis->setLabel(QStringLiteral("ln C"));
+    labelCharts(divergenceChart_, dimensionChart_, rus, computed_ && slopes_->isChecked());
 }

@@ -29,6 +29,12 @@ public:
     // Adds itself to the pages after the delay portrait, as "TabSheet6".
     InvariantsTab(TForm1 &form, Document &document, QTabWidget *pages);
 
+    // The two plots as the tab makes them, empty: S(k) with its fitted line, the correlation sums
+    // with D2's level; named Chart7 and Chart8, at kChartSize, their texts in the language.
+    static constexpr int kChartWidth = 785;
+    static constexpr int kChartHeight = 275;
+    static void setUpCharts(FitRangeChart *divergence, FitRangeChart *dimension, bool russian);
+
     FitRangeChart *divergenceChart() const { return divergenceChart_; }
     FitRangeChart *dimensionChart() const { return dimensionChart_; }
 
@@ -54,6 +60,7 @@ public:
 
 private:
     void build();
+    static void labelCharts(FitRangeChart *divergence, FitRangeChart *dimension, bool russian, bool slopes);
     delay::InvariantSettings settingsFor(const TArray &samples) const;
     void draw();
     void drawDimensionView();

@@ -36,6 +36,7 @@ class GraphTab;
 class PortraitTab;
 class DelayPortraitTab;
 class InvariantsTab;
+class RecurrenceTab;
 class RunLock;
 class QSpinBox;
 class QCustomPlot;
@@ -66,6 +67,7 @@ public:
     PortraitTab *pseudoPhaseTab() const { return pseudoPhaseTab_; }
     DelayPortraitTab *delayPortraitTab() const { return delayPortraitTab_; }
     InvariantsTab *invariantsTab() const { return invariantsTab_; }
+    RecurrenceTab *recurrenceTab() const { return recurrenceTab_; }
     // What may be started or changed now: the Construct buttons, Undo, Redo, Clear, Save and the
     // Language group follow it.
     RunLock &runLock() const { return *runLock_; }
@@ -430,6 +432,7 @@ private:
     PortraitTab *pseudoPhaseTab_ = nullptr;
     DelayPortraitTab *delayPortraitTab_ = nullptr;
     InvariantsTab *invariantsTab_ = nullptr;
+    RecurrenceTab *recurrenceTab_ = nullptr;
     RunLock *runLock_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "app/GraphTab.h"
 #include "app/DelayPortraitTab.h"
 #include "app/InvariantsTab.h"
+#include "app/RecurrenceTab.h"
 #include "app/Options.h"
 #include "app/PortraitTab.h"
 #include "app/RunLock.h"
@@ -83,6 +84,7 @@ void TForm1::createTabs()
     pseudoParams.speedAtOnce = false;
     pseudoPhaseTab_ = new PortraitTab(*this, document_, *runLock_, pseudo, pseudoParams);
     delayPortraitTab_ = DelayPortraitTab::create(*this, document_, *runLock_);
+    recurrenceTab_ = new RecurrenceTab(*this, *delayPortraitTab_);
 }
 
 // ---- Graph ----

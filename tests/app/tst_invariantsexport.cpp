@@ -150,7 +150,7 @@ private slots:
         QTest::newRow("with a recurrence option") << QStringList{"--export-invariants", csv, "--lmin", "3", henonSeries} << 2
                                                   << "--export-rqa";
         QTest::newRow("with pictures") << QStringList{"--export-invariants", csv, "--export-pictures", "dir", henonSeries}
-                                       << 2 << "alone";
+                                       << 2 << "one at a time";
         QTest::newRow("no such file") << QStringList{"--export-invariants", csv, QStringLiteral(VESPRAL_SOURCE_DIR "/examples/none.vdb")}
                                       << 1 << "none.vdb";
         QTest::newRow("no such column") << QStringList{"--export-invariants", csv, "--column", "pressure", henonSeries} << 1
