@@ -39,7 +39,8 @@ struct Options
                             QStringLiteral("Picture size WxH in pixels (points for svg and pdf); default: the "
                                            "chart sizes of the window as it opens on a 1920x1080 screen, with or "
                                            "without a display: graph 784x607, portraits 774x565, delay portrait "
-                                           "534x565 (38 pixels taller with the tool bar hidden in the options)."),
+                                           "534x565, invariants 785x275 (38 pixels taller with the tool bar hidden in the options; "
+                                           "the invariants' plots keep their size)."),
                             QStringLiteral("WxH")};
     RqaExport::Options rqa;
     QCommandLineOption invariants = CommandLineInvariants::exportOption();
