@@ -14,6 +14,9 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -127,6 +130,36 @@ private Q_SLOTS:
         QVERIFY(mark && mark->visible());
         const double span = double(x.size() - 1);
         QCOMPARE(mark->topLeft->coords().x(), double(third.first) / span);
+    }
+
+    // Cancel in the progress dialog ends the run and leaves the last results as they were.
+    void cancelKeepsTheLastResults()
+    {
+        constructPortrait();
+        QVERIFY(tab().compute());
+        const rqa::Measures before = tab().result()->measures;
+        const QString table = tab().measuresText();
+        // Windows of 1000 points one apart: thousands of runs, long enough to be cancelled.
+        control<QCheckBox>("CheckBoxRqaWindows")->setChecked(true);
+        control<QSpinBox>("SpinRqaWindowLength")->setValue(1000);
+        control<QSpinBox>("SpinRqaWindowStep")->setValue(1);
+        control<QSpinBox>("SpinRqaTheiler")->setValue(9);
+        bool cancelled = false;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (auto *dialog : w->findChildren<QProgressDialog *>(QStringLiteral("LoadProgressDialog")))
+                if (auto *button = dialog->findChild<QPushButton *>(); button && !cancelled) {
+                    button->click();
+                    cancelled = true;
+                }
+        });
+        poll.start();
+        QVERIFY(!tab().compute());
+        QVERIFY(cancelled);
+        QCOMPARE(tab().result()->measures.vertical, before.vertical);
+        QVERIFY(tab().result()->windows.empty());
+        QCOMPARE(tab().measuresText(), table);
     }
 
     // The surrogate test says what it found, with its seed and the spectrum's error.
