@@ -2,6 +2,7 @@
 
 #include "app/About.h"
 #include "app/CaptionFit.h"
+#include "app/InvariantsTab.h"
 #include "app/Main.h"
 #include "app/Options.h"
 #include "app/SettingsStore.h"
@@ -32,6 +33,20 @@ const std::vector<Row> rows = {
     {{{M, "TabSheet3"}}, "Phase portrait", "Фазовый портрет"},
     {{{M, "TabSheet4"}, {O, "GroupBox10"}}, "Pseudo-phase portait", "Псевдо-фазовый портрет"},
     {{{M, "TabSheet5"}}, "Delay portrait", "Портрет с задержкой"},
+    {{{M, "TabSheet6"}}, "Invariants", "Инварианты"},
+    {{{M, "Label24"}}, "Samples as read", "Отсчёты без сглаживания"},
+    {{{M, "GroupBox11"}}, "Embedding", "Вложение"},
+    {{{M, "Label25"}}, "Delay τ:", "Задержка τ:"},
+    {{{M, "Label26"}}, "Dimension m:", "Размерность m:"},
+    {{{M, "Label27"}}, "Theiler w:", "Окно w:"},
+    {{{M, "GroupBox12"}}, "Exponent λ", "Показатель λ"},
+    {{{M, "Label29"}}, "Steps K:", "Шагов K:"},
+    {{{M, "Label30"}}, "Kantz's ε:", "ε Канца:"},
+    {{{M, "GroupBox13"}}, "Dimension D2", "Размерность D2"},
+    {{{M, "Label31"}}, "Largest m:", "Наибольшая m:"},
+    {{{M, "Label32"}}, "Radii:", "Радиусов:"},
+    {{{M, "CheckBox7"}}, "Local slopes", "Локальные наклоны"},
+    {{{M, "Button12"}}, "Compute", "Вычислить"},
     {{{M, "Label20"}}, "Delay:", "Задержка:"},
     {{{M, "CheckBox6"}}, "Auto", "Авто"},
     {{{M, "Label21"}}, "Dimension:", "Размерность:"},
@@ -288,6 +303,8 @@ void applyLanguage(Language language)
         for (VespralChart *chart : {Form1->Chart1, Form1->Chart2, Form1->Chart3, Form1->Chart4})
             chart->setReadoutLanguage(readout);
     }
+    if (Form1 && Form1->invariantsTab())
+        Form1->invariantsTab()->retranslate();
     if (language == Language::Russian && Form4)
         Form4->RadioButton4->setChecked(true);
 }

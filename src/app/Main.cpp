@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/FileDialogs.h"
 #include "app/HandlerWiring.h"
+#include "app/InvariantsTab.h"
 #include "app/LabelColumn.h"
 #include "app/MessageBoxes.h"
 #include "app/Options.h"
@@ -98,6 +99,12 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), State(document_.state())
     setCentralWidget(PageControl1);
     createDataBaseTab();
     createTabs();
+    invariantsTab_ = new InvariantsTab(*this, document_, PageControl1);
+    TabSheet6 = invariantsTab_;
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() == TabSheet6)
+            invariantsTab_->followDelayPortrait();
+    });
     createChartExport();
     createOpeningMenus();
     PageControl1->setCurrentWidget(TabSheet2);

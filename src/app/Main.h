@@ -35,6 +35,7 @@ class AnimationRun;
 class GraphTab;
 class PortraitTab;
 class DelayPortraitTab;
+class InvariantsTab;
 class RecurrenceTab;
 class RunLock;
 class WindowTab;
@@ -70,6 +71,7 @@ public:
     PortraitTab *phaseTab() const { return phaseTab_; }
     PortraitTab *pseudoPhaseTab() const { return pseudoPhaseTab_; }
     DelayPortraitTab *delayPortraitTab() const { return delayPortraitTab_; }
+    InvariantsTab *invariantsTab() const { return invariantsTab_; }
     RecurrenceTab *recurrenceTab() const { return recurrenceTab_; }
     // What may be started or changed now: the Construct buttons, Undo, Redo, Clear, Save and the
     // Language group follow it.
@@ -82,6 +84,7 @@ public:
     QWidget *TabSheet3 = nullptr;
     QWidget *TabSheet4 = nullptr;
     QWidget *TabSheet5 = nullptr;
+    QWidget *TabSheet6 = nullptr;
 
     QAction *OpenAction = nullptr;
     QAction *SaveToBitmapAction = nullptr;
@@ -430,6 +433,7 @@ private:
     PortraitTab *phaseTab_ = nullptr;
     PortraitTab *pseudoPhaseTab_ = nullptr;
     DelayPortraitTab *delayPortraitTab_ = nullptr;
+    InvariantsTab *invariantsTab_ = nullptr;
     RecurrenceTab *recurrenceTab_ = nullptr;
     RunLock *runLock_ = nullptr;
     QList<WindowTab *> tabs_;

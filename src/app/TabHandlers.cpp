@@ -5,6 +5,7 @@
 #include "app/AnimationRun.h"
 #include "app/GraphTab.h"
 #include "app/DelayPortraitTab.h"
+#include "app/InvariantsTab.h"
 #include "app/RecurrenceTab.h"
 #include "app/Options.h"
 #include "app/PortraitTab.h"
@@ -250,6 +251,7 @@ void TForm1::ClearC2C3()
     phaseTab_->empty();
     pseudoPhaseTab_->empty();
     delayPortraitTab_->empty();
+    invariantsTab_->clear();
 }
 
 // ---- Pseudo-phase portrait ----

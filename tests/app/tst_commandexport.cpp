@@ -4,7 +4,9 @@
 #include "TestSupport.h"
 
 #include "app/ChartExport.h"
+#include "app/FitRangeChart.h"
 #include "app/GraphTab.h"
+#include "app/InvariantsTab.h"
 #include "app/Main.h"
 #include "app/SettingsStore.h"
 #include "app/WidgetFactory.h"
@@ -188,12 +190,17 @@ private Q_SLOTS:
         const QStringList windowFiles = {saved + ".bmp", saved + "-pp.bmp", saved + "-ppp.bmp"};
         const QStringList exported = ChartExport::fileNames(out.filePath("pictures/B"), ChartExport::chartStems(),
                                                             ChartExport::Format::Bmp);
-        QCOMPARE(exported.size(), 4);
+        QCOMPARE(exported.size(), 6);
         QCOMPARE(QFileInfo(exported[3]).fileName(), QStringLiteral("B-dp.bmp"));
-        for (int i = 0; i < 4; ++i) {
+        QCOMPARE(QFileInfo(exported[4]).fileName(), QStringLiteral("B-ly.bmp"));
+        QCOMPARE(QFileInfo(exported[5]).fileName(), QStringLiteral("B-d2.bmp"));
+        // The delay portrait and the invariants' plots: the window's empty charts.
+        const QList<VespralChart *> empty = {window->Chart4, window->invariantsTab()->divergenceChart(),
+                                             window->invariantsTab()->dimensionChart()};
+        for (int i = 0; i < 6; ++i) {
             const QImage written(exported[i]);
             QVERIFY2(!written.isNull(), qPrintable(exported[i]));
-            const QImage own = i < 3 ? QImage(windowFiles[i]) : ChartExport::image(*window->Chart4);
+            const QImage own = i < 3 ? QImage(windowFiles[i]) : ChartExport::image(*empty[i - 3]);
             QVERIFY2(!own.isNull(), qPrintable(windowFiles.value(i)));
             QCOMPARE(written.size(), own.size());
             QVERIFY2(written.convertToFormat(QImage::Format_RGB32) == own.convertToFormat(QImage::Format_RGB32),

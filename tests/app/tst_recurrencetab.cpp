@@ -65,7 +65,9 @@ private Q_SLOTS:
 
     void pageFollowsTheDelayPortrait()
     {
-        const int delay = w->PageControl1->indexOf(w->TabSheet5);
+        // After the delay portrait and the invariants.
+        const int delay = w->PageControl1->indexOf(w->TabSheet6);
+        QCOMPARE(delay, w->PageControl1->indexOf(w->TabSheet5) + 1);
         QCOMPARE(w->PageControl1->widget(delay + 1)->objectName(), QStringLiteral("TabSheet7"));
         QCOMPARE(w->PageControl1->tabText(delay + 1), QStringLiteral("Recurrence"));
     }
