@@ -35,6 +35,7 @@ class AnimationRun;
 class GraphTab;
 class PortraitTab;
 class DelayPortraitTab;
+class RecurrenceTab;
 class RunLock;
 class QSpinBox;
 class QCustomPlot;
@@ -64,6 +65,7 @@ public:
     PortraitTab *phaseTab() const { return phaseTab_; }
     PortraitTab *pseudoPhaseTab() const { return pseudoPhaseTab_; }
     DelayPortraitTab *delayPortraitTab() const { return delayPortraitTab_; }
+    RecurrenceTab *recurrenceTab() const { return recurrenceTab_; }
     // What may be started or changed now: the Construct buttons, Undo, Redo, Clear, Save and the
     // Language group follow it.
     RunLock &runLock() const { return *runLock_; }
@@ -426,6 +428,7 @@ private:
     PortraitTab *phaseTab_ = nullptr;
     PortraitTab *pseudoPhaseTab_ = nullptr;
     DelayPortraitTab *delayPortraitTab_ = nullptr;
+    RecurrenceTab *recurrenceTab_ = nullptr;
     RunLock *runLock_ = nullptr;
 };
 
