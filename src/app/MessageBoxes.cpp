@@ -29,15 +29,14 @@ void install()
 
 bool askToKeepWhatWasRead(const QString &damage)
 {
-    using Localisation::pick;
+    using Localisation::translated;
     const Localisation::Language language = Localisation::current();
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(),
-                    damage + QStringLiteral("\n\n")
-                        + pick(language, "Open what was read?", "Открыть то, что удалось прочитать?"),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Warning, title(),
+                    damage + QStringLiteral("\n\n") + translated("Open what was read?", language), QMessageBox::NoButton,
+                    QApplication::activeWindow());
     box.setObjectName(QStringLiteral("KeepWhatWasReadBox"));
-    QPushButton *open = box.addButton(pick(language, "Open what was read", "Открыть прочитанное"), QMessageBox::AcceptRole);
-    QPushButton *refuse = box.addButton(pick(language, "Do not open", "Не открывать"), QMessageBox::RejectRole);
+    QPushButton *open = box.addButton(translated("Open what was read", language), QMessageBox::AcceptRole);
+    QPushButton *refuse = box.addButton(translated("Do not open", language), QMessageBox::RejectRole);
     open->setObjectName(QStringLiteral("KeepButton"));
     refuse->setObjectName(QStringLiteral("RefuseButton"));
     // The safe answer is the default: a slip of Enter changes nothing.
