@@ -51,6 +51,7 @@ struct Options
                                      QStringLiteral("[FILE]"));
         helpPage.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOptions({help, version, helpPage, pictures, curves, format, size, language});
+        parser.addOptions(SpectrumCommand::options());
     }
 };
 
@@ -111,6 +112,8 @@ constexpr ValueOption kPictureOptions[] = {
     {&Options::language, readLanguage, kWrongLanguage},
 };
 constexpr const char *kPictureOptionsAlone = "--format, --size and --language go with --export-pictures.";
+constexpr const char *kSpectrumOptionsAlone =
+    "--column, --time-column, --method, --segment and --detrend go with --export-spectrum.";
 
 void wrong(Request &request, const QString &message)
 {
@@ -139,13 +142,26 @@ bool anyPictureOption(const Options &options)
 void readExport(const Options &options, const QStringList &files, Request &request)
 {
     const QCommandLineParser &parser = options.parser;
-    if (parser.isSet(options.pictures) && parser.isSet(options.curves))
-        return wrong(request, QStringLiteral("--export-pictures and --export-curves are given one at a time."));
+    const bool spectrum = SpectrumCommand::requested(parser);
+    if (int(parser.isSet(options.pictures)) + int(parser.isSet(options.curves)) + int(spectrum) > 1)
+        return wrong(request, QStringLiteral("--export-pictures, --export-curves and --export-spectrum are given one "
+                                             "at a time."));
     if (files.isEmpty())
         return wrong(request, QStringLiteral("The file to export is missing."));
     if (files.size() > 1)
         return wrong(request, QStringLiteral("One file to export, not %1.").arg(files.size()));
 
+    if (!spectrum && SpectrumCommand::anyOwnOption(parser))
+        return wrong(request, QString::fromLatin1(kSpectrumOptionsAlone));
+    if (spectrum) {
+        if (anyPictureOption(options))
+            return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
+        request.command = Command::ExportSpectrum;
+        const QString problem = SpectrumCommand::read(parser, request.spectrum);
+        if (!problem.isEmpty())
+            wrong(request, problem);
+        return;
+    }
     if (parser.isSet(options.curves)) {
         if (anyPictureOption(options))
             return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
@@ -188,10 +204,12 @@ Request parse(const QStringList &arguments)
     } else if (parser.isSet(options.helpPage)) {
         request.command = Command::HelpPage;
         readValue(options, kHelpPage, request);
-    } else if (parser.isSet(options.pictures) || parser.isSet(options.curves)) {
+    } else if (parser.isSet(options.pictures) || parser.isSet(options.curves) || SpectrumCommand::requested(parser)) {
         readExport(options, files, request);
     } else if (anyPictureOption(options)) {
         wrong(request, QString::fromLatin1(kPictureOptionsAlone));
+    } else if (SpectrumCommand::anyOwnOption(parser)) {
+        wrong(request, QString::fromLatin1(kSpectrumOptionsAlone));
     }
     return request;
 }
@@ -220,6 +238,7 @@ int answer(const Request &request)
     case Command::Window:
     case Command::ExportPictures:
     case Command::ExportCurves:
+    case Command::ExportSpectrum:
         break;
     }
     return Success;

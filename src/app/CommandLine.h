@@ -3,6 +3,7 @@
 // no window.
 
 #include "app/ChartExport.h"
+#include "app/SpectrumCommand.h"
 
 #include <QSize>
 #include <QString>
@@ -25,6 +26,7 @@ enum class Command {
     HelpPage,       // print the help page F1 would open, so an installation can be checked
     ExportPictures, // rebuild `file` without showing a window, write its charts into `outDir`
     ExportCurves,   // rebuild `file` without showing a window, write its curves to `outCsv`
+    ExportSpectrum, // write the spectrum of a column of `file` as `spectrum` says
     Wrong,          // the command line is wrong: `error` says why
 };
 
@@ -37,10 +39,15 @@ struct Request
     QString outCsv;             // ExportCurves
     ChartExport::Format format = ChartExport::Format::Bmp;
     QSize size;                 // ExportPictures; empty: the window's chart sizes
+    SpectrumCommand::Settings spectrum; // ExportSpectrum
     QString error;              // Wrong: what is wrong
     bool unknownOption = false; // Wrong: an option the parser does not know, perhaps one of Qt's
 
-    bool isExport() const { return command == Command::ExportPictures || command == Command::ExportCurves; }
+    bool isExport() const
+    {
+        return command == Command::ExportPictures || command == Command::ExportCurves
+               || command == Command::ExportSpectrum;
+    }
 };
 
 // Reads a command line, the program's name first. Needs no application object.

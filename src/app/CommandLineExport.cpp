@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/Localisation.h"
 #include "app/Main.h"
+#include "app/SpectrumCommand.h"
 #include "core/CurveExport.h"
 #include "core/Document.h"
 #include "core/base/AppError.h"
@@ -95,6 +96,8 @@ void exportPictures(const CommandLine::Request &request, StandardErrorMessages &
 
 int run(const CommandLine::Request &request)
 {
+    if (request.command == CommandLine::Command::ExportSpectrum)
+        return SpectrumCommand::run(request.spectrum, request.file);
     StandardErrorMessages messages;
     try {
         if (request.command == CommandLine::Command::ExportCurves)
