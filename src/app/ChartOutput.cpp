@@ -1,4 +1,5 @@
 #include "app/Main.h"
+#include "app/SpectrumTab.h"
 
 #include "app/ChartExport.h"
 #include "app/ChartPicture.h"
@@ -25,11 +26,11 @@ constexpr double kPortraitMarginPercent = 0.0;
 
 } // namespace
 
-QList<VespralChart *> TForm1::exportedCharts() const { return {Chart1, Chart2, Chart3, Chart4}; }
+QList<VespralChart *> TForm1::exportedCharts() const { return {Chart1, Chart2, Chart3, Chart4, spectrumTab_->chart()}; }
 
 QStringList TForm1::chartStems() const
 {
-    return {QString(), QStringLiteral("-pp"), QStringLiteral("-ppp"), QStringLiteral("-dp")};
+    return {QString(), QStringLiteral("-pp"), QStringLiteral("-ppp"), QStringLiteral("-dp"), QStringLiteral("-sp")};
 }
 
 void TForm1::SaveToBitmapActionExecute()

@@ -24,8 +24,9 @@ struct Options
                                 QStringLiteral("language")};
     QCommandLineOption pictures{QStringLiteral("export-pictures"),
                                 QStringLiteral("Rebuild FILE without a window and write its charts into <dir> "
-                                               "(B, B-pp, B-ppp, B-dp with the format's extension; the delay "
-                                               "portrait is not saved in projects, so B-dp stays empty)."),
+                                               "(B, B-pp, B-ppp, B-dp, B-sp with the format's extension; the "
+                                               "delay portrait and the spectrum are not saved in projects, so "
+                                               "B-dp and B-sp stay empty)."),
                                 QStringLiteral("dir")};
     QCommandLineOption curves{QStringLiteral("export-curves"),
                               QStringLiteral("Rebuild FILE without a window and write every standing curve to "

@@ -8,7 +8,7 @@ struct Request;
 
 namespace CommandLineExport {
 
-// Chart file stems, in chart order: B.ext, B-pp.ext, B-ppp.ext, B-dp.ext.
+// Chart file stems, in chart order: B.ext, B-pp.ext, B-ppp.ext, B-dp.ext, B-sp.ext.
 inline constexpr const char *PictureStem = "B";
 
 // Runs an export request; returns the exit status (0 written, 1 a failure was reported).

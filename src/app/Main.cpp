@@ -1,4 +1,5 @@
 #include "app/Main.h"
+#include "app/SpectrumTab.h"
 
 #include "app/About.h"
 #include "app/ActionBinding.h"
@@ -90,15 +91,7 @@ UpDown *upDown(QWidget *parent, const char *name, int left, int top, int width, 
 
 QComboBox *chooser(QWidget *parent, const char *name, int left, int top, int width, int height)
 {
-    auto *combo = place<QComboBox>(parent, name, left, top, width, height);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    // A chosen name longer than the box shows its beginning, not its end.
-    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] {
-        if (QLineEdit *edit = combo->lineEdit())
-            edit->setCursorPosition(0);
-    });
-    return combo;
+    return WidgetFactory::chooser(parent, name, left, top, width, height);
 }
 
 QGroupBox *groupBox(QWidget *parent, const char *name, int left, int top, int width, int height,
@@ -231,6 +224,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), State(document_.state())
     createPhaseTab();
     createPseudoPhaseTab();
     createDelayPortraitTab();
+    createSpectrumTab();
     setUpCharts();
     createChartExport();
     createOpeningMenus();
@@ -637,6 +631,12 @@ void TForm1::createDelayPortraitTab()
     Chart4 = place<VespralChart>(tab, "Chart4", 141, 0, 785 - kEstimatesWidth, 591);
     Chart5 = place<QCustomPlot>(tab, "Chart5", 926 - kEstimatesWidth, 0, kEstimatesWidth, 295);
     Chart6 = place<QCustomPlot>(tab, "Chart6", 926 - kEstimatesWidth, 295, kEstimatesWidth, 296);
+}
+
+void TForm1::createSpectrumTab()
+{
+    TabSheet8 = tabSheet(PageControl1, "TabSheet8", QStringLiteral("Spectrum"));
+    spectrumTab_ = new SpectrumTab(TabSheet8, document_, this);
 }
 
 void TForm1::setUpCharts()

@@ -35,6 +35,7 @@ class AnimationRun;
 class GraphTab;
 class PortraitTab;
 class DelayPortraitTab;
+class SpectrumTab;
 class QSpinBox;
 class QCustomPlot;
 
@@ -61,6 +62,7 @@ public:
     PortraitTab *phaseTab() const { return phaseTab_; }
     PortraitTab *pseudoPhaseTab() const { return pseudoPhaseTab_; }
     DelayPortraitTab *delayPortraitTab() const { return delayPortraitTab_; }
+    SpectrumTab *spectrumTab() const { return spectrumTab_; }
 
     // ---- Window, actions, menus, tool bar ----
     QTabWidget *PageControl1 = nullptr;
@@ -69,6 +71,7 @@ public:
     QWidget *TabSheet3 = nullptr;
     QWidget *TabSheet4 = nullptr;
     QWidget *TabSheet5 = nullptr;
+    QWidget *TabSheet8 = nullptr; // Spectrum, after the analysis tabs
 
     QAction *OpenAction = nullptr;
     QAction *SaveToBitmapAction = nullptr;
@@ -273,7 +276,7 @@ public:
     // Edit → Paste table and File → Recent (the last opened data bases and projects).
     void createOpeningMenus();
     void updateRecentMenu();
-    // The charts that pictures are made of, in order, and their file stems ("", "-pp", "-ppp", "-dp").
+    // The charts that pictures are made of, in order, and their file stems ("", "-pp", "-ppp", "-dp", "-sp").
     QList<VespralChart *> exportedCharts() const;
     QStringList chartStems() const;
     void FormResize();
@@ -398,6 +401,7 @@ private:
     void createPhaseTab();
     void createPseudoPhaseTab();
     void createDelayPortraitTab();
+    void createSpectrumTab();
     void setUpCharts();
     void createChartExport();
     void createTabs();
@@ -423,6 +427,7 @@ private:
     PortraitTab *phaseTab_ = nullptr;
     PortraitTab *pseudoPhaseTab_ = nullptr;
     DelayPortraitTab *delayPortraitTab_ = nullptr;
+    SpectrumTab *spectrumTab_ = nullptr;
 };
 
 extern TForm1 *Form1;

@@ -1,6 +1,8 @@
 #include "app/WidgetFactory.h"
 
+#include <QComboBox>
 #include <QFont>
+#include <QLineEdit>
 #include <QPalette>
 
 namespace WidgetFactory {
@@ -28,6 +30,19 @@ void makeWhite(QWidget *widget)
     palette.setColor(QPalette::Window, Qt::white);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+}
+
+QComboBox *chooser(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *combo = place<QComboBox>(parent, name, left, top, width, height);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    // A chosen name longer than the box shows its beginning, not its end.
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] {
+        if (QLineEdit *edit = combo->lineEdit())
+            edit->setCursorPosition(0);
+    });
+    return combo;
 }
 
 } // namespace WidgetFactory

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+class QComboBox;
+
 namespace WidgetFactory {
 
 template <class T>
@@ -23,6 +25,9 @@ T *place(QWidget *parent, const char *name, int left, int top, int width, int he
     widget->setText(text);
     return widget;
 }
+
+// A column chooser: editable, adds nothing typed, and shows the beginning of a long name.
+QComboBox *chooser(QWidget *parent, const char *name, int left, int top, int width, int height);
 
 // The form's font: Tahoma 8 points is not here; Liberation Sans has Arial's metrics.
 QFont formFont(int pixelHeight = 11);

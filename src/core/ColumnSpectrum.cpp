@@ -46,9 +46,11 @@ std::optional<SpectrumSeries> readSeries(Document &document, const SpectrumTabCh
     AnalysisState &state = document.state();
     SpectrumSeries series;
     series.samples = state.Samples.size();
-    if (choice.timeColumn >= 0)
-        series.spacing = timeStep(readColumnValues(document.cells(), choice.timeColumn).values, series.samples,
-                                  document.cells().cell(choice.timeColumn, 0));
+    if (choice.timeColumn >= 0) {
+        const TArray times = readColumnValues(document.cells(), choice.timeColumn).values;
+        series.spacing = timeStep(times, series.samples, document.cells().cell(choice.timeColumn, 0));
+        series.origin = times.front();
+    }
     switch (choice.smoothing) {
     case Smoothing::None:
         series.values = state.Samples;
@@ -77,6 +79,7 @@ ColumnSpectrum compute(const SpectrumSeries &series, const SpectrumTabChoice &ch
     settings.spacing = series.spacing;
     ColumnSpectrum result;
     result.entriesPerSample = series.entriesPerSample;
+    result.origin = series.origin;
     const std::int64_t total = static_cast<std::int64_t>(series.values.size());
     // The spectrum and the spectrogram as two halves of one progress.
     result.power = spectrum::powerSpectrum(series.values, settings, withSpectrogram ? control.stage(0, 2, total) : control);

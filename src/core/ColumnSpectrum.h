@@ -27,6 +27,7 @@ struct SpectrumSeries
 {
     TArray values;
     double spacing = 1.0;             // between two entries, in the time column's units or samples
+    double origin = 0.0;              // the time of the first value: the time column's first, else 0
     std::size_t entriesPerSample = 1; // 50 for the resampled spline
     std::size_t samples = 0;          // values read from the column
 };
@@ -37,6 +38,7 @@ struct ColumnSpectrum
     std::vector<spectrum::Peak> peaks;
     spectrum::Spectrogram spectrogram;
     std::size_t entriesPerSample = 1;
+    double origin = 0.0; // the series' first time
 };
 
 namespace ColumnSpectra {

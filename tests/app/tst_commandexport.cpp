@@ -99,9 +99,10 @@ private Q_SLOTS:
         const QList<VespralChart *> charts = window.exportedCharts();
         const QStringList names = ChartExport::fileNames(out.filePath("pictures/B"), window.chartStems(),
                                                          ChartExport::Format::Png);
-        QCOMPARE(names.size(), 4);
+        QCOMPARE(names.size(), 5);
         QCOMPARE(QFileInfo(names[1]).fileName(), QStringLiteral("B-pp.png"));
         QCOMPARE(QFileInfo(names[3]).fileName(), QStringLiteral("B-dp.png"));
+        QCOMPARE(QFileInfo(names[4]).fileName(), QStringLiteral("B-sp.png"));
         for (qsizetype i = 0; i < charts.size(); ++i) {
             const QImage written(names[i]);
             QVERIFY2(!written.isNull(), qPrintable(names[i]));
@@ -116,7 +117,7 @@ private Q_SLOTS:
         QTemporaryDir out;
         const Run done = run({"--export-pictures", out.path(), "--format", "svg", "--size", "900x500", exampleProject});
         QCOMPARE(done.status, 0);
-        for (const char *name : {"B.svg", "B-pp.svg", "B-ppp.svg", "B-dp.svg"}) {
+        for (const char *name : {"B.svg", "B-pp.svg", "B-ppp.svg", "B-dp.svg", "B-sp.svg"}) {
             QFile file(out.filePath(QString::fromLatin1(name)));
             QVERIFY2(file.open(QIODevice::ReadOnly), name);
             QVERIFY(file.readAll().contains("viewBox=\"0 0 900 500\""));

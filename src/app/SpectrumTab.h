@@ -1,0 +1,106 @@
+#pragma once
+// The Spectrum tab: the power spectrum of a column (Welch or the periodogram), its dominant peaks
+// and its spectrogram. It builds and owns its controls; the computation runs off the window's
+// thread with progress and Cancel, and a cancelled or failed one leaves the chart as it was.
+
+#include "core/ColumnSpectrum.h"
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QCPColorMap;
+class QCPColorScale;
+class QCPGraph;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTableWidget;
+class QWidget;
+class Document;
+class VespralChart;
+
+class SpectrumTab : public QObject
+{
+    Q_OBJECT
+public:
+    // Builds the controls on the sheet.
+    SpectrumTab(QWidget *sheet, Document &document, QObject *parent = nullptr);
+    ~SpectrumTab() override;
+
+    VespralChart *chart() const { return chart_; }
+    QWidget *sheet() const { return sheet_; }
+
+    // The choice the controls show.
+    SpectrumTabChoice choice() const;
+    // Reads the column and computes; false when nothing was drawn (no number, cancelled).
+    // Throws AppError on a time column that gives no step.
+    bool construct();
+    // The last spectrum drawn, if any.
+    const std::optional<ColumnSpectrum> &result() const { return result_; }
+    // What the read-out shows for the pointer at a pixel of the chart: frequency, period and
+    // density, or time, frequency and density on the spectrogram.
+    QString readoutAt(const QPoint &pixel) const;
+    // Shows the spectrum or the spectrogram as the view buttons say, on the axes they say.
+    void showView();
+    void clear();
+
+    // Controls, named as their objectName.
+    QComboBox *SpectrumColumn = nullptr;
+    QGroupBox *SpectrumSmoothing = nullptr;
+    QRadioButton *SpectrumNoSmoothing = nullptr;
+    QRadioButton *SpectrumLsm = nullptr;
+    QRadioButton *SpectrumSpline = nullptr;
+    QLabel *SpectrumDegreeLabel = nullptr;
+    QSpinBox *SpectrumDegree = nullptr;
+    QCheckBox *SpectrumTimeUnits = nullptr;
+    QComboBox *SpectrumTimeColumn = nullptr;
+    QGroupBox *SpectrumDetrend = nullptr;
+    QRadioButton *SpectrumDetrendNone = nullptr;
+    QRadioButton *SpectrumDetrendMean = nullptr;
+    QRadioButton *SpectrumDetrendLinear = nullptr;
+    QGroupBox *SpectrumMethod = nullptr;
+    QRadioButton *SpectrumWelch = nullptr;
+    QRadioButton *SpectrumPeriodogram = nullptr;
+    QLabel *SpectrumSegmentLabel = nullptr;
+    QComboBox *SpectrumSegment = nullptr;
+    QGroupBox *SpectrumView = nullptr;
+    QRadioButton *SpectrumPower = nullptr;
+    QRadioButton *SpectrumGram = nullptr;
+    QCheckBox *SpectrumLogPower = nullptr;
+    QCheckBox *SpectrumLogFrequency = nullptr;
+    QPushButton *SpectrumConstruct = nullptr;
+    QLabel *SpectrumNote = nullptr;
+    QLabel *SpectrumPeaksLabel = nullptr;
+    QTableWidget *SpectrumPeaks = nullptr;
+    QLabel *SpectrumReadout = nullptr;
+
+private:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void build();
+    void layOut();
+    void fillChoosers();
+    void draw();
+    void drawPower();
+    void drawSpectrogram();
+    void listPeaks();
+    QString unitsText() const;
+    QString noteText() const;
+    static bool russian();
+
+    QWidget *sheet_;
+    Document &document_;
+    VespralChart *chart_ = nullptr;
+    QCPGraph *graph_ = nullptr;
+    QCPColorMap *map_ = nullptr;
+    QCPColorScale *scale_ = nullptr;
+    bool scaleShown_ = false;
+    std::optional<ColumnSpectrum> result_;
+    SpectrumTabChoice shown_;
+    QString columnName_;
+    QString timeName_;
+};
