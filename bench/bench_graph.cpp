@@ -1,5 +1,6 @@
 // Graph tab: constructing and painting long curves, and the pace of a fast animation.
 #include "app/Main.h"
+#include "app/RunLock.h"
 #include "app/StringGrid.h"
 
 #include <QCheckBox>
@@ -52,7 +53,7 @@ struct Window
         w->StringGrid1->cellsChanged();
         w->ZapolnenieComboboxov();
         w->State.DbLoaded = true;
-        w->consGraph->setEnabled(true);
+        w->runLock().refresh();
         w->show();
         w->PageControl1->setCurrentWidget(w->TabSheet2);
         QCoreApplication::processEvents();

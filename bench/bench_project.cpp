@@ -2,6 +2,7 @@
 // portraits. Reopening reads the file and replays every construction, drawn at once.
 #include "core/base/AppError.h"
 #include "app/Main.h"
+#include "app/RunLock.h"
 #include "core/base/TextFileDecoding.h"
 
 #include <QFile>
@@ -66,7 +67,7 @@ struct ProjectBench
 
     void save()
     {
-        window->SaveProjectAction->setEnabled(true);
+        window->runLock().offerSave(true);
         window->executeAction(window->SaveProjectAction);
     }
 

@@ -48,11 +48,11 @@ void TForm1::SaveToBitmapActionExecute()
 
 void TForm1::PrintActionExecute()
 {
-    const std::pair<VespralChart *, double> pages[] = {
+    const QList<ChartPrinting::Page> pages = {
         {Chart1, kGraphMarginPercent}, {Chart2, kPortraitMarginPercent}, {Chart3, kPortraitMarginPercent}};
-    for (const auto &[chart, margin] : pages) {
-        const QString title = chart->objectName();
-        ChartPrinting::printLandscape(*chart, ChartPrinting::printerFor(title), title, margin);
+    try {
+        ChartPrinting::printCharts(pages);
+    } catch (const ChartPrinting::PrintCancelled &) {
     }
 }
 
@@ -95,7 +95,7 @@ void TForm1::ExportChartsActionExecute()
         const int tab = PageControl1->indexOf(chart->parentWidget());
         titles.append(tab >= 0 ? PageControl1->tabText(tab).remove(QLatin1Char('&')) : chart->objectName());
     }
-    ExportChartsDialog dialog(titles, State.LanguageCode == QLatin1String(SettingsStore::russian), this);
+    ExportChartsDialog dialog(titles, LanguageCode == QLatin1String(SettingsStore::russian), this);
     dialog.setBase(exportBase_.isEmpty() ? QDir::current().filePath(QStringLiteral("B")) : exportBase_);
     if (dialog.exec() != QDialog::Accepted)
         return;

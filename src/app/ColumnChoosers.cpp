@@ -1,14 +1,13 @@
 // The window's column steps: filling the choosers; reading and smoothing a column is the document's.
 #include "app/Main.h"
 
-#include "app/Options.h"
+#include "app/RunLock.h"
 #include "app/StringGrid.h"
 #include "core/base/AppError.h"
 #include "core/data/ColumnExtraction.h"
 #include "core/data/ShownText.h"
 
 #include <QComboBox>
-#include <QGroupBox>
 
 void TForm1::ZapolnenieComboboxov()
 {
@@ -24,7 +23,7 @@ void TForm1::ZapolnenieComboboxov()
 
 void TForm1::CM(std::int64_t Combo)
 {
-    Form4->GroupBox3->setEnabled(false);
+    runLock_->holdLanguageForRead();
     document_.readColumn(Combo);
 }
 

@@ -39,6 +39,7 @@ struct Options
                             QStringLiteral("Picture size WxH in pixels (points for svg and pdf); default: the "
                                            "window's chart sizes."),
                             QStringLiteral("WxH")};
+    RqaExport::Options rqa;
     QCommandLineOption language{QStringLiteral("language"),
                                 QStringLiteral("Language of the window's texts: eng (default) or rus."),
                                 QStringLiteral("language")};
@@ -52,6 +53,7 @@ struct Options
                                      QStringLiteral("[FILE]"));
         helpPage.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOptions({help, version, helpPage, pictures, curves, format, size, language});
+        parser.addOptions(rqa.all());
         parser.addOptions(SpectrumCommand::options());
     }
 };
@@ -114,7 +116,7 @@ constexpr ValueOption kPictureOptions[] = {
 };
 constexpr const char *kPictureOptionsAlone = "--format, --size and --language go with --export-pictures.";
 constexpr const char *kSpectrumOptionsAlone =
-    "--column, --time-column, --method, --segment and --detrend go with --export-spectrum.";
+    "--time-column, --method, --segment and --detrend go with --export-spectrum.";
 
 void wrong(Request &request, const QString &message)
 {
@@ -144,9 +146,11 @@ void readExport(const Options &options, const QStringList &files, Request &reque
 {
     const QCommandLineParser &parser = options.parser;
     const bool spectrum = SpectrumCommand::requested(parser);
-    if (int(parser.isSet(options.pictures)) + int(parser.isSet(options.curves)) + int(spectrum) > 1)
-        return wrong(request, QStringLiteral("--export-pictures, --export-curves and --export-spectrum are given one "
-                                             "at a time."));
+    if (int(parser.isSet(options.pictures)) + int(parser.isSet(options.curves)) + int(parser.isSet(options.rqa.exportRqa))
+            + int(spectrum)
+        > 1)
+        return wrong(request, QStringLiteral("--export-pictures, --export-curves, --export-rqa and --export-spectrum are "
+                                             "given one at a time."));
     if (files.isEmpty())
         return wrong(request, QStringLiteral("The file to export is missing."));
     if (files.size() > 1)
@@ -157,12 +161,30 @@ void readExport(const Options &options, const QStringList &files, Request &reque
     if (spectrum) {
         if (anyPictureOption(options))
             return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
+        const QList<QCommandLineOption> recurrence = options.rqa.all();
+        for (const QCommandLineOption &option : recurrence)
+            if (option.names() != options.rqa.column.names() && parser.isSet(option))
+                return wrong(request, QStringLiteral("The recurrence options go with --export-rqa."));
         request.command = Command::ExportSpectrum;
         const QString problem = SpectrumCommand::read(parser, request.spectrum);
         if (!problem.isEmpty())
             wrong(request, problem);
         return;
     }
+    if (parser.isSet(options.rqa.exportRqa)) {
+        if (anyPictureOption(options))
+            return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
+        request.command = Command::ExportRqa;
+        request.outCsv = parser.value(options.rqa.exportRqa);
+        if (request.outCsv.isEmpty())
+            return wrong(request, QStringLiteral("The name of the CSV file is empty."));
+        const QString error = RqaExport::read(parser, options.rqa, request.rqa);
+        if (!error.isEmpty())
+            wrong(request, error);
+        return;
+    }
+    if (options.rqa.anySetting(parser))
+        return wrong(request, QStringLiteral("The recurrence options go with --export-rqa."));
     if (parser.isSet(options.curves)) {
         if (anyPictureOption(options))
             return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
@@ -205,12 +227,15 @@ Request parse(const QStringList &arguments)
     } else if (parser.isSet(options.helpPage)) {
         request.command = Command::HelpPage;
         readValue(options, kHelpPage, request);
-    } else if (parser.isSet(options.pictures) || parser.isSet(options.curves) || SpectrumCommand::requested(parser)) {
+    } else if (parser.isSet(options.pictures) || parser.isSet(options.curves) || parser.isSet(options.rqa.exportRqa)
+               || SpectrumCommand::requested(parser)) {
         readExport(options, files, request);
     } else if (anyPictureOption(options)) {
         wrong(request, QString::fromLatin1(kPictureOptionsAlone));
     } else if (SpectrumCommand::anyOwnOption(parser)) {
         wrong(request, QString::fromLatin1(kSpectrumOptionsAlone));
+    } else if (options.rqa.anySetting(parser)) {
+        wrong(request, QStringLiteral("The recurrence options go with --export-rqa."));
     }
     return request;
 }
@@ -240,6 +265,7 @@ int answer(const Request &request)
     case Command::ExportPictures:
     case Command::ExportCurves:
     case Command::ExportSpectrum:
+    case Command::ExportRqa:
         break;
     }
     return Success;

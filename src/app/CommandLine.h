@@ -4,6 +4,7 @@
 
 #include "app/ChartExport.h"
 #include "app/SpectrumCommand.h"
+#include "app/RqaExport.h"
 
 #include <QSize>
 #include <QString>
@@ -27,6 +28,7 @@ enum class Command {
     ExportPictures, // rebuild `file` without showing a window, write its charts into `outDir`
     ExportCurves,   // rebuild `file` without showing a window, write its curves to `outCsv`
     ExportSpectrum, // write the spectrum of a column of `file` as `spectrum` says
+    ExportRqa,      // read a column of `file`, write its recurrence analysis to `outCsv`
     Wrong,          // the command line is wrong: `error` says why
 };
 
@@ -36,7 +38,8 @@ struct Request
     QString file;               // the first plain argument
     bool russian = false;       // HelpPage: the page's language; ExportPictures: the texts'
     QString outDir;             // ExportPictures
-    QString outCsv;             // ExportCurves
+    QString outCsv;             // ExportCurves, ExportRqa
+    RqaExport::Choice rqa;      // ExportRqa
     ChartExport::Format format = ChartExport::Format::Bmp;
     QSize size;                 // ExportPictures; empty: the window's chart sizes
     SpectrumCommand::Settings spectrum; // ExportSpectrum
@@ -45,7 +48,7 @@ struct Request
 
     bool isExport() const
     {
-        return command == Command::ExportPictures || command == Command::ExportCurves
+        return command == Command::ExportPictures || command == Command::ExportCurves || command == Command::ExportRqa
                || command == Command::ExportSpectrum;
     }
 };

@@ -5,9 +5,12 @@
 #include "app/Localisation.h"
 #include "app/Main.h"
 #include "app/SpectrumCommand.h"
+#include "app/RqaExport.h"
 #include "core/CurveExport.h"
 #include "core/Document.h"
+#include "core/OpenRule.h"
 #include "core/base/AppError.h"
+#include "core/base/RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,19 +42,33 @@ private:
     bool failed_ = false;
 };
 
-void exportCurves(const CommandLine::Request &request, StandardErrorMessages &messages)
+// Opens the file as the window opens a start file, through the open rule. A file that cannot be
+// read throws: nothing is written. A replay that fails part-way keeps what it constructed
+// before, which is written, and the export fails.
+void openFile(Document &document, const QString &file, StandardErrorMessages &messages)
 {
-    Document document;
-    const QString path = QFileInfo(request.file).absoluteFilePath();
-    // A file that cannot be read throws: nothing is written. A replay that fails part-way keeps
-    // what it constructed before, which is written, and the export fails.
-    if (TForm1::isWorkbookName(path)) {
-        document.openWorkbook(path);
-    } else {
+    const QString path = QFileInfo(file).absoluteFilePath();
+    // A FIFO or device is refused, not waited on.
+    RegularFile::require(path);
+    const OpenRule::Decision decision = OpenRule::decide({path, OpenRule::Route::CommandLine});
+    if (decision.replays()) {
         const ReplayReport report = document.openProject(path);
         if (!report.failure.isEmpty())
             messages.fail(report.failure);
+        return;
     }
+    OpenedTable table = Document::readTable(path, decision.reader);
+    const QString notes = table.notes;
+    document.adopt(std::move(table));
+    // Lines of a text table that did not split like the others were left out: say which.
+    if (!notes.isEmpty())
+        Messages::show(Messages::Kind::Warning, notes);
+}
+
+void exportCurves(const CommandLine::Request &request, StandardErrorMessages &messages)
+{
+    Document document;
+    openFile(document, request.file, messages);
     const QString out = QFileInfo(request.outCsv).absoluteFilePath();
     QDir().mkpath(QFileInfo(out).absolutePath());
     CurveExport::writeCsv(document, out);
@@ -96,6 +113,8 @@ void exportPictures(const CommandLine::Request &request, StandardErrorMessages &
 
 int run(const CommandLine::Request &request)
 {
+    if (request.command == CommandLine::Command::ExportRqa)
+        return RqaExport::run(request);
     if (request.command == CommandLine::Command::ExportSpectrum)
         return SpectrumCommand::run(request.spectrum, request.file);
     StandardErrorMessages messages;

@@ -4,9 +4,9 @@
 #include "app/DelayEstimatePlots.h"
 #include "app/RecurrenceView.h"
 #include "app/Main.h"
-#include "app/Options.h"
 #include "app/SeriesStorage.h"
 #include "app/SettingsStore.h"
+#include "app/SmoothingButtons.h"
 #include "app/UpDown.h"
 #include "app/VespralChart.h"
 #include "core/analysis/DelayEmbedding.h"
@@ -27,7 +27,7 @@
 #include <algorithm>
 #include <climits>
 
-DelayPortraitTab *DelayPortraitTab::create(TForm1 &form, Document &document)
+DelayPortraitTab *DelayPortraitTab::create(TForm1 &form, Document &document, RunLock &lock)
 {
     Controls c;
     c.column = form.ComboBox5;
@@ -49,17 +49,17 @@ DelayPortraitTab *DelayPortraitTab::create(TForm1 &form, Document &document)
     c.curve = form.LineSeries2;
     Params p;
     p.kind = PortraitKind::PseudoPhase; // no axis names, a run that holds every Construct
-    p.run = ConstructLocks::Run::DelayPortrait;
     p.progressRule = AnimationRun::Progress::FollowIndex;
     p.collapsedHeight = 140;
     p.expandedHeight = 184;
-    auto *tab = new DelayPortraitTab(form, document, c, p);
+    auto *tab = new DelayPortraitTab(form, document, lock, c, p);
     tab->wire();
     return tab;
 }
 
-DelayPortraitTab::DelayPortraitTab(TForm1 &form, Document &document, const Controls &controls, const Params &params)
-    : PortraitTab(form, document, controls, params), form_(form), document_(document),
+DelayPortraitTab::DelayPortraitTab(TForm1 &form, Document &document, RunLock &lock, const Controls &controls,
+                                   const Params &params)
+    : PortraitTab(form, document, lock, controls, params), form_(form), document_(document),
       runs_(std::make_unique<ColourRuns>(controls.chart, controls.chart->xAxis, controls.chart->yAxis)),
       plots_(std::make_unique<DelayEstimatePlots>(form.Chart5, form.Chart6)),
       recurrence_(std::make_unique<RecurrenceView>(controls.chart))
@@ -119,15 +119,13 @@ void DelayPortraitTab::delayRangeFollowsColumns()
     form_.SpinEdit1->setMaximum(static_cast<int>(std::clamp<std::int64_t>(rows / 3, 1, INT_MAX)));
 }
 
-bool DelayPortraitTab::russian() const { return form_.State.LanguageCode == QLatin1String(SettingsStore::russian); }
+bool DelayPortraitTab::russian() const { return form_.LanguageCode == QLatin1String(SettingsStore::russian); }
 
 DelayPortraitChoice DelayPortraitTab::delayChoice() const
 {
     DelayPortraitChoice choice;
     choice.column = controls().column->currentIndex();
-    choice.smoothing = form_.RadioButton8->isChecked()   ? Smoothing::None
-                       : form_.RadioButton10->isChecked() ? Smoothing::Spline
-                                                          : Smoothing::LeastSquares;
+    choice.smoothing = SmoothingButtons{form_.RadioButton8, controls().leastSquares, controls().spline}.chosen();
     choice.degree = controls().degree->position();
     choice.tau = form_.CheckBox6->isChecked() ? 0 : static_cast<std::size_t>(form_.SpinEdit1->value());
     choice.dimension = form_.ComboBox6->currentIndex() == 1 ? 3 : 2;
@@ -190,13 +188,12 @@ QString DelayPortraitTab::estimatesNote(const delay::DelayEstimates &estimates, 
 void DelayPortraitTab::hold()
 {
     const Controls &c = controls();
-    for (QWidget *control : std::initializer_list<QWidget *>{form_.RadioButton8, c.leastSquares, c.spline, c.degree,
-                                                             form_.Button5, form_.Button6, form_.Button9,
-                                                             form_.consGraph, c.animate})
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{form_.RadioButton8, c.leastSquares, c.spline, c.degree, c.animate})
         control->setEnabled(false);
     empty();
     c.chart->undoZoom();
-    Form4->GroupBox3->setEnabled(false);
+    holdRun();
 }
 
 void DelayPortraitTab::construct()
@@ -271,6 +268,7 @@ void DelayPortraitTab::draw()
         animation()->start(std::move(xs), std::move(ys),
                            spline ? AnimationRun::Pace::SplineSegments : AnimationRun::Pace::OnePoint,
                            static_cast<std::int64_t>(n));
+        releaseRun();
         return;
     }
     QVector<QCPCurveData> &data = SeriesStorage<QCPCurveData>::refill(*c.curve->data(), n);
@@ -294,9 +292,7 @@ void DelayPortraitTab::describeDelayReadout()
     const DelayPortraitChoice &chosen = portrait_.choice();
     ChartReadout::PortraitCurve readout;
     readout.name = curve->name();
-    readout.smoothing = chosen.smoothing == Smoothing::None     ? ChartReadout::Smoothing::None
-                        : chosen.smoothing == Smoothing::Spline ? ChartReadout::Smoothing::Spline
-                                                                : ChartReadout::Smoothing::LeastSquares;
+    readout.smoothing = chosen.smoothing;
     readout.degree = chosen.smoothing == Smoothing::LeastSquares ? chosen.degree : 0;
     readout.xName = readout.name;
     readout.yName = readout.name + QStringLiteral(" (t+%1)").arg(portrait_.tau());

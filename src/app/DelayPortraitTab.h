@@ -17,7 +17,7 @@ class DelayPortraitTab : public PortraitTab
     Q_OBJECT
 public:
     // Creates the tab on the window's delay portrait controls and wires them.
-    static DelayPortraitTab *create(TForm1 &form, Document &document);
+    static DelayPortraitTab *create(TForm1 &form, Document &document, RunLock &lock);
     ~DelayPortraitTab() override;
 
     DelayPortraitChoice delayChoice() const;
@@ -37,7 +37,7 @@ public:
     static QString estimatesNote(const delay::DelayEstimates &estimates, bool russian);
 
 private:
-    DelayPortraitTab(TForm1 &form, Document &document, const Controls &controls, const Params &params);
+    DelayPortraitTab(TForm1 &form, Document &document, RunLock &lock, const Controls &controls, const Params &params);
     void wire();
     bool russian() const;
     void hold();

@@ -8,13 +8,13 @@
 #include "app/GraphTab.h"
 #include "app/Options.h"
 #include "app/PortraitTab.h"
+#include "app/RunLock.h"
 #include "app/SettingsStore.h"
 #include "app/StringGrid.h"
 #include "core/base/AppError.h"
 #include "core/data/DataBaseText.h"
 #include "core/data/WorkbookImport.h"
-
-#include "core/data/FileKind.h"
+#include "core/OpenRule.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -43,7 +43,7 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
     }
     // Off the window's thread: the window repaints while a big table is read, and Cancel (or a
     // failure) leaves everything as it was.
-    const bool russian = State.LanguageCode == QLatin1String(SettingsStore::russian);
+    const bool russian = LanguageCode == QLatin1String(SettingsStore::russian);
     const QString name = QFileInfo(path).fileName();
     const QString label = russian ? QStringLiteral("Открывается %1…").arg(name) : QStringLiteral("Opening %1…").arg(name);
     return BackgroundTask::compute<OpenedTable>(
@@ -113,29 +113,11 @@ void TForm1::OpenActionExecute()
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
         return;
     const QString path = QFileInfo(OpenDialog1->selectedFiles().constFirst()).absoluteFilePath();
-    // The filter decides the reader: workbooks, data bases, text tables, OpenDocument (read by
-    // the workbook import, which knows it by its content), or with "All files" the name.
-    switch (OpenDialog1->nameFilters().indexOf(OpenDialog1->selectedNameFilter())) {
-    case 0:
-    case 3: openDataBaseFile(path, OpenedTable::Kind::Workbook); return;
-    case 1: openDataBaseFile(path, OpenedTable::Kind::DataBase); return;
-    case 2: openDataBaseFile(path, OpenedTable::Kind::TextTable); return;
-    default: openDataBaseFile(path, tableKindOf(path)); return;
-    }
-}
-
-OpenedTable::Kind TForm1::tableKindOf(const QString &path)
-{
-    switch (fileKindOf(path)) {
-    case FileKind::Workbook: return OpenedTable::Kind::Workbook;
-    case FileKind::TextTable: return OpenedTable::Kind::TextTable;
-    case FileKind::Project:
-    case FileKind::DataBase:
-    case FileKind::Unknown: break;
-    }
-    // A project is a data base with its constructions; a name the program does not know is tried
-    // as its own data base, which says what is wrong.
-    return OpenedTable::Kind::DataBase;
+    OpenRule::Request request;
+    request.path = path;
+    request.route = OpenRule::Route::OpenDialog;
+    request.filterIndex = static_cast<int>(OpenDialog1->nameFilters().indexOf(OpenDialog1->selectedNameFilter()));
+    openDataBaseFile(path, OpenRule::decide(request).reader);
 }
 
 void TForm1::openDataBaseFile(const QString &path, OpenedTable::Kind kind)
@@ -158,16 +140,9 @@ void TForm1::adoptTable(OpenedTable &&table, const QString &caption)
         executeAction(ClearAction);
         for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5})
             combo->clear();
-        RedoAction->setEnabled(false);
     }
     showAdopted(std::move(table));
-    consGraph->setEnabled(true);
-    Button5->setEnabled(true);
-    Button6->setEnabled(true);
-    Button9->setEnabled(true);
     setWindowTitle(startCaption() + QStringLiteral(" - ") + caption);
-    Form4->GroupBox3->setEnabled(true);
-    SaveProjectasAction->setEnabled(true);
     ClearC2C3();
     // Lines of a text table that did not split like the others were left out: say which.
     if (!notes.isEmpty())
@@ -206,7 +181,8 @@ void TForm1::BuildProjectLines() { State.ProjectLines = document_.buildProjectLi
 
 void TForm1::SaveProjectActionExecute()
 {
-    SaveProjectAction->setEnabled(false);
+    // Save is offered again by the next construction, whether or not this one writes.
+    runLock_->offerSave(false);
     if (State.ProjectFileName.isEmpty()) {
         executeAction(SaveProjectasAction);
         return;
@@ -229,7 +205,12 @@ void TForm1::OpenProjectActionExecute()
         return;
     if (OpenDialog2->exec() != QDialog::Accepted || OpenDialog2->selectedFiles().isEmpty())
         return;
-    openProjectFile(QFileInfo(OpenDialog2->selectedFiles().constFirst()).absoluteFilePath());
+    const QString path = QFileInfo(OpenDialog2->selectedFiles().constFirst()).absoluteFilePath();
+    const OpenRule::Decision decision = OpenRule::decide({path, OpenRule::Route::ProjectDialog});
+    if (decision.replays())
+        openProjectFile(path);
+    else
+        openDataBaseFile(path, decision.reader);
 }
 
 void TForm1::openProjectFile(const QString &path)
@@ -242,7 +223,6 @@ void TForm1::openProjectFile(const QString &path)
 
     // A running animation must not go on drawing into the charts that the opening empties.
     abortAllAnimations();
-    RedoAction->setEnabled(false);
     if (State.DbLoaded) {
         for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5})
             combo->clear();
@@ -253,12 +233,8 @@ void TForm1::openProjectFile(const QString &path)
     replayProject(std::move(table));
 
     showFileCaption(path);
-    Button5->setEnabled(true);
-    Button6->setEnabled(true);
-    Button9->setEnabled(true);
-    consGraph->setEnabled(State.SeriesCount < 6);
-    SaveProjectasAction->setEnabled(true);
-    SaveProjectAction->setEnabled(false);
+    // The project as opened is what the file holds.
+    runLock_->offerSave(false);
     RecentFiles::add(path, true);
     updateRecentMenu();
 }
@@ -268,15 +244,17 @@ void TForm1::OpenProjPostr()
     replayProject(Document::projectTable(State.DbLines, State.ProjectFileName));
 }
 
-void TForm1::openByKind(const QString &path)
+void TForm1::openByKind(const OpenRule::Request &request)
 {
     if (!mayDropUnsavedWork())
         return;
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (fileKindOf(absolute) == FileKind::Project)
-        openProjectFile(absolute);
+    OpenRule::Request absolute = request;
+    absolute.path = QFileInfo(request.path).absoluteFilePath();
+    const OpenRule::Decision decision = OpenRule::decide(absolute);
+    if (decision.replays())
+        openProjectFile(absolute.path);
     else
-        openDataBaseFile(absolute, tableKindOf(absolute));
+        openDataBaseFile(absolute.path, decision.reader);
 }
 
 namespace {
@@ -307,7 +285,7 @@ void TForm1::dropEvent(QDropEvent *event)
     if (path.isEmpty())
         return;
     event->acceptProposedAction();
-    runGuarded([this, path] { openByKind(path); });
+    runGuarded([this, path] { openByKind({path, OpenRule::Route::Drop}); });
 }
 
 void TForm1::createOpeningMenus()
@@ -329,15 +307,16 @@ void TForm1::updateRecentMenu()
 {
     if (!Recent1)
         return;
-    const bool russian = State.LanguageCode == QLatin1String(SettingsStore::russian);
+    const bool russian = LanguageCode == QLatin1String(SettingsStore::russian);
     Recent1->clear();
     const QList<RecentFiles::Entry> entries = RecentFiles::entries();
     for (const RecentFiles::Entry &entry : entries) {
         QAction *item = Recent1->addAction(QDir::toNativeSeparators(entry.path));
         // A file that is gone is shown greyed out; "Remove missing files" takes it away.
         item->setEnabled(!entry.missing);
-        const QString path = entry.path;
-        connect(item, &QAction::triggered, this, [this, path] { runGuarded([this, path] { openByKind(path); }); });
+        OpenRule::Request request{entry.path, OpenRule::Route::Recent};
+        request.openedAsProject = entry.project;
+        connect(item, &QAction::triggered, this, [this, request] { runGuarded([this, request] { openByKind(request); }); });
     }
     if (entries.isEmpty()) {
         Recent1->addAction(russian ? QStringLiteral("(нет)") : QStringLiteral("(none)"))->setEnabled(false);

@@ -37,15 +37,4 @@ void closeCompletionOnFinish(QFileDialog *dialog)
     });
 }
 
-void readAllFilesBySuffix(QFileDialog *dialog, const QString &suffix, int filterIndex)
-{
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [dialog, suffix, filterIndex](const QString &file) {
-        const QStringList filters = dialog->nameFilters();
-        if (filters.isEmpty() || dialog->selectedNameFilter() != filters.last())
-            return;
-        if (QFileInfo(file).suffix().compare(suffix, Qt::CaseInsensitive) == 0)
-            dialog->selectNameFilter(filters.value(filterIndex));
-    });
-}
-
 } // namespace FileDialogs

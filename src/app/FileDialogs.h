@@ -18,8 +18,4 @@ void keepFolder(QFileDialog *dialog);
 // standing over the window until the next click.
 void closeCompletionOnFinish(QFileDialog *dialog);
 
-// With the dialog's last filter ("All files") chosen, a file with this extension is read as the
-// filter at filterIndex reads it: so the reader follows the file, not the catch-all filter.
-void readAllFilesBySuffix(QFileDialog *dialog, const QString &suffix, int filterIndex);
-
 } // namespace FileDialogs

@@ -1,10 +1,11 @@
 #include "app/GraphTab.h"
 
 #include "app/AnimationRun.h"
-#include "app/ConstructLocks.h"
+#include "app/RunLock.h"
 #include "app/Main.h"
 #include "app/Options.h"
 #include "app/SeriesStorage.h"
+#include "app/SmoothingButtons.h"
 #include "app/UpDown.h"
 #include "core/base/AppError.h"
 #include "core/base/NumberText.h"
@@ -21,17 +22,24 @@
 
 #include <limits>
 
-GraphTab::GraphTab(TForm1 &form, Document &document) : QObject(&form), w_(form), doc_(document) {}
+GraphTab::GraphTab(TForm1 &form, Document &document, RunLock &lock)
+    : QObject(&form), w_(form), doc_(document), lock_(lock)
+{
+    run_ = lock.addRun(RunLock::Reach::Graph, nullptr, [this] { return animationActive_(); });
+}
+
+namespace {
+
+SmoothingButtons smoothingButtons(const TForm1 &w) { return {w.RadioButton3, w.RadioButton1, w.RadioButton2}; }
+
+} // namespace
 
 GraphChoice GraphTab::choice() const
 {
     GraphChoice choice;
     choice.column = w_.ComboBox1->currentIndex();
-    choice.smoothing = w_.RadioButton3->isChecked()   ? Smoothing::None
-                       : w_.RadioButton1->isChecked() ? Smoothing::LeastSquares
-                                                      : Smoothing::Spline;
+    choice.smoothing = smoothingButtons(w_).chosen();
     choice.degree = w_.UpDown2->position();
-    choice.degreeText = w_.Label11->text();
     choice.derivative = w_.CheckBox5->isChecked();
     choice.name = w_.ComboBox1->itemText(w_.ComboBox1->currentIndex());
     return choice;
@@ -39,15 +47,11 @@ GraphChoice GraphTab::choice() const
 
 void GraphTab::showChoice(const GraphChoice &choice)
 {
-    switch (choice.smoothing) {
-    case Smoothing::LeastSquares: w_.RadioButton1->setChecked(true); break;
-    case Smoothing::Spline: w_.RadioButton2->setChecked(true); break;
-    case Smoothing::None: w_.RadioButton3->setChecked(true); break;
-    }
+    smoothingButtons(w_).show(choice.smoothing);
     w_.CheckBox5->setChecked(choice.derivative);
     w_.ComboBox1->setCurrentIndex(static_cast<int>(choice.column));
     w_.UpDown2->setPosition(choice.degree);
-    w_.Label11->setText(choice.degreeText);
+    w_.Label11->setText(QString::number(choice.degree));
 }
 
 AnimationRun *GraphTab::animation()
@@ -68,8 +72,6 @@ AnimationRun *GraphTab::animation()
         controls.onFinished = [this] {
             doc_.commitGraph();
             runEnded();
-            if (doc_.curveCount() == Document::SlotCount)
-                w_.consGraph->setEnabled(false);
         };
         controls.tickHandler = [this] { w_.Timer1Timer(); };
         animation_ = new AnimationRun(std::move(controls), &w_);
@@ -90,18 +92,18 @@ void GraphTab::hold()
 {
     w_.Chart1->undoZoom();
     w_.Timer1->setInterval(w_.TrackBar1->value());
-    w_.ClearAction->setEnabled(false);
+    lock_.hold(run_);
     for (QWidget *control : {static_cast<QWidget *>(w_.UpDown2), static_cast<QWidget *>(w_.RadioButton1),
                              static_cast<QWidget *>(w_.RadioButton2), static_cast<QWidget *>(w_.RadioButton3),
                              static_cast<QWidget *>(w_.CheckBox5)})
         control->setEnabled(false);
-    Form4->GroupBox3->setEnabled(false);
 }
 
 void GraphTab::giveBack()
 {
-    ConstructLocks::releaseLanguage(w_, ConstructLocks::Run::Graph);
-    w_.ClearAction->setEnabled(true);
+    // A construction that drew nothing leaves Clear enabled.
+    lock_.offerClear(true);
+    lock_.release(run_);
     w_.RadioButton1->setEnabled(true);
     w_.RadioButton2->setEnabled(true);
     w_.RadioButton3->setEnabled(true);
@@ -157,9 +159,7 @@ void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
     series->setName(chosen.name);
     ChartReadout::GraphCurve readout;
     readout.name = chosen.name;
-    readout.smoothing = chosen.smoothing == Smoothing::LeastSquares ? ChartReadout::Smoothing::LeastSquares
-                        : chosen.smoothing == Smoothing::Spline    ? ChartReadout::Smoothing::Spline
-                                                                   : ChartReadout::Smoothing::None;
+    readout.smoothing = chosen.smoothing;
     readout.degree = chosen.smoothing == Smoothing::LeastSquares ? chosen.degree : 0;
     readout.derivative = chosen.derivative;
     readout.maximum = drawing.source.obmax;
@@ -169,41 +169,31 @@ void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
         QVector<double> keys;
         QVector<double> values;
         drawing.source.appendTo(keys, values);
-        w_.State.PointIndex = 0;
-        w_.consGraph->setEnabled(false);
+        const bool splineRun = chosen.smoothing == Smoothing::Spline;
+        doc_.startDrawing(splineRun);
         w_.SSAction->setEnabled(true);
         w_.AbortAction->setEnabled(true);
         w_.CheckBox1->setEnabled(false);
-        w_.UndoAction->setEnabled(false);
-        w_.RedoAction->setEnabled(false);
-        const bool splineRun = chosen.smoothing == Smoothing::Spline;
-        if (splineRun)
-            w_.State.PointCount = w_.State.SplineCount;
         animation()->setSink(AnimationRun::PointSink::graph(series));
         animation()->start(std::move(keys), std::move(values),
                            splineRun ? AnimationRun::Pace::SplineSegments : AnimationRun::Pace::OnePoint,
-                           w_.State.PointCount);
+                           doc_.state().PointCount);
     } else {
         fill(series, drawing);
-        w_.State.PointIndex = series->dataCount();
+        doc_.pointsDrawn(series->dataCount());
         w_.Chart1->requestRepaint();
         // A replayed curve already counts; one constructed here counts once it is drawn.
         if (slot == doc_.curveCount())
             doc_.commitGraph();
         drawn();
     }
-    w_.SaveProjectAction->setEnabled(true);
-    // Undo stays refused while the curve is animated; the end of the run gives it back.
-    if (!animationActive_())
-        w_.UndoAction->setEnabled(true);
+    lock_.offerSave(true);
+    // A run that started goes on holding what the construction held.
+    lock_.release(run_);
 }
 
 void GraphTab::drawn()
 {
-    if (doc_.curveCount() > 5)
-        w_.consGraph->setEnabled(false);
-    w_.ClearAction->setEnabled(true);
-    ConstructLocks::releaseLanguage(w_, ConstructLocks::Run::Graph);
     w_.RadioButton1->setEnabled(true);
     w_.RadioButton2->setEnabled(true);
     w_.RadioButton3->setEnabled(true);
@@ -229,12 +219,6 @@ void GraphTab::undo()
     series->data()->clear();
     series->setName(QStringLiteral(" "));
     w_.Chart1->requestRepaint();
-    w_.consGraph->setEnabled(true);
-    if (doc_.curveCount() == 0) {
-        w_.UndoAction->setEnabled(false);
-        w_.ClearAction->setEnabled(false);
-    }
-    w_.RedoAction->setEnabled(true);
 }
 
 void GraphTab::redo()
@@ -242,13 +226,9 @@ void GraphTab::redo()
     if (runUnderWay() || doc_.curveCount() >= Document::SlotCount)
         return;
     w_.CheckBox1->setChecked(false);
-    GraphChoice again = doc_.redoChoice();
-    // A code outside the three leaves the smoothing choice as it stands.
-    if (w_.State.RedoSmoothing < 1 || w_.State.RedoSmoothing > 3)
-        again.smoothing = choice().smoothing;
-    showChoice(again);
+    showChoice(doc_.redoChoice(choice()));
     construct();
-    w_.RedoAction->setEnabled(false);
+    lock_.offerRedo(false);
 }
 
 void GraphTab::clear()
@@ -259,13 +239,8 @@ void GraphTab::clear()
         series->setName(QStringLiteral(" "));
     }
     doc_.clear();
-    w_.consGraph->setEnabled(true);
-    w_.ClearAction->setEnabled(false);
     w_.Label4->clear();
     w_.Label5->clear();
-    w_.SaveProjectAction->setEnabled(false);
-    w_.UndoAction->setEnabled(false);
-    w_.RedoAction->setEnabled(false);
     w_.Chart1->requestRepaint();
 }
 
@@ -279,7 +254,7 @@ void GraphTab::tick()
     w_.Label5->setText(QStringLiteral("T= ") + NumberText::formatGeneral(static_cast<double>(seconds)) +
                        QStringLiteral(" s."));
     run->tick();
-    w_.State.PointIndex = run->nextIndex();
+    doc_.pointsDrawn(run->nextIndex());
 }
 
 void GraphTab::runEnded()
@@ -287,9 +262,6 @@ void GraphTab::runEnded()
     animation()->stop();
     w_.CheckBox1->setEnabled(true);
     w_.SSAction->setEnabled(false);
-    // A portrait run that started meanwhile still holds its Construct buttons and the Language group.
-    ConstructLocks::release(w_, ConstructLocks::Run::Graph);
-    w_.ClearAction->setEnabled(true);
     if (w_.RadioButton1->isChecked())
         w_.UpDown2->setEnabled(true);
     w_.AbortAction->setEnabled(false);
@@ -297,9 +269,10 @@ void GraphTab::runEnded()
     w_.RadioButton2->setEnabled(true);
     w_.RadioButton3->setEnabled(true);
     w_.CheckBox5->setEnabled(!w_.RadioButton3->isChecked());
-    // Undo was refused during the run; Abort corrects it when no curve remains.
-    w_.UndoAction->setEnabled(doc_.curveCount() > 0);
-    w_.RedoAction->setEnabled(doc_.curveCount() != Document::SlotCount);
+    // The end of a run, finished or aborted, offers its curve again unless six stand; a portrait
+    // run that started meanwhile still holds what it holds.
+    lock_.offerRedo(doc_.curveCount() != Document::SlotCount);
+    lock_.release(run_);
 }
 
 void GraphTab::abort()
@@ -314,11 +287,6 @@ void GraphTab::abort()
     }
     doc_.abandonGraph();
     animation()->abort();
-    if (doc_.curveCount() == 0) {
-        w_.ClearAction->setEnabled(false);
-        w_.UndoAction->setEnabled(false);
-    } else {
-        w_.UndoAction->setEnabled(true);
-    }
+    lock_.refresh();
     w_.Chart1->requestRepaint();
 }

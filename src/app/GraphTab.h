@@ -8,6 +8,7 @@
 #include <QObject>
 
 class AnimationRun;
+class RunLock;
 class QCPGraph;
 class TForm1;
 
@@ -15,7 +16,7 @@ class GraphTab : public QObject
 {
     Q_OBJECT
 public:
-    GraphTab(TForm1 &form, Document &document);
+    GraphTab(TForm1 &form, Document &document, RunLock &lock);
 
     // The controls as a choice, and back.
     GraphChoice choice() const;
@@ -53,5 +54,7 @@ private:
 
     TForm1 &w_;
     Document &doc_;
+    RunLock &lock_;
+    int run_ = -1;
     AnimationRun *animation_ = nullptr;
 };

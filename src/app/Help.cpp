@@ -13,7 +13,7 @@ void TForm1::HelpActionExecute()
     const bool russian = consGraph->text() == QStringLiteral("Построить");
     const QString path = HelpPage::find(russian);
     // Without a program for HTML pages F1 would do nothing at all; the page can still be opened by hand.
-    if (!path.isEmpty() && !HelpPage::open(path))
+    if (!path.isEmpty() && !HelpPage::open(path, russian))
         Messages::show(Messages::Kind::Warning, HelpPage::noViewerMessage(path));
 }
 

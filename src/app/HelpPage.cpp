@@ -1,5 +1,8 @@
 #include "app/HelpPage.h"
 
+#include "app/HelpWindow.h"
+#include "app/SettingsStore.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -57,11 +60,31 @@ QString find(bool russian)
 void setOpener(Opener opener) { currentOpener() = std::move(opener); }
 void resetOpener() { currentOpener() = nullptr; }
 
-bool open(const QString &path)
+namespace {
+const QString kInBrowser = QStringLiteral("HelpInBrowser");
+} // namespace
+
+bool inBrowser()
+{
+    const auto settings = SettingsStore::open();
+    return SettingsStore::readBool(*settings, kInBrowser, false);
+}
+
+void setInBrowser(bool browser)
+{
+    const auto settings = SettingsStore::open();
+    SettingsStore::writeBool(*settings, kInBrowser, browser);
+    SettingsStore::commit(*settings, kInBrowser);
+}
+
+bool open(const QString &path, bool russian)
 {
     if (currentOpener())
         return currentOpener()(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (inBrowser())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    HelpWindow::instance()->showPage(path, russian);
+    return true;
 }
 
 QString noViewerMessage(const QString &path)

@@ -23,12 +23,17 @@ QString find(bool russian, const QStringList &folders);
 // The page F1 opens in this process.
 QString find(bool russian);
 
-// Opens a page with the user's program for HTML pages; false when no program took it. Tests
-// replace the opener.
+// Whether F1 opens the page in the system's browser instead of the program's help window; kept
+// in the user's settings, off at first.
+bool inBrowser();
+void setInBrowser(bool browser);
+
+// Opens a page in the program's help window, in the language the window shows, or with the user's
+// program for HTML pages when inBrowser(); false when no program took it. Tests replace the opener.
 using Opener = std::function<bool(const QString &path)>;
 void setOpener(Opener opener);
 void resetOpener();
-bool open(const QString &path);
+bool open(const QString &path, bool russian);
 
 // What F1 says when no program took the page: its path, so that it can be opened by hand.
 QString noViewerMessage(const QString &path);

@@ -113,6 +113,9 @@ const std::vector<Row> rows = {
     {{{O, "RadioButton2"}, {O, "RadioButton6"}, {O, "RadioButton8"}}, "Fat", "Толстая"},
     {{{O, "GroupBox5"}}, "Phase portrait", "Фазовый портрет"},
     {{{O, "DontAskBox"}}, TextImportWords::dontAskEnglish, TextImportWords::dontAskRussian},
+    {{{O, "ImportGroup"}}, "Text import", "Импорт текста"},
+    {{{O, "HelpGroup"}}, "Help", "Справка"},
+    {{{O, "HelpInBrowserBox"}}, "Open in the browser", "Открывать в браузере"},
     {{{A, ""}}, "About", "О программе"},
     {{{A, "Lab10"}}, "VESPRAL system developers", "Разработчики VESPRAL system"},
     {{{A, "Label2"}}, "Time series shape analysis", "Анализ формы временных рядов"},
@@ -173,7 +176,7 @@ const std::vector<Row> &table() { return rows; }
 
 Language current()
 {
-    return Form1 && Form1->State.LanguageCode == QLatin1String(SettingsStore::russian) ? Language::Russian
+    return Form1 && Form1->LanguageCode == QLatin1String(SettingsStore::russian) ? Language::Russian
                                                                                         : Language::English;
 }
 
@@ -251,20 +254,20 @@ void applyLanguage(Language language)
 namespace {
 
 // Stores the new language at once. A store that refuses it keeps the old language and reports.
-void storeLanguage(AnalysisState &state, const char *code)
+void storeLanguage(QString &languageCode, const char *code)
 {
-    const QString previous = state.LanguageCode;
-    state.LanguageCode = QString::fromLatin1(code);
-    SettingsStore::Session session(state);
+    const QString previous = languageCode;
+    languageCode = QString::fromLatin1(code);
+    SettingsStore::Session session;
     QSettings &settings = session.settings();
     if (!SettingsStore::exists(settings))
         return;
     const QString name = QString::fromLatin1(SettingsStore::languageName);
-    SettingsStore::writeText(settings, name, state.LanguageCode);
+    SettingsStore::writeText(settings, name, languageCode);
     try {
         SettingsStore::commit(settings, name);
     } catch (...) {
-        state.LanguageCode = previous;
+        languageCode = previous;
         throw;
     }
 }
@@ -273,10 +276,10 @@ void storeLanguage(AnalysisState &state, const char *code)
 
 void TForm4::RadioButton3Click()
 {
-    if (!Form1 || Form1->State.LanguageCode != QLatin1String(SettingsStore::russian))
+    if (!Form1 || Form1->LanguageCode != QLatin1String(SettingsStore::russian))
         return;
     try {
-        storeLanguage(Form1->State, SettingsStore::english);
+        storeLanguage(Form1->LanguageCode, SettingsStore::english);
     } catch (...) {
         RadioButton4->setChecked(true);
         throw;
@@ -286,10 +289,10 @@ void TForm4::RadioButton3Click()
 
 void TForm4::RadioButton4Click()
 {
-    if (!Form1 || Form1->State.LanguageCode != QLatin1String(SettingsStore::english))
+    if (!Form1 || Form1->LanguageCode != QLatin1String(SettingsStore::english))
         return;
     try {
-        storeLanguage(Form1->State, SettingsStore::russian);
+        storeLanguage(Form1->LanguageCode, SettingsStore::russian);
     } catch (...) {
         RadioButton3->setChecked(true);
         throw;

@@ -12,6 +12,7 @@
 #include "app/MessageBoxes.h"
 #include "app/Options.h"
 #include "app/Pictures.h"
+#include "app/RunLock.h"
 #include "app/SettingsStore.h"
 #include "app/ShortcutPriority.h"
 #include "app/UnsavedChanges.h"
@@ -20,7 +21,7 @@
 #include "app/WindowPlacement.h"
 #include "app/StringGrid.h"
 #include "core/base/RegularFile.h"
-#include "core/data/FileKind.h"
+#include "core/OpenRule.h"
 #include "core/data/DataBaseText.h"
 
 #include <QApplication>
@@ -174,19 +175,19 @@ void buildRunGroup(QWidget *box, const RunGroupPlan &plan, const RunGroupControl
     const auto placed = [box](auto make, const Spot &spot) {
         return make(box, spot.name, spot.left, spot.top, spot.width, spot.height);
     };
-    // The run buttons wait for a data base (Construct) or a run (Abort, Stop).
     const auto button = [box](const Spot &spot, const char *text) {
-        auto *b = place<QPushButton>(box, spot.name, spot.left, spot.top, spot.width, spot.height,
-                                     QString::fromLatin1(text));
-        b->setEnabled(false);
-        return b;
+        return place<QPushButton>(box, spot.name, spot.left, spot.top, spot.width, spot.height,
+                                  QString::fromLatin1(text));
     };
     const auto text = [box](const Spot &spot, const char *caption) {
         return label(box, spot.name, spot.left, spot.top, QString::fromLatin1(caption), spot.width);
     };
     controls.construct = button(plan.construct, "Construct");
+    // Abort and Stop wait for a run; the run lock enables Construct.
     controls.abort = button(plan.abort, "Abort");
     controls.stop = button(plan.stop, "Stop");
+    controls.abort->setEnabled(false);
+    controls.stop->setEnabled(false);
     controls.degreeCaption = text(plan.degreeCaption, "LSM degree =");
     controls.degree = text(plan.degree, "7");
     controls.upDown = placed(upDown, plan.upDown);
@@ -459,17 +460,11 @@ void TForm1::createToolBar()
 
 void TForm1::createDialogs()
 {
-    // Qt shows a filter's text whole and takes its patterns from its last brackets: a pattern
-    // written once is shown once.
-    const QString allFiles = QStringLiteral("All files (*)");
+    // The open rule gives Open data base its filters and reads a file by the one chosen.
+    const QStringList openFilters = OpenRule::openDialogFilters();
+    const QString allFiles = openFilters.constLast();
     const QString project = QStringLiteral("VESPRAL system project(*.vpr)");
-    OpenDialog1 = fileDialog(this, "OpenDialog1", QStringLiteral("Open"),
-                             {QStringLiteral("Excel files (*.xls *.xlsx)"),
-                              QStringLiteral("VESPRAL system data base (*.vdb)"),
-                              QStringLiteral("Text tables (*.csv *.tsv *.txt *.dat)"),
-                              QStringLiteral("OpenDocument spreadsheets (*.ods *.fods)"), allFiles},
-                             QFileDialog::AcceptOpen);
-    FileDialogs::readAllFilesBySuffix(OpenDialog1, QStringLiteral("vdb"), 1);
+    OpenDialog1 = fileDialog(this, "OpenDialog1", QStringLiteral("Open"), openFilters, QFileDialog::AcceptOpen);
     SaveDialog1 = fileDialog(this, "SaveDialog1", QStringLiteral("Save"), {QStringLiteral("bitmap file(*.bmp)")},
                              QFileDialog::AcceptSave);
     OpenDialog2 = fileDialog(this, "OpenDialog2", QStringLiteral("Open project"), {project, allFiles},
@@ -505,7 +500,6 @@ void TForm1::createGraphTab()
     WidgetFactory::makeWhite(GroupBox2);
     consGraph = place<QPushButton>(GroupBox2, "consGraph", 3, 3, 65, 21, QStringLiteral("Construct"));
     consGraph->setCursor(Qt::PointingHandCursor);
-    consGraph->setEnabled(false);
     BClear = place<QPushButton>(GroupBox2, "BClear", 69, 3, 65, 21);
     BClear->setCursor(Qt::PointingHandCursor);
     ActionBinding::bindButton(BClear, ClearAction);
@@ -776,39 +770,20 @@ void TForm1::openStartFile(const QString &path)
     // A FIFO or device is refused before anything changes, not waited on.
     RegularFile::require(info.absoluteFilePath());
 
-    const FileKind kind = fileKindOf(path);
-    const QString suffix = info.suffix().toLower();
-    const bool openDocument = suffix == QLatin1String("ods") || suffix == QLatin1String("fods");
-    if (isWorkbookName(path) || openDocument || kind == FileKind::TextTable) {
-        // Text tables by their name (the guess decides, no dialog), OpenDocument through the
-        // workbook import.
-        const OpenedTable::Kind read = kind == FileKind::TextTable ? OpenedTable::Kind::TextTable : OpenedTable::Kind::Workbook;
-        OpenedTable table = Document::readTable(info.absoluteFilePath(), read);
+    const OpenRule::Decision decision = OpenRule::decide({info.absoluteFilePath(), OpenRule::Route::StartFile});
+    if (decision.replays()) {
+        replayProject(Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Project));
+        // The project as opened is what the file holds.
+        runLock_->offerSave(false);
+    } else {
+        // A text table's options are guessed: no dialog at start.
+        OpenedTable table = Document::readTable(info.absoluteFilePath(), decision.reader);
         const QString notes = table.notes;
         showAdopted(std::move(table));
-        consGraph->setEnabled(true);
         if (!notes.isEmpty())
             Messages::show(Messages::Kind::Warning, notes);
-    } else {
-        replayProject(Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Project));
-        consGraph->setEnabled(State.SeriesCount < 6);
     }
     showFileCaption(info.absoluteFilePath());
-    Button5->setEnabled(true);
-    Button6->setEnabled(true);
-    Button9->setEnabled(true);
-    SaveProjectasAction->setEnabled(true);
-    SaveProjectAction->setEnabled(false);
-}
-
-bool TForm1::isWorkbookName(const QString &path)
-{
-    // The extension from the last full stop, compared case-sensitively with these four forms only.
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot >= 0 ? path.mid(dot) : QString();
-    static const QStringList workbookExtensions = {QStringLiteral(".XLS"), QStringLiteral(".xls"),
-                                                   QStringLiteral(".xlsx"), QStringLiteral(".XLSx")};
-    return workbookExtensions.contains(extension);
 }
 
 void TForm1::FormResize()
@@ -868,7 +843,7 @@ bool TForm1::mayDropUnsavedWork()
     const UnsavedChanges::Asker &ask = UnsavedChanges::asker();
     if (!document_.isModified() || !ask)
         return true;
-    switch (ask(this, State.LanguageCode == QLatin1String(SettingsStore::russian))) {
+    switch (ask(this, LanguageCode == QLatin1String(SettingsStore::russian))) {
     case UnsavedChanges::Answer::Discard: return true;
     case UnsavedChanges::Answer::Cancel: return false;
     case UnsavedChanges::Answer::Save: break;

@@ -36,6 +36,7 @@ class GraphTab;
 class PortraitTab;
 class DelayPortraitTab;
 class SpectrumTab;
+class RunLock;
 class QSpinBox;
 class QCustomPlot;
 
@@ -58,11 +59,16 @@ public:
     Document &document() { return document_; }
     // The document's state record.
     AnalysisState &State;
+    // "Rus" or "Eng" as last read from or written to the settings; empty when none was stored.
+    QString LanguageCode;
     GraphTab *graphTab() const { return graphTab_; }
     PortraitTab *phaseTab() const { return phaseTab_; }
     PortraitTab *pseudoPhaseTab() const { return pseudoPhaseTab_; }
     DelayPortraitTab *delayPortraitTab() const { return delayPortraitTab_; }
     SpectrumTab *spectrumTab() const { return spectrumTab_; }
+    // What may be started or changed now: the Construct buttons, Undo, Redo, Clear, Save and the
+    // Language group follow it.
+    RunLock &runLock() const { return *runLock_; }
 
     // ---- Window, actions, menus, tool bar ----
     QTabWidget *PageControl1 = nullptr;
@@ -256,19 +262,16 @@ public:
 
     // ---- Start-up, layout, exit (app/Main.cpp) ----
     void FormCreate();
-    // Opens a file named at start: a workbook by its extension, anything else as a project.
-    // Throws AppError when it cannot be read or its replay fails.
+    // Opens a file named at start by the open rule: a workbook or text table (its options
+    // guessed), anything else as a project. Throws AppError when it cannot be read or its
+    // replay fails.
     void openStartFile(const QString &path);
-    static bool isWorkbookName(const QString &path);
     // Open data base and Open project after their dialogs: the file is read on another thread
     // and replaces the document only when the read succeeds.
     void openDataBaseFile(const QString &path, OpenedTable::Kind kind);
     void openProjectFile(const QString &path);
-    // Opens a file by its kind (project, data base, workbook, ...), asking about unsaved work
-    // first: a dropped file and the recent files.
-    void openByKind(const QString &path);
-    // The reader for a file by its name: workbook, text table, else the data base reader.
-    static OpenedTable::Kind tableKindOf(const QString &path);
+    // Opens a dropped or recent file by the open rule, asking about unsaved work first.
+    void openByKind(const OpenRule::Request &request);
     // A table read aside replaces the document's, as Open data base does; caption: its name.
     void adoptTable(OpenedTable &&table, const QString &caption);
     // Edit → Paste table: tab-separated text from the clipboard as a new data base.
@@ -428,6 +431,7 @@ private:
     PortraitTab *pseudoPhaseTab_ = nullptr;
     DelayPortraitTab *delayPortraitTab_ = nullptr;
     SpectrumTab *spectrumTab_ = nullptr;
+    RunLock *runLock_ = nullptr;
 };
 
 extern TForm1 *Form1;

@@ -23,7 +23,7 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     setFont(WidgetFactory::formFont());
-    setFixedSize(405, 219);
+    setFixedSize(405, 251);
     QPalette background = palette();
     background.setColor(QPalette::Window, QColor(0xE3, 0xF2, 0xFB));
     setPalette(background);
@@ -69,11 +69,15 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
     RadioButton7->setChecked(true);
     RadioButton8 = place<QRadioButton>(GroupBox11, "RadioButton8", 4, 39, 77, 17, QStringLiteral("Fat"));
 
-    // The text import dialog's "don't ask again", offered here as well.
-    DontAskBox = place<QCheckBox>(this, "DontAskBox", 10, 190, 300, 17,
+    // The text import dialog's "don't ask again", offered here as well, under its own heading.
+    ImportGroup = box(this, "ImportGroup", 8, 182, 220, 42, "Text import");
+    DontAskBox = place<QCheckBox>(ImportGroup, "DontAskBox", 4, 16, 212, 17,
                                   QString::fromUtf8(TextImportWords::dontAskEnglish));
+    HelpGroup = box(this, "HelpGroup", 234, 182, 156, 42, "Help");
+    HelpInBrowserBox = place<QCheckBox>(HelpGroup, "HelpInBrowserBox", 4, 16, 150, 17,
+                                        QStringLiteral("Open in the browser"));
 
-    Button1 = place<QPushButton>(this, "Button1", 316, 186, 74, 25, QStringLiteral("OK"));
+    Button1 = place<QPushButton>(this, "Button1", 316, 226, 74, 22, QStringLiteral("OK"));
     connectHandlers();
 }
 
@@ -86,7 +90,8 @@ void TForm4::connectHandlers()
                                           {CheckBox3, &TForm4::CheckBox3Click},
                                           {CheckBox4, &TForm4::CheckBox4Click},
                                           {CheckBox5, &TForm4::CheckBox5Click},
-                                          {DontAskBox, &TForm4::DontAskBoxClick}});
+                                          {DontAskBox, &TForm4::DontAskBoxClick},
+                                          {HelpInBrowserBox, &TForm4::HelpInBrowserBoxClick}});
     HandlerWiring::onSelected<TForm4>(
         this, {{RadioButton1, &TForm4::RadioButton1Click}, {RadioButton2, &TForm4::RadioButton2Click},
                {RadioButton5, &TForm4::RadioButton5Click}, {RadioButton6, &TForm4::RadioButton6Click},

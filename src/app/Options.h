@@ -39,7 +39,11 @@ public:
     QGroupBox *GroupBox11 = nullptr;
     QRadioButton *RadioButton7 = nullptr;
     QRadioButton *RadioButton8 = nullptr;
+    // Beyond the chart options: how files are imported, how help is shown.
+    QGroupBox *ImportGroup = nullptr;
     QCheckBox *DontAskBox = nullptr;
+    QGroupBox *HelpGroup = nullptr;
+    QCheckBox *HelpInBrowserBox = nullptr;
     QPushButton *Button1 = nullptr;
 
     // Handlers (app/Settings.cpp, app/Localisation.cpp)
@@ -57,6 +61,7 @@ public:
     void RadioButton3Click();
     void RadioButton4Click();
     void DontAskBoxClick();
+    void HelpInBrowserBoxClick();
     void Button1Click();
 
 protected:

@@ -1,8 +1,9 @@
 #include "app/PortraitTab.h"
 
 #include "app/Main.h"
-#include "app/Options.h"
+#include "app/RunLock.h"
 #include "app/SeriesStorage.h"
+#include "app/SmoothingButtons.h"
 #include "app/UpDown.h"
 #include "app/VespralChart.h"
 #include "core/base/AppError.h"
@@ -21,9 +22,11 @@
 #include <algorithm>
 #include <climits>
 
-PortraitTab::PortraitTab(TForm1 &form, Document &document, const Controls &controls, const Params &params)
-    : QObject(&form), w_(form), doc_(document), c_(controls), p_(params)
+PortraitTab::PortraitTab(TForm1 &form, Document &document, RunLock &lock, const Controls &controls,
+                         const Params &params)
+    : QObject(&form), w_(form), doc_(document), lock_(lock), c_(controls), p_(params)
 {
+    run_ = lock.addRun(RunLock::Reach::Portrait, controls.construct, [this] { return animationActive(); });
 }
 
 QString PortraitTab::chosenItemText(const QComboBox *combo)
@@ -40,9 +43,8 @@ PortraitChoice PortraitTab::choice() const
     choice.column = c_.column->currentIndex();
     if (c_.columnY)
         choice.columnY = c_.columnY->currentIndex();
-    choice.leastSquares = c_.leastSquares->isChecked();
+    choice.smoothing = SmoothingButtons{nullptr, c_.leastSquares, c_.spline}.chosen();
     choice.degree = c_.degree->position();
-    choice.degreeText = c_.degreeText->text();
     return choice;
 }
 
@@ -51,12 +53,10 @@ void PortraitTab::showChoice(const PortraitChoice &choice)
     c_.column->setCurrentIndex(static_cast<int>(choice.column));
     if (c_.columnY)
         c_.columnY->setCurrentIndex(static_cast<int>(choice.columnY));
-    if (choice.leastSquares) {
-        c_.leastSquares->setChecked(true);
+    SmoothingButtons{nullptr, c_.leastSquares, c_.spline}.show(choice.smoothing);
+    if (choice.smoothing == Smoothing::LeastSquares) {
         c_.degree->setPosition(choice.degree);
-        c_.degreeText->setText(choice.degreeText);
-    } else {
-        c_.spline->setChecked(true);
+        c_.degreeText->setText(QString::number(choice.degree));
     }
 }
 
@@ -103,20 +103,19 @@ void PortraitTab::hold()
         c_.timer->setInterval(c_.speed->value());
     } else {
         c_.curve->setName(seriesName());
-        for (QWidget *control : std::initializer_list<QWidget *>{c_.leastSquares, c_.spline, c_.degree, w_.Button5,
-                                                                 w_.Button6, w_.Button9, w_.consGraph, c_.animate})
+        for (QWidget *control : std::initializer_list<QWidget *>{c_.leastSquares, c_.spline, c_.degree, c_.animate})
             control->setEnabled(false);
         c_.curve->data()->clear();
         c_.chart->requestRepaint();
         c_.chart->undoZoom();
     }
-    Form4->GroupBox3->setEnabled(false);
+    lock_.hold(run_);
 }
 
 void PortraitTab::giveBack()
 {
     if (p_.kind == PortraitKind::Phase)
-        ConstructLocks::releaseLanguage(w_, p_.run);
+        lock_.release(run_);
     else
         ended();
 }
@@ -140,7 +139,7 @@ void PortraitTab::construct()
         giveBack();
         return;
     }
-    draw(chosen.leastSquares);
+    draw(chosen.smoothing == Smoothing::LeastSquares);
 }
 
 void PortraitTab::showReplayed(const ReplayReport::Step &step)
@@ -151,12 +150,11 @@ void PortraitTab::showReplayed(const ReplayReport::Step &step)
         giveBack();
         return;
     }
-    draw(step.portrait.leastSquares);
+    draw(step.portrait.smoothing == Smoothing::LeastSquares);
 }
 
 void PortraitTab::draw(bool lsm)
 {
-    AnalysisState &state = doc_.state();
     if (p_.kind == PortraitKind::Phase) {
         c_.leastSquares->setEnabled(false);
         c_.spline->setEnabled(false);
@@ -174,16 +172,13 @@ void PortraitTab::draw(bool lsm)
     const PortraitPoints points = doc_.portraitPoints(p_.kind);
     describeForReadout(lsm, points);
     if (c_.animate->isChecked()) {
-        state.PointIndex = 0;
+        doc_.startDrawing(!lsm);
         if (p_.kind == PortraitKind::Phase) {
-            w_.consGraph->setEnabled(false);
-            for (QWidget *control : std::initializer_list<QWidget *>{c_.degree, w_.Button5, w_.Button6, w_.Button9, c_.animate})
-                control->setEnabled(false);
+            c_.degree->setEnabled(false);
+            c_.animate->setEnabled(false);
         }
         c_.pause->setEnabled(true);
         c_.abort->setEnabled(true);
-        if (!lsm)
-            state.PointCount = state.SplineCount;
         c_.chart->requestRepaint();
         QVector<double> xs;
         QVector<double> ys;
@@ -191,19 +186,21 @@ void PortraitTab::draw(bool lsm)
         animation()->start(std::move(xs), std::move(ys),
                            lsm ? AnimationRun::Pace::OnePoint : AnimationRun::Pace::SplineSegments,
                            static_cast<std::int64_t>(points.count()));
+        // The run goes on holding what the construction held.
+        lock_.release(run_);
     } else {
         fill(c_.curve, points);
         c_.chart->requestRepaint();
-        state.PointIndex = static_cast<std::int64_t>(points.count());
+        doc_.pointsDrawn(static_cast<std::int64_t>(points.count()));
         if (p_.kind == PortraitKind::Phase) {
-            ConstructLocks::releaseLanguage(w_, p_.run);
+            lock_.release(run_);
             c_.leastSquares->setEnabled(true);
             c_.spline->setEnabled(true);
         } else {
             ended();
         }
     }
-    w_.SaveProjectAction->setEnabled(true);
+    lock_.offerSave(true);
 }
 
 void PortraitTab::describeForReadout(bool lsm, const PortraitPoints &points)
@@ -213,7 +210,7 @@ void PortraitTab::describeForReadout(bool lsm, const PortraitPoints &points)
         return;
     ChartReadout::PortraitCurve readout;
     readout.name = c_.curve->name();
-    readout.smoothing = lsm ? ChartReadout::Smoothing::LeastSquares : ChartReadout::Smoothing::Spline;
+    readout.smoothing = lsm ? Smoothing::LeastSquares : Smoothing::Spline;
     readout.degree = lsm ? c_.degree->position() : 0;
     if (c_.columnY) {
         readout.xName = chosenItemText(c_.column);
@@ -243,7 +240,7 @@ void PortraitTab::tick()
     if (!run->isActive())
         return;
     run->tick();
-    doc_.state().PointIndex = run->nextIndex();
+    doc_.pointsDrawn(run->nextIndex());
 }
 
 void PortraitTab::togglePause() { animation()->togglePause(); }
@@ -260,7 +257,7 @@ void PortraitTab::ended()
     c_.leastSquares->setEnabled(true);
     c_.spline->setEnabled(true);
     // Construct buttons and the Language group, as far as no other run holds them.
-    ConstructLocks::release(w_, p_.run);
+    lock_.release(run_);
 }
 
 void PortraitTab::abort()
@@ -319,3 +316,7 @@ void PortraitTab::showAxes(bool shown)
     }
     c_.chart->requestRepaint();
 }
+
+void PortraitTab::holdRun() { lock_.hold(run_); }
+
+void PortraitTab::releaseRun() { lock_.release(run_); }

@@ -4,13 +4,13 @@
 // apart by their controls and Params.
 
 #include "app/AnimationRun.h"
-#include "app/ConstructLocks.h"
 #include "core/Document.h"
 
 #include <QObject>
 #include <QString>
 
 class QCheckBox;
+class RunLock;
 class QComboBox;
 class QCPCurve;
 class QLabel;
@@ -55,7 +55,6 @@ public:
     struct Params
     {
         PortraitKind kind = PortraitKind::Phase;
-        ConstructLocks::Run run = ConstructLocks::Run::Phase;
         AnimationRun::Progress progressRule = AnimationRun::Progress::FollowIndex;
         int collapsedHeight = 94;
         int expandedHeight = 142;
@@ -63,7 +62,7 @@ public:
         bool speedAtOnce = true;
     };
 
-    PortraitTab(TForm1 &form, Document &document, const Controls &controls, const Params &params);
+    PortraitTab(TForm1 &form, Document &document, RunLock &lock, const Controls &controls, const Params &params);
 
     const Controls &controls() const { return c_; }
 
@@ -99,6 +98,11 @@ public:
     // Tells the chart's read-out what the curve is.
     void describeForReadout(bool lsm, const PortraitPoints &points);
 
+protected:
+    // What the tab's run holds while it computes (and, animated, while it runs).
+    void holdRun();
+    void releaseRun();
+
 private:
     QString seriesName() const;
     // What the tab holds while it computes, and gives back when that fails.
@@ -108,7 +112,9 @@ private:
     void draw(bool leastSquares);
     TForm1 &w_;
     Document &doc_;
+    RunLock &lock_;
     Controls c_;
     Params p_;
+    int run_ = -1;
     AnimationRun *animation_ = nullptr;
 };

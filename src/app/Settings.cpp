@@ -3,6 +3,7 @@
 #include "core/base/AppError.h"
 #include "app/Localisation.h"
 #include "app/Options.h"
+#include "app/HelpPage.h"
 #include "app/SettingsStore.h"
 #include "core/data/TextImportMemory.h"
 
@@ -52,7 +53,7 @@ void setCurveLineWidth(VespralChart *chart, FastCurve *curve, int width)
 void TForm1::ShowactionExecute()
 {
     {
-        SettingsStore::Session session(State);
+        SettingsStore::Session session;
         QSettings &settings = session.settings();
         // There is no installer: the first show creates the key with the form defaults, so that
         // the options persist and the language can be switched.
@@ -62,7 +63,7 @@ void TForm1::ShowactionExecute()
             throw AppError(
                 QStringLiteral("Failed to set data for '%1'").arg(QLatin1String(SettingsStore::languageName)));
         }
-        State.LanguageCode = SettingsStore::readLanguage(settings);
+        LanguageCode = SettingsStore::readLanguage(settings);
 
         // Each change of a control runs its handler, which brings the chart or tool bar in line.
         const auto controls = optionControls(*Form4);
@@ -76,7 +77,7 @@ void TForm1::ShowactionExecute()
                 controls[i]->setChecked(value);
         }
     }
-    if (State.LanguageCode == QLatin1String(SettingsStore::russian))
+    if (LanguageCode == QLatin1String(SettingsStore::russian))
         Localisation::applyLanguage(Localisation::Language::Russian);
     else {
         Localisation::applyHints(Localisation::Language::English);
@@ -86,7 +87,7 @@ void TForm1::ShowactionExecute()
 
 void TForm1::FormClose()
 {
-    SettingsStore::Session session(State);
+    SettingsStore::Session session;
     QSettings &settings = session.settings();
     if (!SettingsStore::exists(settings))
         return;
@@ -178,11 +179,15 @@ void TForm4::RadioButton8Click()
 
 void TForm4::DontAskBoxClick() { TextImportMemory::setDontAskAgain(DontAskBox->isChecked()); }
 
+void TForm4::HelpInBrowserBoxClick() { HelpPage::setInBrowser(HelpInBrowserBox->isChecked()); }
+
 void TForm4::showEvent(QShowEvent *event)
 {
     // The import dialog sets this choice too: the box shows what is stored now.
     const QSignalBlocker quiet(DontAskBox);
     DontAskBox->setChecked(TextImportMemory::dontAskAgain());
+    const QSignalBlocker quietHelp(HelpInBrowserBox);
+    HelpInBrowserBox->setChecked(HelpPage::inBrowser());
     QDialog::showEvent(event);
 }
 

@@ -3,8 +3,6 @@
 // on Windows, an INI file in the user's config folder elsewhere). Value names are compared without
 // regard to case, as registry names are, so "PPLegend" and "PPlegend" are one value everywhere.
 
-#include "core/AnalysisState.h"
-
 #include <QSettings>
 #include <QString>
 #include <array>
@@ -66,19 +64,18 @@ void writeText(QSettings &settings, const QString &name, const QString &value);
 // "Failed to set data for '<firstName>'", firstName being the first value of the write.
 void commit(QSettings &settings, const QString &firstName);
 
-// The settings object of one handler, held in the state while the handler runs and destroyed
-// however it ends.
+// The settings object of one handler, created when the handler starts and destroyed however it
+// ends.
 class Session
 {
 public:
-    explicit Session(AnalysisState &state) : state_(state) { state_.Settings = open(); }
-    ~Session() { state_.Settings.reset(); }
+    Session() : settings_(open()) {}
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
-    QSettings &settings() { return *state_.Settings; }
+    QSettings &settings() { return *settings_; }
 
 private:
-    AnalysisState &state_;
+    std::unique_ptr<QSettings> settings_;
 };
 
 } // namespace SettingsStore

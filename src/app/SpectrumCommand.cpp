@@ -1,8 +1,9 @@
 #include "app/SpectrumCommand.h"
 
-#include "app/Main.h"
 #include "core/ColumnSpectrum.h"
+#include "core/OpenRule.h"
 #include "core/base/AppError.h"
+#include "core/base/RegularFile.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -33,21 +34,22 @@ std::int64_t findColumn(const Document &document, const QString &text)
     return -1;
 }
 
-// A project's table, without its constructions: the spectrum needs the cells only.
+// By the open rule, as the other exports; a project's constructions are not replayed: the
+// spectrum needs the cells only.
 void openFile(Document &document, const QString &path)
 {
-    document.adopt(Document::readTable(path, TForm1::tableKindOf(path)));
+    RegularFile::require(path);
+    document.adopt(Document::readTable(path, OpenRule::decide({path, OpenRule::Route::CommandLine}).reader));
 }
 
 } // namespace
 
+// --column is the program's, shared with the recurrence export.
 QList<QCommandLineOption> options()
 {
     return {
         {kExport, QStringLiteral("Write the power spectrum of a column of FILE to <file> as CSV (frequency, power)."),
          QStringLiteral("file")},
-        {kColumn, QStringLiteral("The spectrum's column: its name or its number from 1 (default 1)."),
-         QStringLiteral("column")},
         {kTimeColumn, QStringLiteral("A column of evenly spaced times: frequencies in its units (default 1/sample)."),
          QStringLiteral("column")},
         {kMethod, QStringLiteral("welch (default) or periodogram."), QStringLiteral("method")},
@@ -60,7 +62,7 @@ bool requested(const QCommandLineParser &parser) { return parser.isSet(kExport);
 
 bool anyOwnOption(const QCommandLineParser &parser)
 {
-    for (const QString &name : {kColumn, kTimeColumn, kMethod, kSegment, kDetrend})
+    for (const QString &name : {kTimeColumn, kMethod, kSegment, kDetrend})
         if (parser.isSet(name))
             return true;
     return false;

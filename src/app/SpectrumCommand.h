@@ -22,11 +22,12 @@ struct Settings
     spectrum::Detrend detrend = spectrum::Detrend::Mean;
 };
 
-// The options this export adds to the program's.
+// The options this export adds to the program's; --column, which it shares with the recurrence
+// export, is not among them.
 QList<QCommandLineOption> options();
 // --export-spectrum is given.
 bool requested(const QCommandLineParser &parser);
-// One of the options that go with --export-spectrum only is given.
+// One of the options that go with --export-spectrum only is given (--column is not one).
 bool anyOwnOption(const QCommandLineParser &parser);
 // Reads the options; what is wrong with them, or an empty text.
 QString read(const QCommandLineParser &parser, Settings &settings);

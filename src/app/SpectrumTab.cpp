@@ -2,6 +2,7 @@
 
 #include "app/BackgroundTask.h"
 #include "app/Localisation.h"
+#include "app/RunLock.h"
 #include "app/VespralChart.h"
 #include "app/WidgetFactory.h"
 #include "core/Document.h"
@@ -10,6 +11,7 @@
 #include "core/data/ShownText.h"
 
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -71,6 +73,12 @@ SpectrumTab::SpectrumTab(QWidget *sheet, Document &document, QObject *parent)
 }
 
 SpectrumTab::~SpectrumTab() = default;
+
+void SpectrumTab::useRunLock(RunLock &lock)
+{
+    lock_ = &lock;
+    run_ = lock.addRun(RunLock::Reach::Portrait, SpectrumConstruct, [] { return false; });
+}
 
 bool SpectrumTab::russian() { return Localisation::current() == Localisation::Language::Russian; }
 
@@ -215,12 +223,13 @@ bool SpectrumTab::construct()
     const SpectrumTabChoice chosen = choice();
     if (chosen.column < 0 || !document_.state().DbLoaded)
         return false;
-    SpectrumConstruct->setEnabled(false);
-    struct Release
-    {
-        QPushButton *button;
-        ~Release() { button->setEnabled(true); }
-    } release{SpectrumConstruct};
+    // Every Construct waits while the spectrum is computed: the window stays live meanwhile.
+    if (lock_)
+        lock_->hold(run_);
+    const auto release = qScopeGuard([this] {
+        if (lock_)
+            lock_->release(run_);
+    });
 
     const std::optional<SpectrumSeries> series = ColumnSpectra::readSeries(document_, chosen);
     if (!series)

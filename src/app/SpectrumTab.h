@@ -22,6 +22,7 @@ class QSpinBox;
 class QTableWidget;
 class QWidget;
 class Document;
+class RunLock;
 class VespralChart;
 
 class SpectrumTab : public QObject
@@ -31,6 +32,9 @@ public:
     // Builds the controls on the sheet.
     SpectrumTab(QWidget *sheet, Document &document, QObject *parent = nullptr);
     ~SpectrumTab() override;
+
+    // The window's run lock then holds the Construct buttons while a spectrum is computed.
+    void useRunLock(RunLock &lock);
 
     VespralChart *chart() const { return chart_; }
     QWidget *sheet() const { return sheet_; }
@@ -94,6 +98,8 @@ private:
 
     QWidget *sheet_;
     Document &document_;
+    RunLock *lock_ = nullptr;
+    int run_ = -1;
     VespralChart *chart_ = nullptr;
     QCPGraph *graph_ = nullptr;
     QCPColorMap *map_ = nullptr;

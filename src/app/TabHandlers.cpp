@@ -4,12 +4,16 @@
 #include "app/AnimationRun.h"
 #include "app/GraphTab.h"
 #include "app/DelayPortraitTab.h"
+#include "app/Options.h"
 #include "app/PortraitTab.h"
+#include "app/SpectrumTab.h"
+#include "app/RunLock.h"
 #include "app/UpDown.h"
 #include "core/analysis/CurvePoints.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,7 +22,17 @@
 
 void TForm1::createTabs()
 {
-    graphTab_ = new GraphTab(*this, document_);
+    RunLock::Controls locked;
+    locked.graphConstruct = consGraph;
+    locked.undo = UndoAction;
+    locked.redo = RedoAction;
+    locked.clear = ClearAction;
+    locked.save = SaveProjectAction;
+    locked.saveAs = SaveProjectasAction;
+    locked.languageGroup = []() -> QWidget * { return Form4 ? Form4->GroupBox3 : nullptr; };
+    runLock_ = new RunLock(document_, std::move(locked), this);
+
+    graphTab_ = new GraphTab(*this, document_, *runLock_);
 
     PortraitTab::Controls phase;
     phase.column = ComboBox2;
@@ -40,7 +54,7 @@ void TForm1::createTabs()
     phase.curve = Series6;
     phase.verticalAxis = Label1;
     phase.horizontalAxis = Label2;
-    phaseTab_ = new PortraitTab(*this, document_, phase, PortraitTab::Params{});
+    phaseTab_ = new PortraitTab(*this, document_, *runLock_, phase, PortraitTab::Params{});
 
     PortraitTab::Controls pseudo;
     pseudo.column = ComboBox3;
@@ -63,13 +77,13 @@ void TForm1::createTabs()
     pseudo.curve = LineSeries1;
     PortraitTab::Params pseudoParams;
     pseudoParams.kind = PortraitKind::PseudoPhase;
-    pseudoParams.run = ConstructLocks::Run::PseudoPhase;
     pseudoParams.progressRule = AnimationRun::Progress::PerTick;
     pseudoParams.collapsedHeight = 93;
     pseudoParams.expandedHeight = 138;
     pseudoParams.speedAtOnce = false;
-    pseudoPhaseTab_ = new PortraitTab(*this, document_, pseudo, pseudoParams);
-    delayPortraitTab_ = DelayPortraitTab::create(*this, document_);
+    pseudoPhaseTab_ = new PortraitTab(*this, document_, *runLock_, pseudo, pseudoParams);
+    delayPortraitTab_ = DelayPortraitTab::create(*this, document_, *runLock_);
+    spectrumTab_->useRunLock(*runLock_);
 }
 
 // ---- Graph ----

@@ -1,5 +1,7 @@
 #include "app/UnsavedChanges.h"
 
+#include "app/MessageBoxes.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,7 +20,7 @@ const Asker &asker() { return current(); }
 
 Answer askWithMessageBox(QWidget *parent, bool russian)
 {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
+    QMessageBox box(QMessageBox::Question, MessageBoxes::title(),
                     russian ? QStringLiteral("Сохранить изменения в проекте?")
                             : QStringLiteral("Save changes to the project?"),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);

@@ -1,5 +1,6 @@
 #pragma once
-// The document's state record: what the constructions hand to each other.
+// The document's state record: what the constructions hand to each other. Analysis state only:
+// the language and the settings store belong to the window.
 // Counts and indices are 64-bit so that any file fits; the file formats do not change.
 
 #include "core/numlib/Numlib.h"
@@ -7,9 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <memory>
-
-class QSettings;
 
 struct AnalysisState
 {
@@ -73,8 +71,4 @@ struct AnalysisState
     std::int64_t PseudoColumnY = 0;
     int PseudoSmoothing = 0;
     int PseudoDegree = 0;
-
-    // Settings
-    std::unique_ptr<QSettings> Settings;
-    QString LanguageCode;
 };

@@ -29,8 +29,8 @@ void takePortrait(Document &document, PortraitKind kind, const std::function<voi
                        ? columnName(document, choice->column)
                        : columnName(document, choice->columnY) + QStringLiteral(" (")
                              + columnName(document, choice->column) + QStringLiteral(")");
-    curve.smoothing = smoothingName(choice->leastSquares ? Smoothing::LeastSquares : Smoothing::Spline);
-    curve.degree = choice->leastSquares ? choice->degree : 0;
+    curve.smoothing = smoothingName(choice->smoothing);
+    curve.degree = choice->smoothing == Smoothing::LeastSquares ? choice->degree : 0;
     curve.derivative = kind == PortraitKind::Phase;
     const PortraitPoints points = document.portraitPoints(kind);
     const std::size_t n = points.count();

@@ -2,6 +2,8 @@
 
 #include "core/analysis/CubicSpline.h"
 
+#include <algorithm>
+
 DelayPortrait::Outcome DelayPortrait::construct(Document &document, const DelayPortraitChoice &choice)
 {
     clear();
@@ -63,4 +65,16 @@ delay::RecurrencePlot DelayPortrait::recurrence(double percent, QSize pixels) co
     settings.percent = percent;
     settings.pixels = pixels;
     return delay::recurrencePlot(sampleValues_, sampleValues_.size(), settings);
+}
+
+TArray DelayPortrait::recurrenceSeries(bool smoothed) const
+{
+    if (!stands_)
+        return {};
+    if (!smoothed || entriesPerSample_ == 0)
+        return sampleValues_;
+    TArray series(sampleValues_.size());
+    for (std::size_t i = 0; i < series.size(); ++i)
+        series[i] = values_.empty() ? 0.0 : values_[std::min(i * entriesPerSample_, values_.size() - 1)];
+    return series;
 }

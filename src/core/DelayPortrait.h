@@ -50,6 +50,10 @@ public:
     // The recurrence plot of the column's samples at the portrait's delay and dimension; a null
     // image when no portrait stands.
     delay::RecurrencePlot recurrence(double percent, QSize pixels) const;
+    // The series recurrence quantification reads: the samples as read (as the recurrence plot
+    // and the estimates use them), or smoothed as the portrait is, one value a sample. Empty
+    // when no portrait stands.
+    TArray recurrenceSeries(bool smoothed) const;
 
 private:
     DelayPortraitChoice choice_;

@@ -6,7 +6,6 @@
 #include "core/analysis/LeastSquares.h"
 #include "core/base/AppError.h"
 #include "core/base/BackgroundDrop.h"
-#include "core/base/NumberText.h"
 #include "core/base/TextFileDecoding.h"
 #include "core/data/ColumnExtraction.h"
 #include "core/data/DataBaseText.h"
@@ -18,43 +17,12 @@
 #include "core/project/ProjectLayout.h"
 #include "core/project/ProjectLines.h"
 #include "core/project/ReplayPlan.h"
+#include "core/project/SmoothingCodes.h"
 
 #include <QLocale>
-#include <QSettings>
 #include <utility>
 
 namespace {
-
-int redoCode(Smoothing smoothing)
-{
-    switch (smoothing) {
-    case Smoothing::LeastSquares: return 1;
-    case Smoothing::Spline: return 2;
-    case Smoothing::None: return 3;
-    }
-    return 1;
-}
-
-Smoothing fromRedoCode(int code)
-{
-    return code == 2 ? Smoothing::Spline : code == 3 ? Smoothing::None : Smoothing::LeastSquares;
-}
-
-GraphRecord::Smoothing historyCode(Smoothing smoothing)
-{
-    switch (smoothing) {
-    case Smoothing::LeastSquares: return GraphRecord::LeastSquares;
-    case Smoothing::Spline: return GraphRecord::Spline;
-    case Smoothing::None: return GraphRecord::None;
-    }
-    return GraphRecord::None;
-}
-
-// The degree a portrait record keeps: its caption's number.
-int recordedDegree(const PortraitChoice &choice)
-{
-    return choice.degreeText.isEmpty() ? choice.degree : static_cast<int>(NumberText::toInteger(choice.degreeText));
-}
 
 // The X column's smoothing is handed to PseudoX without a copy while the Y column is read,
 // and PseudoX's old storage goes to the smoothing to be refilled. Unless the Y column's
@@ -211,18 +179,10 @@ ReplayReport Document::replay(const OpenedTable &table, const ReplayStart &start
             switch (planned.kind) {
             case ReplayStep::Kind::Graph:
                 step.kind = Kind::Graph;
-                graph.derivative = false;
-                if (planned.smoothing == GraphRecord::None) {
-                    graph.smoothing = Smoothing::None;
-                } else if (planned.smoothing == GraphRecord::LeastSquares) {
-                    graph.smoothing = Smoothing::LeastSquares;
+                graph.smoothing = planned.smoothing;
+                graph.derivative = planned.smoothing != Smoothing::None && planned.derivative;
+                if (planned.smoothing == Smoothing::LeastSquares)
                     graph.degree = planned.degree;
-                    graph.degreeText = planned.degreeText;
-                    graph.derivative = planned.derivative;
-                } else {
-                    graph.smoothing = Smoothing::Spline;
-                    graph.derivative = planned.derivative;
-                }
                 graph.column = planned.column;
                 graph.name = ShownText::cell(cells_, planned.column, 0);
                 step.graph = graph;
@@ -242,11 +202,9 @@ ReplayReport Document::replay(const OpenedTable &table, const ReplayStart &start
                 step.kind = isPhase ? Kind::Phase : Kind::PseudoPhase;
                 choice.column = planned.column;
                 choice.columnY = planned.columnY;
-                choice.leastSquares = planned.smoothing == ProjectLayout::PortraitLeastSquares;
-                if (choice.leastSquares) {
+                choice.smoothing = planned.smoothing;
+                if (choice.smoothing == Smoothing::LeastSquares)
                     choice.degree = planned.degree;
-                    choice.degreeText = planned.degreeText;
-                }
                 step.portrait = choice;
                 step.constructed =
                     constructPortrait(isPhase ? PortraitKind::Phase : PortraitKind::PseudoPhase, choice);
@@ -355,6 +313,13 @@ void Document::smooth(Smoothing smoothing, int degree, SplineUse use)
         smoothSpline(use);
 }
 
+void Document::startDrawing(bool animatedSpline)
+{
+    state_.PointIndex = 0;
+    if (animatedSpline)
+        state_.PointCount = state_.SplineCount;
+}
+
 // ---- Graph ----
 
 const GraphCurve *Document::curve(int slot) const
@@ -410,16 +375,10 @@ std::optional<GraphDrawing> Document::constructGraph(const GraphChoice &choice)
 
     state_.RedoColumn = choice.column; // the full index, not its low 8 bits
     state_.RedoDegree = choice.degree;
-    state_.RedoSmoothing = redoCode(choice.smoothing);
+    state_.RedoSmoothing = SmoothingCodes::redoCode(choice.smoothing);
     state_.LastDerivative = choice.derivative;
-    if (state_.DbLoaded) {
-        GraphRecord record;
-        record.column = choice.column;
-        record.smoothing = historyCode(choice.smoothing);
-        record.derivative = choice.derivative;
-        record.degree = choice.degreeText;
-        GraphRecord::append(state_.History, record);
-    }
+    if (state_.DbLoaded)
+        GraphRecord::append(state_.History, {choice.column, choice.smoothing, choice.derivative, choice.degree});
     pending_ = GraphCurve{choice, state_.ColumnMax};
     return takeDrawing(choice);
 }
@@ -469,13 +428,12 @@ bool Document::undo()
     return true;
 }
 
-GraphChoice Document::redoChoice() const
+GraphChoice Document::redoChoice(const GraphChoice &shown) const
 {
-    GraphChoice choice;
+    GraphChoice choice = shown;
     choice.column = state_.RedoColumn;
-    choice.smoothing = fromRedoCode(state_.RedoSmoothing);
+    choice.smoothing = SmoothingCodes::fromRedoCode(state_.RedoSmoothing).value_or(choice.smoothing);
     choice.degree = state_.RedoDegree;
-    choice.degreeText = QString::number(state_.RedoDegree);
     choice.derivative = state_.LastDerivative;
     choice.name = ShownText::cell(cells_, state_.RedoColumn, 0);
     return choice;
@@ -497,18 +455,19 @@ void Document::clear()
 
 bool Document::constructPortrait(PortraitKind kind, const PortraitChoice &choice)
 {
-    const Smoothing smoothing = choice.leastSquares ? Smoothing::LeastSquares : Smoothing::Spline;
+    const Smoothing smoothing = choice.smoothing == Smoothing::Spline ? Smoothing::Spline : Smoothing::LeastSquares;
+    const bool leastSquares = smoothing == Smoothing::LeastSquares;
     if (kind == PortraitKind::Phase) {
         if (!readColumn(choice.column))
             return false;
         smooth(smoothing, choice.degree);
-        portraitSamples_ = choice.leastSquares ? state_.PointCount : state_.SplineCount;
+        portraitSamples_ = leastSquares ? state_.PointCount : state_.SplineCount;
         state_.PhaseBuilt = true;
         state_.PhaseColumn = choice.column;
-        state_.PhaseSmoothing = choice.leastSquares ? 1 : 2;
-        state_.PhaseDegree = recordedDegree(choice);
+        state_.PhaseSmoothing = SmoothingCodes::portraitCode(smoothing);
+        state_.PhaseDegree = choice.degree;
     } else {
-        auto smoothed = [&]() -> TArray & { return choice.leastSquares ? state_.LsmValues : state_.SplineValues; };
+        auto smoothed = [&]() -> TArray & { return leastSquares ? state_.LsmValues : state_.SplineValues; };
         if (!readColumn(choice.column))
             return false;
         smooth(smoothing, choice.degree);
@@ -532,8 +491,8 @@ bool Document::constructPortrait(PortraitKind kind, const PortraitChoice &choice
         state_.PseudoPhaseBuilt = true;
         state_.PseudoColumnX = choice.column;
         state_.PseudoColumnY = choice.columnY;
-        state_.PseudoSmoothing = choice.leastSquares ? 1 : 2;
-        state_.PseudoDegree = recordedDegree(choice);
+        state_.PseudoSmoothing = SmoothingCodes::portraitCode(smoothing);
+        state_.PseudoDegree = choice.degree;
     }
     Q_EMIT portraitsChanged();
     setModified(true);
@@ -545,7 +504,7 @@ PortraitPoints Document::portraitPoints(PortraitKind kind) const
     if (kind == PortraitKind::PseudoPhase)
         return PortraitPoints::over(state_.PseudoX, state_.PseudoMaxX, state_.PseudoY, state_.PseudoMaxY);
     // The smoothed column against its own derivative, read in place.
-    if (state_.PhaseSmoothing != 2)
+    if (SmoothingCodes::fromPortraitCode(state_.PhaseSmoothing) != Smoothing::Spline)
         return PortraitPoints::over(state_.LsmValues, state_.LsmMax, state_.LsmDerivValues, state_.LsmDerivMax);
     return PortraitPoints::over(state_.SplineValues, state_.SplineMax, state_.SplineDerivValues,
                                 state_.SplineDerivMax);
@@ -558,17 +517,16 @@ std::optional<PortraitChoice> Document::portrait(PortraitKind kind) const
         if (!state_.PhaseBuilt)
             return std::nullopt;
         choice.column = state_.PhaseColumn;
-        choice.leastSquares = state_.PhaseSmoothing == 1;
+        choice.smoothing = SmoothingCodes::fromPortraitCode(state_.PhaseSmoothing).value_or(Smoothing::Spline);
         choice.degree = state_.PhaseDegree;
     } else {
         if (!state_.PseudoPhaseBuilt)
             return std::nullopt;
         choice.column = state_.PseudoColumnX;
         choice.columnY = state_.PseudoColumnY;
-        choice.leastSquares = state_.PseudoSmoothing == 1;
+        choice.smoothing = SmoothingCodes::fromPortraitCode(state_.PseudoSmoothing).value_or(Smoothing::Spline);
         choice.degree = state_.PseudoDegree;
     }
-    choice.degreeText = QString::number(choice.degree);
     return choice;
 }
 

@@ -6,8 +6,10 @@
 // an operation go through Messages.
 
 #include "core/AnalysisState.h"
+#include "core/OpenRule.h"
 #include "core/analysis/CurvePoints.h"
 #include "core/analysis/PortraitPoints.h"
+#include "core/analysis/Smoothing.h"
 #include "core/base/LoadControl.h"
 #include "core/data/CellStore.h"
 #include "core/data/TextTableOptions.h"
@@ -22,8 +24,6 @@
 #include <optional>
 #include <vector>
 
-enum class Smoothing { LeastSquares, Spline, None };
-
 // One Graph curve as the user chose it.
 struct GraphChoice
 {
@@ -31,8 +31,7 @@ struct GraphChoice
     Smoothing smoothing = Smoothing::LeastSquares;
     int degree = 7; // the form's default
     bool derivative = false;
-    QString degreeText = QStringLiteral("7"); // the degree caption, written into the history as it stands
-    QString name;       // the legend title: the column's name in the chooser
+    QString name;   // the legend title: the column's name in the chooser
 
     bool operator==(const GraphChoice &) const = default;
 };
@@ -43,9 +42,8 @@ struct PortraitChoice
 {
     std::int64_t column = 0;
     std::int64_t columnY = 0;
-    bool leastSquares = true;
+    Smoothing smoothing = Smoothing::LeastSquares; // least squares or the spline
     int degree = 7;
-    QString degreeText = QStringLiteral("7");
 
     bool operator==(const PortraitChoice &) const = default;
 };
@@ -108,7 +106,7 @@ struct ReplayStart
 // A table read aside, not yet in the document.
 struct OpenedTable
 {
-    enum class Kind { DataBase, Workbook, Project, TextTable };
+    using Kind = TableReader;
     Kind kind = Kind::DataBase;
     QString path;
     CellStore cells;
@@ -167,6 +165,12 @@ public:
     enum class SplineUse { Portrait, Curve };
     void smoothSpline(SplineUse use = SplineUse::Portrait);
 
+    // ---- Drawing counters: a curve drawn at once or animated advances them ----
+    // A curve starts at point 0; an animated spline run takes SplineCount as its end bound, and
+    // keeps it until the next column is read.
+    void startDrawing(bool animatedSpline);
+    void pointsDrawn(std::int64_t next) { state_.PointIndex = next; }
+
     // ---- Graph ----
     int curveCount() const { return state_.SeriesCount; }
     const GraphCurve *curve(int slot) const;
@@ -181,8 +185,9 @@ public:
     std::optional<GraphDrawing> recompute(int slot);
     // Removes the newest curve; false when none stands.
     bool undo();
-    // The choice Redo constructs again: the last constructed curve's.
-    GraphChoice redoChoice() const;
+    // The choice Redo constructs again: the last constructed curve's, over the choice shown (a
+    // smoothing the Redo memory does not hold, before any construction, keeps the shown one).
+    GraphChoice redoChoice(const GraphChoice &shown = {}) const;
     // Removes every curve and the history.
     void clear();
 

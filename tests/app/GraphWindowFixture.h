@@ -3,6 +3,7 @@
 // for the Graph tab's suites.
 
 #include "app/Main.h"
+#include "app/RunLock.h"
 #include "app/StringGrid.h"
 
 #include <QComboBox>
@@ -47,9 +48,7 @@ public:
         w->StringGrid1->cellsChanged();
         w->ZapolnenieComboboxov();
         w->State.DbLoaded = true;
-        w->consGraph->setEnabled(true);
-        w->Button5->setEnabled(true);
-        w->Button6->setEnabled(true);
+        w->runLock().refresh();
     }
 
     // Chooses column c and presses Construct.

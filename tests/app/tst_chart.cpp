@@ -201,7 +201,7 @@ private Q_SLOTS:
         auto chart = makeChart(1);
         FastGraph *upper = flatGraph(chart.get(), 0.5, QStringLiteral("Upper"));
         flatGraph(chart.get(), -0.5, QStringLiteral("Lower"));
-        upper->setReadout({QStringLiteral("Upper"), ChartReadout::Smoothing::LeastSquares, 3, false, 2.0});
+        upper->setReadout({QStringLiteral("Upper"), Smoothing::LeastSquares, 3, false, 2.0});
 
         chart->showReadoutAt(toPixel(chart.get(), 0.402, 0.3).toPoint());
         QCOMPARE(chart->readoutText(),
@@ -217,7 +217,7 @@ private Q_SLOTS:
     {
         auto chart = makeChart(1);
         FastCurve *curve = chart->addFastCurve();
-        curve->setReadout({QStringLiteral("Flow"), ChartReadout::Smoothing::LeastSquares, 7, QStringLiteral("Flow"),
+        curve->setReadout({QStringLiteral("Flow"), Smoothing::LeastSquares, 7, QStringLiteral("Flow"),
                            QStringLiteral("d(Flow)"), 4.0, 2.0});
         auto circle = [](int k, double radius) {
             return QPointF(0.5 + radius * std::cos(k * 0.01), radius * 2 * std::sin(k * 0.01));

@@ -162,6 +162,19 @@ private Q_SLOTS:
         }
     }
 
+    // A text table opens by the open rule, as the window opens it at start: its options guessed.
+    void aTextTablesCurvesAreItsHeaderAlone()
+    {
+        QTemporaryDir out;
+        const QString csv = out.filePath(QStringLiteral("curves.csv"));
+        const Run done = run({"--export-curves", csv, QStringLiteral(VESPRAL_SOURCE_DIR "/examples/heating-logger.csv")});
+        QCOMPARE(done.status, 0);
+        QVERIFY2(!done.errors.contains(QStringLiteral("not a valid")), qPrintable(done.errors));
+        const QList<QStringList> rows = csvRows(csv);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].size(), 10);
+    }
+
     void failuresGiveTheirStatusAndMessage_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -189,8 +202,11 @@ private Q_SLOTS:
         QTest::newRow("spectrum, unknown detrending")
             << QStringList{"--export-spectrum", "OUT/s.csv", "--detrend", "cubic", exampleProject} << 2
             << "Unknown detrending 'cubic'";
-        QTest::newRow("spectrum options alone") << QStringList{"--column", "2", exampleProject} << 2
+        QTest::newRow("spectrum options alone") << QStringList{"--segment", "256", exampleProject} << 2
                                                 << "go with --export-spectrum";
+        QTest::newRow("spectrum with a recurrence option")
+            << QStringList{"--export-spectrum", "OUT/s.csv", "--tau", "3", exampleProject} << 2
+            << "The recurrence options go with --export-rqa.";
         QTest::newRow("two exports") << QStringList{"--export-spectrum", "OUT/s.csv", "--export-curves", "OUT/c.csv",
                                                     exampleProject}
                                      << 2 << "one at a time";

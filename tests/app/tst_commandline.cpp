@@ -86,12 +86,12 @@ private Q_SLOTS:
         QCOMPARE(shown.value("caption"), QStringLiteral("\"VESPRAL\" system"));
     }
 
-    void upperCaseWorkbookExtensionIsAProject()
+    // A start file that is no workbook or table by its name is replayed as a project: a damaged
+    // workbook under a project's name fails on its first line as a count.
+    void otherNamesAreProjects()
     {
-        // ".XLSX" is not one of the workbook forms: the file is replayed as a project and its
-        // first line fails as a count.
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("book.XLSX"));
+        const QString path = dir.filePath(QStringLiteral("book.xlsx.bak"));
         writeLinesFile(path, {QStringLiteral("PK-not-a-count"), QStringLiteral("1")});
         const auto shown = start(path);
         QCOMPARE(shown.value("message"), QStringLiteral("'PK-not-a-count' is not a valid integer value"));

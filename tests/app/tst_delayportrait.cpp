@@ -4,6 +4,7 @@
 #include "app/ColourRuns.h"
 #include "app/DelayPortraitTab.h"
 #include "app/Main.h"
+#include "app/RunLock.h"
 #include "app/Options.h"
 #include "app/VespralChart.h"
 #include "core/analysis/DelayEmbedding.h"
@@ -84,8 +85,8 @@ class TestDelayPortrait : public QObject
         w->LoadDataBaseText();
         w->State.DbLines.clear();
         w->ZapolnenieComboboxov();
-        w->Button9->setEnabled(true);
         w->State.DbLoaded = true;
+        w->runLock().refresh();
     }
     // Ticks until the run ends; the number of ticks, or -1 if it does not end.
     int runToEnd(int limit = 100000) const
@@ -369,7 +370,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         openBadColumns();
         if (russian)
-            w->State.LanguageCode = QStringLiteral("Rus");
+            w->LanguageCode = QStringLiteral("Rus");
         w->ComboBox5->setCurrentIndex(col);
         w->CheckBox6->setChecked(tau == 0);
         w->SpinEdit1->setMaximum(1000);

@@ -64,7 +64,6 @@ GraphChoice graphChoice(std::int64_t column, Smoothing smoothing, bool derivativ
     choice.smoothing = smoothing;
     choice.derivative = derivative;
     choice.degree = degree;
-    choice.degreeText = QString::number(degree);
     return choice;
 }
 
@@ -97,12 +96,11 @@ class TestDocument : public QObject
         PortraitChoice phase;
         phase.column = 1;
         phase.degree = 5;
-        phase.degreeText = QStringLiteral("5");
         QVERIFY(doc.constructPortrait(PortraitKind::Phase, phase));
         PortraitChoice pseudo;
         pseudo.column = 1;
         pseudo.columnY = 2;
-        pseudo.leastSquares = false;
+        pseudo.smoothing = Smoothing::Spline;
         QVERIFY(doc.constructPortrait(PortraitKind::PseudoPhase, pseudo));
         doc.saveProject(dir_.filePath(QStringLiteral("built.vpr")));
     }
@@ -254,7 +252,7 @@ private Q_SLOTS:
         doc.openDataBase(dataBase_);
         PortraitChoice phase;
         phase.column = 2;
-        phase.leastSquares = false;
+        phase.smoothing = Smoothing::Spline;
         QVERIFY(doc.constructPortrait(PortraitKind::Phase, phase));
         QCOMPARE(doc.state().SplineValues.size(), std::size_t(50 * (Samples - 1)));
 
@@ -327,7 +325,6 @@ private Q_SLOTS:
         PortraitChoice phase;
         phase.column = 1;
         phase.degree = 4;
-        phase.degreeText = QStringLiteral("4");
         QVERIFY(doc.constructPortrait(PortraitKind::Phase, phase));
         {
             const PortraitPoints points = doc.portraitPoints(PortraitKind::Phase);
@@ -339,14 +336,14 @@ private Q_SLOTS:
         PortraitChoice pseudo;
         pseudo.column = 1;
         pseudo.columnY = 2;
-        pseudo.leastSquares = false;
+        pseudo.smoothing = Smoothing::Spline;
         QVERIFY(doc.constructPortrait(PortraitKind::PseudoPhase, pseudo));
         // As many points as the shorter column gives.
         QCOMPARE(doc.portraitPoints(PortraitKind::PseudoPhase).count(), std::size_t(50 * 19));
         QCOMPARE(doc.portraitSamples(), std::int64_t(20));
         QCOMPARE(doc.portrait(PortraitKind::Phase)->degree, 4);
         QCOMPARE(doc.portrait(PortraitKind::PseudoPhase)->columnY, std::int64_t(2));
-        QVERIFY(!doc.portrait(PortraitKind::PseudoPhase)->leastSquares);
+        QCOMPARE(doc.portrait(PortraitKind::PseudoPhase)->smoothing, Smoothing::Spline);
         QCOMPARE(changed.size(), 1 + 2); // the opening, then each portrait
         doc.clearPortraits();
         QVERIFY(!doc.portrait(PortraitKind::Phase) && !doc.portrait(PortraitKind::PseudoPhase));

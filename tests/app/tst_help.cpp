@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "app/About.h"
 #include "app/HelpPage.h"
+#include "app/HelpWindow.h"
 #include "app/Localisation.h"
 #include "app/Main.h"
 #include "app/Options.h"
@@ -12,9 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QToolButton>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -155,6 +159,52 @@ private Q_SLOTS:
         viewerFound_ = true;
         w->executeAction(w->HelpAction);
         QCOMPARE(messages.shown.size(), 1);
+    }
+
+    // Without the system's browser chosen, F1 shows the shipped page in the program's own window, in
+    // the window's language; a link is followed, Back returns, and the search finds a word of the page.
+    void helpShowsThePageInItsOwnWindow_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::newRow("English") << false;
+        QTest::newRow("Russian") << true;
+    }
+    void helpShowsThePageInItsOwnWindow()
+    {
+        QFETCH(bool, russian);
+        HelpPage::resetOpener();
+        QVERIFY(!HelpPage::inBrowser());
+        QDir::setCurrent(QStringLiteral(VESPRAL_SOURCE_DIR));
+        auto w = std::make_unique<TForm1>();
+        Localisation::applyLanguage(russian ? Localisation::Language::Russian : Localisation::Language::English);
+        w->executeAction(w->HelpAction);
+        HelpWindow *help = HelpWindow::instance();
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->browser()->source(),
+                 QUrl::fromLocalFile(page(QStringLiteral(VESPRAL_SOURCE_DIR), HelpPage::relativePath(russian))));
+        QCOMPARE(help->windowTitle(), russian ? QStringLiteral("Справка VESPRAL system") : QStringLiteral("VESPRAL system help"));
+        QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("VESPRAL")));
+
+        auto *search = help->findChild<QLineEdit *>(QStringLiteral("HelpSearch"));
+        QVERIFY(search);
+        search->setText(QStringLiteral("VESPRAL"));
+        QVERIFY(help->findNext());
+        QCOMPARE(help->browser()->textCursor().selectedText(), QStringLiteral("VESPRAL"));
+        search->setText(QStringLiteral("no such words on the page"));
+        QVERIFY(!help->findNext());
+
+        const QUrl start = help->browser()->source();
+        help->browser()->setSource(QUrl::fromLocalFile(page(QStringLiteral(VESPRAL_SOURCE_DIR), HelpPage::relativePath(!russian))));
+        auto *back = help->findChild<QToolButton *>(QStringLiteral("HelpBack"));
+        QVERIFY(back && back->isEnabled());
+        back->click();
+        QCOMPARE(help->browser()->source(), start);
+        help->close();
+        Localisation::applyLanguage(Localisation::Language::English);
+        HelpPage::setOpener([this](const QString &path) {
+            opened_ << path;
+            return viewerFound_;
+        });
     }
 
     void aboutAndOptionsAreModal_data()

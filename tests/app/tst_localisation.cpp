@@ -214,7 +214,7 @@ private Q_SLOTS:
     {
         store(QStringLiteral("Rus"));
         TForm1 *w = start();
-        QCOMPARE(w->State.LanguageCode, QStringLiteral("Rus"));
+        QCOMPARE(w->LanguageCode, QStringLiteral("Rus"));
         verifyAllTargets(Language::Russian);
         QVERIFY(Form4->RadioButton4->isChecked());
         QCOMPARE(Form4->RadioButton4->text(), QStringLiteral("Русский"));
@@ -243,7 +243,7 @@ private Q_SLOTS:
         store(QStringLiteral("Rus"));
         TForm1 *w = start();
         Form4->RadioButton3->setChecked(true);
-        QCOMPARE(w->State.LanguageCode, QStringLiteral("Eng"));
+        QCOMPARE(w->LanguageCode, QStringLiteral("Eng"));
         QCOMPARE(storedLanguage(), QStringLiteral("Eng"));
         verifyAllTargets(Language::English);
         // The English column differs from the form texts.
@@ -296,10 +296,10 @@ private Q_SLOTS:
     {
         store(QString());
         TForm1 *w = start();
-        QCOMPARE(w->State.LanguageCode, QStringLiteral("Eng"));
+        QCOMPARE(w->LanguageCode, QStringLiteral("Eng"));
         QVERIFY(Form4->RadioButton3->isChecked());
         Form4->RadioButton4->setChecked(true);
-        QCOMPARE(w->State.LanguageCode, QStringLiteral("Rus"));
+        QCOMPARE(w->LanguageCode, QStringLiteral("Rus"));
         QCOMPARE(storedLanguage(), QStringLiteral("Rus"));
         QCOMPARE(w->consGraph->text(), QStringLiteral("Построить"));
         Form4->RadioButton3->setChecked(true);

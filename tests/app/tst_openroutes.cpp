@@ -6,6 +6,7 @@
 #include "app/Main.h"
 #include "app/StringGrid.h"
 #include "app/TextImportDialog.h"
+#include "core/data/TextImportMemory.h"
 #include "core/project/RecentFiles.h"
 
 #include <QClipboard>
@@ -25,6 +26,28 @@ void writeText(const QString &path, const QByteArray &text)
     file.write(text);
 }
 
+// Accepts every text import dialog that comes up while the object lives.
+class ImportDialogAnswerer
+{
+public:
+    ImportDialogAnswerer()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto *dialog = qobject_cast<TextImportDialog *>(QApplication::activeModalWidget())) {
+                ++answered;
+                dialog->accept();
+            }
+        });
+        timer_.start(20);
+    }
+    int answered = 0;
+
+private:
+    QTimer timer_;
+};
+
+enum class Route { AllFilesFilter, Drop, Recent, StartFile };
+
 QStringList chooserItems(const QComboBox *combo)
 {
     QStringList items;
@@ -34,6 +57,8 @@ QStringList chooserItems(const QComboBox *combo)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Route)
 
 class TestOpenRoutes : public QObject
 {
@@ -49,8 +74,125 @@ class TestOpenRoutes : public QObject
         return path;
     }
 
+    // A file of each kind under a name whose extension is not in the case the filters show.
+    QString fileOfKind(const QString &kind)
+    {
+        const QString copy = dir_.filePath(QStringLiteral("route-") + kind);
+        QFile::remove(copy);
+        if (kind == QLatin1String("base.VDB"))
+            writeLinesFile(copy, dataBaseLines({{"Time", "1", "2"}, {"Voltage", "3", "4"}, {"Current", "5", "6"}}));
+        else if (kind == QLatin1String("book.XLSX"))
+            QFile::copy(QStringLiteral(VESPRAL_TEST_DATA "/workbooks/numeric.xlsx"), copy);
+        else if (kind == QLatin1String("sheet.Ods"))
+            QFile::copy(QStringLiteral(VESPRAL_TEST_DATA "/opendocument/numeric.ods"), copy);
+        else if (kind == QLatin1String("table.CSV"))
+            writeText(copy, "Time;Voltage;Current\n1;2,5;3\n2;3,5;4\n");
+        else if (kind == QLatin1String("project.vpr"))
+            QFile::copy(QStringLiteral(VESPRAL_SOURCE_DIR "/examples/oscillations.vpr"), copy);
+        return copy;
+    }
+
+    static void openBy(Route route, TForm1 &w, const QString &path)
+    {
+        switch (route) {
+        case Route::AllFilesFilter:
+            answerNextFileDialog(path, int(w.OpenDialog1->nameFilters().size()) - 1);
+            runGuarded([&w] { w.OpenActionExecute(); });
+            return;
+        case Route::Drop: {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path)});
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&w, &enter);
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&w, &drop);
+            return;
+        }
+        case Route::Recent:
+            for (QAction *item : w.Recent1->actions()) {
+                if (item->text() == QDir::toNativeSeparators(path)) {
+                    item->trigger();
+                    return;
+                }
+            }
+            QFAIL("the file is not in the Recent menu");
+            return;
+        case Route::StartFile: runGuarded([&w, &path] { w.openStartFile(path); }); return;
+        }
+    }
+
 private Q_SLOTS:
     void initTestCase() { qputenv("XDG_CONFIG_HOME", config_.path().toUtf8()); }
+
+    // Every route reads every kind by the one rule, whatever the extension's case: a project
+    // replays its curves except under Open data base, which takes its data base alone; a text
+    // table asks for its options wherever a user opened it, and is guessed at start.
+    void everyRouteOpensEveryKind_data()
+    {
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("firstColumns");
+        QTest::addColumn<int>("curves");
+        QTest::addColumn<int>("importDialogs");
+        const struct
+        {
+            const char *name;
+            Route route;
+        } routes[] = {{"All files", Route::AllFilesFilter},
+                      {"drop", Route::Drop},
+                      {"recent", Route::Recent},
+                      {"start file", Route::StartFile}};
+        for (const auto &route : routes) {
+            const bool asks = route.route != Route::StartFile;
+            const bool replays = route.route != Route::AllFilesFilter;
+            const auto row = [&route](const char *kind) -> QTestData & {
+                return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(route.name, kind)))
+                       << route.route << QString::fromLatin1(kind);
+            };
+            row("base.VDB") << "Time|Voltage" << 0 << 0;
+            row("book.XLSX") << "Time|Voltage" << 0 << 0;
+            row("sheet.Ods") << "Time|Voltage" << 0 << 0;
+            row("table.CSV") << "Time|Voltage" << 0 << (asks ? 1 : 0);
+            row("project.vpr") << "Time, s|Displacement, mm" << (replays ? 3 : 0) << 0;
+        }
+    }
+    void everyRouteOpensEveryKind()
+    {
+        QFETCH(Route, route);
+        QFETCH(QString, kind);
+        QFETCH(QString, firstColumns);
+        QFETCH(int, curves);
+        QFETCH(int, importDialogs);
+        const QString path = fileOfKind(kind);
+        // The text import dialog is asked every time.
+        TextImportMemory::setDontAskAgain(false);
+        if (route == Route::Recent)
+            RecentFiles::add(path, false);
+        MessageRecorder messages;
+        ImportDialogAnswerer answerer;
+        TForm1 w;
+        openBy(route, w, path);
+        QCOMPARE(messages.shown.size(), 0);
+        QCOMPARE(chooserItems(w.ComboBox1).mid(0, 2).join(QLatin1Char('|')), firstColumns);
+        QCOMPARE(w.State.SeriesCount, curves);
+        QCOMPARE(answerer.answered, importDialogs);
+        QVERIFY(w.windowTitle().endsWith(QStringLiteral(" - ") + QFileInfo(path).fileName()));
+    }
+
+    // A recent project opens as a project, whatever its name.
+    void aRecentProjectReplaysUnderAnyName()
+    {
+        const QString path = dir_.filePath(QStringLiteral("kept-project.bak"));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QStringLiteral(VESPRAL_SOURCE_DIR "/examples/oscillations.vpr"), path));
+        RecentFiles::add(path, true);
+        MessageRecorder messages;
+        TForm1 w;
+        openBy(Route::Recent, w, path);
+        QCOMPARE(messages.shown.size(), 0);
+        QCOMPARE(w.State.SeriesCount, 3);
+        QCOMPARE(w.State.ProjectFileName, path);
+    }
 
     void textTableFilterAsksItsDialogFirst()
     {

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrinter>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -372,14 +374,47 @@ private Q_SLOTS:
             QCOMPARE(printer->pageLayout().orientation(), QPageLayout::Portrait);
     }
 
-    void systemWithoutPrintersFailsAtTheFirstChart()
+    // Without a printer the print dialog is shown; printing into its PDF file puts the three charts
+    // into that one file, a landscape page each; cancelling prints nothing and says nothing.
+    void systemWithoutPrintersAsksInThePrintDialog_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("print into a file") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void systemWithoutPrintersAsksInThePrintDialog()
     {
         if (!QPrinterInfo::availablePrinters().isEmpty())
             QSKIP("this system has a printer");
+        QFETCH(bool, accept);
+        const QString file = path(QStringLiteral("charts.pdf"));
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            asked = true;
+            if (!accept) {
+                dialog->reject();
+                return;
+            }
+            for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+                if (edit->objectName() == QLatin1String("filename"))
+                    edit->setText(file);
+            dialog->accept();
+        });
         MessageRecorder messages;
         window_->PrintAction->trigger();
-        QCOMPARE(messages.shown.size(), 1);
-        QCOMPARE(messages.last(), QStringLiteral("There is no default printer currently selected"));
+        QVERIFY(asked);
+        QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.last()));
+        QCOMPARE(QFileInfo::exists(file), accept);
+        if (accept) {
+            const QList<QSizeF> pages = pdfPageSizes(file);
+            QCOMPARE(pages.size(), 3);
+            for (const QSizeF &page : pages)
+                QVERIFY(page.width() > page.height());
+        }
+        ChartPrinting::resetPrinterSource();
     }
 
     void printRectLeavesTheMargins_data()

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "app/Main.h"
+#include "app/RunLock.h"
 #include "app/Options.h"
 #include "app/UpDown.h"
 #include "core/analysis/PortraitPoints.h"
@@ -119,10 +120,8 @@ private Q_SLOTS:
         w->LoadDataBaseText();
         w->State.DbLines.clear();
         w->ZapolnenieComboboxov();
-        w->consGraph->setEnabled(true);
-        w->Button5->setEnabled(true);
-        w->Button6->setEnabled(true);
         w->State.DbLoaded = true;
+        w->runLock().refresh();
     }
     void cleanup()
     {
@@ -321,7 +320,8 @@ private Q_SLOTS:
         w->UpDown3MouseDown();
         QCOMPARE(w->Label13->text(), QStringLiteral("3"));
         w->ComboBox2->setCurrentIndex(Echo);
-        w->SaveProjectAction->setEnabled(false);
+        w->runLock().offerSave(false);
+        QVERIFY(!w->SaveProjectAction->isEnabled());
         w->Button5Click();
         QVERIFY(w->State.PhaseBuilt);
         QCOMPARE(w->State.PhaseColumn, std::int64_t(Echo));

@@ -174,6 +174,16 @@ void compareShown(const Shown &actual, const Shown &expected)
     QCOMPARE(actual.redo, expected.redo);
 }
 
+QString smoothingName(Smoothing smoothing)
+{
+    switch (smoothing) {
+    case Smoothing::None: return QStringLiteral("none");
+    case Smoothing::LeastSquares: return QStringLiteral("LSM");
+    case Smoothing::Spline: return QStringLiteral("spline");
+    }
+    return {};
+}
+
 QString describe(const ReplayPlan &plan)
 {
     QStringList parts;
@@ -182,24 +192,24 @@ QString describe(const ReplayPlan &plan)
             parts << QStringLiteral("problem: ") + step.problem;
             continue;
         }
-        const QString degree = step.hasDegree ? QStringLiteral(" degree ") + step.degreeText : QString();
+        const QString degree = step.hasDegree ? QStringLiteral(" degree %1").arg(step.degree) : QString();
         switch (step.kind) {
         case ReplayStep::Kind::Graph:
-            parts << QStringLiteral("G%1 column %2 code %3%4%5")
+            parts << QStringLiteral("G%1 column %2 %3%4%5")
                          .arg(step.slot)
                          .arg(step.column)
-                         .arg(step.smoothing)
+                         .arg(smoothingName(step.smoothing))
                          .arg(step.derivative ? QStringLiteral(" d") : QString(), degree);
             break;
         case ReplayStep::Kind::Phase:
-            parts << QStringLiteral("P column %1 code %2%3").arg(step.column).arg(step.smoothing).arg(degree);
+            parts << QStringLiteral("P column %1 %2%3").arg(step.column).arg(smoothingName(step.smoothing)).arg(degree);
             break;
         case ReplayStep::Kind::NoPhase: parts << QStringLiteral("no P"); break;
         case ReplayStep::Kind::PseudoPhase:
-            parts << QStringLiteral("Q columns %1 %2 code %3%4")
+            parts << QStringLiteral("Q columns %1 %2 %3%4")
                          .arg(step.column)
                          .arg(step.columnY)
-                         .arg(step.smoothing)
+                         .arg(smoothingName(step.smoothing))
                          .arg(degree);
             break;
         case ReplayStep::Kind::NoPseudoPhase: parts << QStringLiteral("no Q"); break;
@@ -239,16 +249,16 @@ private Q_SLOTS:
         QTest::newRow("data base without constructions") << projectLines(reserved(""), cells) << "no P; no Q";
         QTest::newRow("each kind of record")
             << projectLines(reservedLayout("0 1 0 7 | 1 2 1 5 | 1 3 1 5", "1 1 4", "0 1 2 7"), cells)
-            << "G0 column 0 code 1; G1 column 1 code 2 d degree 5; G2 column 1 code 3 d; P column 1 code 1 degree "
-               "4; Q columns 0 1 code 2";
+            << "G0 column 0 none; G1 column 1 LSM d degree 5; G2 column 1 spline d; P column 1 LSM degree "
+               "4; Q columns 0 1 spline";
         QTest::newRow("a free slot ends the Graph records")
-            << projectLines(reserved("0 1 0 7 | -1 -1 -1 -1 | 1 1 0 7"), cells) << "G0 column 0 code 1; no P; no Q";
+            << projectLines(reserved("0 1 0 7 | -1 -1 -1 -1 | 1 1 0 7"), cells) << "G0 column 0 none; no P; no Q";
         // A data base file's other reserved lines are never read once 2, 26 and 29 are negative.
         QTest::newRow("only lines 2, 26 and 29 are read")
             << projectLines(reservedLayout("-1 x", "-7 x x", "-1 x x x"), cells) << "no P; no Q";
         QTest::newRow("degree not read without least squares")
             << projectLines(reservedLayout("0 3 0 x | 1 1 x x", "0 2 x", "-1"), cells)
-            << "G0 column 0 code 3; G1 column 1 code 1; P column 0 code 2; no Q";
+            << "G0 column 0 spline; G1 column 1 none; P column 0 spline; no Q";
         QTest::newRow("a negative Y column: no pseudo-phase portrait")
             << projectLines(reservedLayout("", "-1", "1 -1 x x"), cells) << "no P; no Q";
         QTest::newRow("values out of range are problems of their construction")
@@ -258,21 +268,21 @@ private Q_SLOTS:
                "problem: Graph curve 2 of the project: the smoothing code 4 is unknown.; "
                "problem: Graph curve 3 of the project: the degree 11 is not between 1 and 10.; "
                "problem: Graph curve 4 of the project: the degree 0 is not between 1 and 10.; "
-               "G4 column 1 code 1; "
+               "G4 column 1 none; "
                "problem: The phase portrait of the project: the smoothing code 3 is unknown.; "
                "problem: The pseudo-phase portrait of the project: column 5 does not exist; the data base has 2 "
                "columns.";
         QTest::newRow("a text ends the replay where it is read")
             << projectLines(reserved("0 1 0 7 | 1 2 one 5"), cells)
-            << "G0 column 0 code 1; failure: 'one' is not a valid integer value";
+            << "G0 column 0 none; failure: 'one' is not a valid integer value";
         QTest::newRow("a short file ends the replay at the missing line")
-            << QStringList{"2", "4", "0", "1", "0", "7", "-1"} + freeLines(18) << "G0 column 0 code 1; failure: List "
+            << QStringList{"2", "4", "0", "1", "0", "7", "-1"} + freeLines(18) << "G0 column 0 none; failure: List "
                                                                                   "index out of bounds (26)";
         QTest::newRow("six slots, then the portraits")
             << projectLines(reservedLayout("0 1 0 7 | 0 1 0 7 | 0 1 0 7 | 0 1 0 7 | 0 1 0 7 | 1 3 0 7", "-1", "1 1 1 10"),
                             cells)
-            << "G0 column 0 code 1; G1 column 0 code 1; G2 column 0 code 1; G3 column 0 code 1; G4 column 0 code 1; "
-               "G5 column 1 code 3; no P; Q columns 1 1 code 1 degree 10";
+            << "G0 column 0 none; G1 column 0 none; G2 column 0 none; G3 column 0 none; G4 column 0 none; "
+               "G5 column 1 spline; no P; Q columns 1 1 LSM degree 10";
     }
     void replayPlan()
     {

@@ -94,7 +94,7 @@ private Q_SLOTS:
         TForm1 *w = start();
         QVERIFY(QFile::exists(settingsFile()));
         QCOMPARE(stored("Languages").toString(), QStringLiteral("Eng"));
-        QCOMPARE(w->State.LanguageCode, QStringLiteral("Eng"));
+        QCOMPARE(w->LanguageCode, QStringLiteral("Eng"));
         const Values defaults = formDefaults();
         for (auto it = defaults.begin(); it != defaults.end(); ++it)
             QVERIFY2(stored(it.key()).isValid() && stored(it.key()).toInt() == it.value().toInt(), qPrintable(it.key()));
@@ -103,7 +103,6 @@ private Q_SLOTS:
         QVERIFY(w->Chart1->legend->visible());
         QVERIFY(!w->Chart2->legend->visible());
         QCOMPARE(graphWidth(*w, 0), 1);
-        QVERIFY(w->State.Settings == nullptr);
         QVERIFY(messages.shown.isEmpty());
     }
 
@@ -234,7 +233,7 @@ private Q_SLOTS:
         Form4->CheckBox4->setChecked(true);
         Form4->CheckBox5->setChecked(true);
         QVERIFY(w->Chart3->legend->visible());
-        w->State.LanguageCode = QStringLiteral("Rus"); // the language is not written at close
+        w->LanguageCode = QStringLiteral("Rus"); // the language is not written at close
         closeWindow();
         const Values expected = nonDefaults();
         for (auto it = expected.begin(); it != expected.end(); ++it)

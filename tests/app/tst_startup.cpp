@@ -66,7 +66,7 @@ class TestStartup : public QObject
     }
 
 private Q_SLOTS:
-    // Four spellings are workbooks; the file is a copy of a workbook fixture under that name.
+    // A workbook's extension in any case; the file is a copy of a workbook fixture under that name.
     void workbookOnTheCommandLineFillsTheChoosers_data()
     {
         QTest::addColumn<QString>("fixture");
@@ -75,6 +75,9 @@ private Q_SLOTS:
         QTest::newRow(".XLSx") << "numeric.xlsx" << "book.XLSx";
         QTest::newRow(".xls") << "numeric.xls" << "book.xls";
         QTest::newRow(".XLS") << "numeric.xls" << "book.XLS";
+        QTest::newRow(".XLSX") << "numeric.xlsx" << "book.XLSX";
+        QTest::newRow(".Xls") << "numeric.xls" << "book.Xls";
+        QTest::newRow(".ODS") << "../opendocument/numeric.ods" << "sheet.ODS";
     }
     void workbookOnTheCommandLineFillsTheChoosers()
     {

@@ -5,7 +5,6 @@
 #include "app/StringGrid.h"
 #include "app/TextImportDialog.h"
 #include "core/data/CellStore.h"
-#include "core/data/FileKind.h"
 #include "core/data/TextImportMemory.h"
 #include "core/project/RecentFiles.h"
 
@@ -242,25 +241,6 @@ private Q_SLOTS:
         QCOMPARE(RecentFiles::entries().size(), 9);
         RecentFiles::remove(paths[5]);
         QCOMPARE(RecentFiles::entries().first().path, paths[11]);
-    }
-
-    void fileKinds_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<int>("kind");
-        QTest::newRow("project") << "/d/x.vpr" << int(FileKind::Project);
-        QTest::newRow("data base") << "x.VDB" << int(FileKind::DataBase);
-        QTest::newRow("workbook") << "x.XLSX" << int(FileKind::Workbook);
-        QTest::newRow("OpenDocument") << "x.fods" << int(FileKind::Workbook);
-        QTest::newRow("text table") << "log.dat" << int(FileKind::TextTable);
-        QTest::newRow("other") << "notes.pdf" << int(FileKind::Unknown);
-    }
-
-    void fileKinds()
-    {
-        QFETCH(QString, path);
-        QFETCH(int, kind);
-        QCOMPARE(int(fileKindOf(path)), kind);
     }
 };
 

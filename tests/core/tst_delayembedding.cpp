@@ -4,7 +4,7 @@
 #include "core/analysis/DelayEmbedding.h"
 #include "core/analysis/DelayEstimates.h"
 #include "core/analysis/DelayPortraitPoints.h"
-#include "core/analysis/MaxNormNeighbours.h"
+#include "core/analysis/NeighbourTree.h"
 #include "core/analysis/MutualInformation.h"
 #include "core/analysis/RecurrencePlot.h"
 #include "core/base/Parallel.h"
@@ -185,21 +185,31 @@ private Q_SLOTS:
     }
 
     // The tree against every pair, on values with many ties and repeats: the nearest at a
-    // distance above 0, the smallest index among equals.
+    // distance above 0 outside the Theiler window, the smallest index among equals; and every
+    // vector below a radius.
     void neighboursAreExact_data()
     {
         QTest::addColumn<int>("levels"); // distinct values the samples take; 0: continuous
         QTest::addColumn<int>("d");
-        QTest::newRow("two values, d = 1") << 2 << 1;
-        QTest::newRow("two values, d = 6") << 2 << 6;
-        QTest::newRow("five values, d = 3") << 5 << 3;
-        QTest::newRow("continuous, d = 2") << 0 << 2;
-        QTest::newRow("continuous, d = 11") << 0 << 11;
+        QTest::addColumn<int>("window");
+        QTest::addColumn<bool>("euclidean");
+        QTest::newRow("two values, d = 1") << 2 << 1 << 0 << false;
+        QTest::newRow("two values, d = 6") << 2 << 6 << 0 << false;
+        QTest::newRow("five values, d = 3") << 5 << 3 << 0 << false;
+        QTest::newRow("continuous, d = 2") << 0 << 2 << 0 << false;
+        QTest::newRow("continuous, d = 11") << 0 << 11 << 0 << false;
+        QTest::newRow("two values, d = 2, window 40") << 2 << 2 << 40 << false;
+        QTest::newRow("five values, d = 3, window 7") << 5 << 3 << 7 << false;
+        QTest::newRow("continuous, d = 3, window 25") << 0 << 3 << 25 << false;
+        QTest::newRow("Euclidean, five values, d = 3, window 7") << 5 << 3 << 7 << true;
+        QTest::newRow("Euclidean, continuous, d = 4") << 0 << 4 << 0 << true;
     }
     void neighboursAreExact()
     {
         QFETCH(int, levels);
         QFETCH(int, d);
+        QFETCH(int, window);
+        QFETCH(bool, euclidean);
         const std::size_t tau = 3, count = 700;
         TArray x(count + (d - 1) * tau);
         unsigned state = 5u;
@@ -207,21 +217,45 @@ private Q_SLOTS:
             state = state * 1664525u + 1013904223u;
             v = levels ? static_cast<double>((state >> 16) % levels) : (state >> 8) / 16777216.0;
         }
-        const MaxNormNeighbours tree(x.data(), count, tau, d);
+        const auto w = static_cast<std::size_t>(window);
+        const auto apart = [w](std::size_t i, std::size_t j) { return (i > j ? i - j : j - i) > w; };
+        const auto between = [&](std::size_t i, std::size_t j) {
+            if (!euclidean)
+                return maxNormDistance(x.data(), i, j, tau, d);
+            long double sum = 0;
+            for (int k = 0; k < d; ++k) {
+                const long double gap = x[i + k * tau] - x[j + k * tau];
+                sum += gap * gap;
+            }
+            return static_cast<double>(std::sqrt(sum));
+        };
+        const NeighbourTree tree(x.data(), count, tau, d, euclidean ? Norm::Euclidean : Norm::Maximum);
+        const double radius = levels ? 1.5 : 0.3;
+        std::vector<std::size_t> found;
         for (std::size_t i = 0; i < count; ++i) {
             double bestDistance = std::numeric_limits<double>::infinity();
-            std::size_t best = MaxNormNeighbours::None;
+            std::size_t best = NeighbourTree::None;
+            std::vector<std::size_t> near;
             for (std::size_t j = 0; j < count; ++j) {
-                const double distance = maxNormDistance(x.data(), i, j, tau, d);
-                if (distance > 0 && distance < bestDistance) {
+                const double distance = between(i, j);
+                if (distance > 0 && apart(i, j) && distance < bestDistance) {
                     bestDistance = distance;
                     best = j;
                 }
+                if (distance > 0 && apart(i, j) && distance < radius)
+                    near.push_back(j);
             }
             double distance = 0;
-            const std::size_t found = tree.nearest(i, distance);
-            if (found != best || (best != MaxNormNeighbours::None && distance != bestDistance))
-                QFAIL(qPrintable(QStringLiteral("vector %1: %2 instead of %3").arg(i).arg(found).arg(best)));
+            // A hint, good or bad, changes nothing.
+            const std::size_t found1 = tree.nearest(i, distance, w, (i * 7919) % count);
+            if (found1 != best || (best != NeighbourTree::None && std::fabs(distance - bestDistance) > 1e-15))
+                QFAIL(qPrintable(QStringLiteral("vector %1: %2 instead of %3").arg(i).arg(found1).arg(best)));
+            found.clear();
+            tree.within(i, radius, w, found);
+            std::sort(found.begin(), found.end());
+            if (found != near)
+                QFAIL(qPrintable(QStringLiteral("vector %1: %2 within the radius instead of %3")
+                                     .arg(i).arg(found.size()).arg(near.size())));
         }
     }
 

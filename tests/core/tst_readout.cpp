@@ -13,10 +13,10 @@
 #include <vector>
 
 using ChartReadout::Language;
-using ChartReadout::Smoothing;
+
 using NearestPoint::CurveIndex;
 
-Q_DECLARE_METATYPE(ChartReadout::Smoothing)
+Q_DECLARE_METATYPE(Smoothing)
 Q_DECLARE_METATYPE(ChartReadout::Language)
 
 namespace {

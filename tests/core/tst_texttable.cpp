@@ -86,15 +86,15 @@ private Q_SLOTS:
                                       << true << "Windows-1251" << QStringLiteral("Время|Ток\n1,5|2");
         QTest::newRow("UTF-16LE mark") << QByteArray("\xFF\xFE", 2) + QByteArray("a\0,\0b\0\n\0001\0,\0002\0", 14)
                                        << "comma" << "." << true << "UTF-16LE" << "a|b\n1|2";
-        QTest::newRow("comments and blank lines skipped")
+        QTest::newRow("comments and blank lines skipped, a row of empty fields kept")
             << QByteArray("# logger 7\n\nt,u\n# pause\n1,2\n\n   \n3,4\n,\n") << "comma" << "." << true << "UTF-8"
-            << "t|u\n1|2\n3|4";
+            << "t|u\n1|2\n3|4\n|";
         QTest::newRow("dates in the first column, no header")
             << QByteArray("2024-03-05 10:00:00,1.5\n2024-03-05 10:00:01,1.75\n") << "comma" << "." << false << "UTF-8"
             << "Column 1|Column 2\n2024-03-05 10:00:00|1.5\n2024-03-05 10:00:01|1.75";
-        QTest::newRow("ragged rows padded, trailing delimiters dropped")
+        QTest::newRow("ragged rows padded, a trailing delimiter ends an empty field")
             << QByteArray("a,b,c,\n1,2,3,\n4,5\n6,7,8\n") << "comma" << "." << true << "UTF-8"
-            << "a|b|c\n1|2|3\n4|5|\n6|7|8";
+            << "a|b|c|Column 4\n1|2|3|\n4|5||\n6|7|8|";
         QTest::newRow("a spreadsheet's header with an empty name at the end")
             << QByteArray("Kind,Value,\nfloat,1.5,\nrepeated,2,2\n") << "comma" << "." << true << "UTF-8"
             << "Kind|Value|Column 3\nfloat|1.5|\nrepeated|2|2";
@@ -104,9 +104,9 @@ private Q_SLOTS:
                                     << "Value\n1.5\n2.5";
         QTest::newRow("one column with decimal commas") << QByteArray("Wert\n1,5\n2,5\n-3\n") << "tab" << "," << true
                                                         << "UTF-8" << "Wert\n1,5\n2,5\n-3";
-        QTest::newRow("names with blanks, comma") << QByteArray("First name,Last name\nJohn Smith,Jane Doe\n")
+        QTest::newRow("names with blanks, comma") << QByteArray("Name,Home town\nJOHN SMITH,NEW YORK\n")
                                                   << "comma" << "." << true << "UTF-8"
-                                                  << "First name|Last name\nJohn Smith|Jane Doe";
+                                                  << "Name|Home town\nJOHN SMITH|NEW YORK";
     }
 
     void guessesAndImports()
@@ -129,6 +129,78 @@ private Q_SLOTS:
         QCOMPARE(dump(store), table);
         QCOMPARE(result.rows, store.rowCount());
         QCOMPARE(result.cols, store.colCount());
+        QCOMPARE(result.problemCount, 0);
+    }
+
+    // Files shaped as real ones are: each reads as the established readers read it.
+    void readsFilesAsEstablishedReadersDo_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<int>("skipLines");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("table");
+
+        QTest::newRow("a trailing empty field is a field")
+            << "trailing-empty-fields.csv" << "comma" << false << 0 << "UTF-8"
+            << "Column 1|Column 2|Column 3|Column 4|Column 5\n-2012|-1|0|1|2012\n-3.14|-0.99|0.01|3.14|\n"
+               "1.5|2.5|3.5|4.5|";
+        QTest::newRow("a header over rows with empty last fields")
+            << "header-over-empty-ends.csv" << "comma" << true << 0 << "UTF-8"
+            << "id|a|b|c|note\n1|0.5|0.7||\n2|0.1|0.2||\n3|0.3|0.4|0.9|";
+        QTest::newRow("names one short: the first column holds row names")
+            << "r-row-names.csv" << "comma" << true << 0 << "UTF-8" << "Column 1|a|b\n1|0.5|0.7\n2|0.1|0.2";
+        QTest::newRow("times with fractions of seconds, comma")
+            << "times-comma.csv" << "comma" << true << 0 << "UTF-8"
+            << "time|price|ticker\n2016-05-25 13:30:00.023|720.50|AAPL\n2016-05-25 13:30:00.038|51.95|MSFT\n"
+               "2016-05-25 13:30:00.048|98.00|GOOG";
+        QTest::newRow("times with a zone, comma")
+            << "times-zone.csv" << "comma" << true << 0 << "UTF-8"
+            << "time|NO2\n2019-06-21 00:00:00+00:00|23.0\n2019-06-21 01:00:00+00:00|19.5\n"
+               "2019-06-21 02:00:00+00:00|17.25";
+        QTest::newRow("blank-aligned columns")
+            << "blank-aligned.dat" << "blanks" << true << 0 << "UTF-8" << "t|u1|u2\n0.0|1.25|-3.5\n0.1|11.5|4";
+        QTest::newRow("missing values in the first row of numbers")
+            << "missing-first-row.csv" << "comma" << false << 0 << "UTF-8"
+            << "Column 1|Column 2|Column 3\n|1.5|\n2|2.5|3\n3||4\n|5|";
+        QTest::newRow("title lines before the header")
+            << "title-lines.csv" << "comma" << true << 2 << "UTF-8" << "t|u|v\n0|1.5|2\n1|2.5|3\n2|3.5|4";
+        QTest::newRow("spreadsheet error values are cells, not comments")
+            << "error-values.csv" << "comma" << true << 0 << "UTF-8" << "a|b\n#N/A|1\n#DIV/0!|2\n#VALUE!|3";
+        QTest::newRow("quoting corner cases, no break at the end")
+            << "rfc4180.csv" << "comma" << true << 0 << "UTF-8"
+            << "name|n\n?abc|1\nx\"y|2\nab\"c|3\nmulti\nline|4\n|5\nend|6";
+        QTest::newRow("Latin-1") << "latin1.csv" << "semicolon" << true << 0 << "Windows-1252"
+                                 << QStringLiteral("name|town|value\nÕakman|Cérémonie|1.5\nJürgen|Genève|2.5\n"
+                                                   "François|Besançon|3.5\nSørensen|Århus|4.5");
+        QTest::newRow("Russian in Windows-1251") << "russian1251.csv" << "semicolon" << true << 0 << "Windows-1251"
+                                                 << QStringLiteral("Время|Ток|Примечание\n0|1,5|начало\n1|2,5|конец");
+        QTest::newRow("all text, first row alike: data")
+            << "all-text.csv" << "comma" << false << 0 << "UTF-8" << "Column 1|Column 2\na|b\nc|d";
+        QTest::newRow("rows of empty fields kept, blank lines at the end not")
+            << "empty-rows.csv" << "comma" << true << 0 << "UTF-8" << "x|y\n1|2\n|\n3|4\n|";
+    }
+
+    void readsFilesAsEstablishedReadersDo()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, delimiter);
+        QFETCH(bool, header);
+        QFETCH(int, skipLines);
+        QFETCH(QString, encoding);
+        QFETCH(QString, table);
+
+        const QString path = QStringLiteral(VESPRAL_TEST_DATA "/texttables/") + file;
+        bool cutShort = true;
+        const TextTableGuess guess = guessTextTable(readTextTableHead(path, &cutShort), cutShort);
+        QCOMPARE(delimiterName(guess.options.delimiter), delimiter);
+        QCOMPARE(guess.options.header, header);
+        QCOMPARE(guess.options.skipLines, skipLines);
+        QCOMPARE(encodingName(guess.options.encoding), encoding);
+        CellStore store;
+        const TextTableImportResult result = importTextTableFile(store, path, guess.options);
+        QCOMPARE(dump(store), table);
         QCOMPARE(result.problemCount, 0);
     }
 

@@ -1,12 +1,13 @@
 #include "core/analysis/CaoEmbedding.h"
 
 #include "core/analysis/DelayEmbedding.h"
-#include "core/analysis/MaxNormNeighbours.h"
+#include "core/analysis/NeighbourTree.h"
 #include "core/base/Parallel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace delay {
 
@@ -15,19 +16,23 @@ namespace {
 constexpr double Undefined = std::numeric_limits<double>::quiet_NaN();
 
 // E(d) and E*(d): each vector's terms computed on all cores, then averaged in index order.
-void meansAt(const double *x, std::size_t m, std::size_t tau, std::size_t d, double &E, double &Estar)
+// `neighbours` holds those of the dimension below on entry (or None), of this one on return:
+// the neighbour of a vector in d - 1 is often its neighbour in d, a tight bound from the start.
+void meansAt(const double *x, const NeighbourTree &tree, std::size_t tau, std::vector<std::size_t> &neighbours,
+             double &E, double &Estar)
 {
     E = Estar = Undefined;
-    const std::size_t count = vectorCount(m, tau, d + 1);
+    const std::size_t count = tree.size();
+    const std::size_t d = tree.dimension();
     if (count < 2)
         return;
-    const MaxNormNeighbours neighbours(x, count, tau, d);
     std::vector<double> ratio(count, Undefined), future(count, Undefined);
     parallelChunks(count, 256, [&](std::size_t first, std::size_t last) {
         for (std::size_t i = first; i < last; ++i) {
             double distance = 0.0;
-            const std::size_t j = neighbours.nearest(i, distance);
-            if (j == MaxNormNeighbours::None)
+            const std::size_t j = tree.nearest(i, distance, 0, neighbours[i]);
+            neighbours[i] = j;
+            if (j == NeighbourTree::None)
                 continue;
             const double next = std::fabs(x[i + d * tau] - x[j + d * tau]);
             ratio[i] = std::max(distance, next) / distance;
@@ -74,8 +79,15 @@ CaoEstimates caoEstimates(const TArray &samples, std::size_t n, std::size_t tau)
         result.constant = true;
         return result;
     }
+    // The trees of every dimension are built side by side; each one's queries then use all cores.
+    std::vector<std::optional<NeighbourTree>> trees(CaoLargestDimension + 2);
+    parallelFor(CaoLargestDimension + 1, static_cast<int>(workerCount()), [&](std::size_t slot) {
+        const std::size_t d = slot + 1;
+        trees[d].emplace(samples.data(), vectorCount(m, tau, d + 1), tau, d);
+    });
+    std::vector<std::size_t> neighbours(m, NeighbourTree::None);
     for (int d = 1; d <= CaoLargestDimension + 1; ++d)
-        meansAt(samples.data(), m, tau, static_cast<std::size_t>(d), result.E[d], result.Estar[d]);
+        meansAt(samples.data(), *trees[d], tau, neighbours, result.E[d], result.Estar[d]);
     int largest = 0;
     for (int d = 1; d <= CaoLargestDimension; ++d) {
         result.E1[d] = quotient(result.E[d + 1], result.E[d]);

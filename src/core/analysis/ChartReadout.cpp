@@ -29,10 +29,10 @@ QString titleLine(const QString &name, const QString &smoothing)
     return smoothing.isEmpty() ? name : name + QStringLiteral(" \u2014 ") + smoothing;
 }
 
-QString sampleLine(Smoothing smoothing, std::int64_t point, Language language)
+QString sampleLine(CurveSmoothing smoothing, std::int64_t point, Language language)
 {
     // Without knowing how the curve was made, its points cannot be told in samples.
-    if (smoothing == Smoothing::Unknown)
+    if (!smoothing)
         return (russian(language) ? QStringLiteral("Точка %1") : QStringLiteral("Point %1")).arg(point);
     const double position = samplePosition(smoothing, point);
     return (russian(language) ? QStringLiteral("Отсчёт %1, t = %2 с") : QStringLiteral("Sample %1, t = %2 s"))
@@ -51,19 +51,20 @@ QString valueText(double value, const std::optional<double> &maximum, Language l
 
 } // namespace
 
-double samplePosition(Smoothing smoothing, std::int64_t point)
+double samplePosition(CurveSmoothing smoothing, std::int64_t point)
 {
     if (smoothing == Smoothing::Spline)
         return static_cast<double>(point + 1) / kSplinePointsPerSample;
     return static_cast<double>(point);
 }
 
-QString smoothingText(Smoothing smoothing, int degree, bool derivative, Language language)
+QString smoothingText(CurveSmoothing smoothing, int degree, bool derivative, Language language)
 {
     const bool ru = russian(language);
+    if (!smoothing)
+        return {};
     QString text;
-    switch (smoothing) {
-    case Smoothing::Unknown: return {};
+    switch (*smoothing) {
     case Smoothing::None: text = ru ? QStringLiteral("без сглаживания") : QStringLiteral("no smoothing"); break;
     case Smoothing::LeastSquares: text = (ru ? QStringLiteral("МНК %1") : QStringLiteral("LSM %1")).arg(degree); break;
     case Smoothing::Spline: text = ru ? QStringLiteral("сплайн") : QStringLiteral("spline"); break;

@@ -3,6 +3,8 @@
 // its points. The chart knows only normalised points; how a curve was made and the maximum it was
 // normalised by are told to it by the code that draws the curve.
 
+#include "core/analysis/Smoothing.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -10,8 +12,8 @@
 namespace ChartReadout {
 
 enum class Language { English, Russian };
-// Unknown: a curve drawn by code that did not say how it was made.
-enum class Smoothing { Unknown, None, LeastSquares, Spline };
+// How a curve was made; none when the code that drew it did not say.
+using CurveSmoothing = std::optional<Smoothing>;
 
 // The program's sampling assumption: samples are half a second apart.
 inline constexpr double kSecondsPerSample = 0.5;
@@ -22,7 +24,7 @@ inline constexpr int kSplinePointsPerSample = 50;
 struct GraphCurve
 {
     QString name;
-    Smoothing smoothing = Smoothing::Unknown;
+    CurveSmoothing smoothing;
     int degree = 0; // of the least-squares polynomial
     bool derivative = false;
     // What the values were divided by (its magnitude); none when not known.
@@ -33,7 +35,7 @@ struct GraphCurve
 struct PortraitCurve
 {
     QString name;
-    Smoothing smoothing = Smoothing::Unknown;
+    CurveSmoothing smoothing;
     int degree = 0;
     QString xName;
     QString yName;
@@ -43,10 +45,10 @@ struct PortraitCurve
 
 // The sample position that point k of a curve stands for: the sample itself, or for a spline
 // curve (k + 1) / 50 sample steps.
-double samplePosition(Smoothing smoothing, std::int64_t point);
+double samplePosition(CurveSmoothing smoothing, std::int64_t point);
 
 // "LSM 7, derivative", "spline", "no smoothing"; empty when not known.
-QString smoothingText(Smoothing smoothing, int degree, bool derivative, Language language);
+QString smoothingText(CurveSmoothing smoothing, int degree, bool derivative, Language language);
 
 // Name and smoothing, the sample and its time (the point's index for a curve not described),
 // the normalised value and the value before normalisation, one per line.

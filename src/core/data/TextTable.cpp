@@ -8,11 +8,11 @@
 #include "core/base/TextFileDecoding.h"
 #include "core/data/CellColumn.h"
 #include "core/data/CellStore.h"
+#include "core/data/TextTableEncoding.h"
 #include "core/data/TextTableRecords.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <atomic>
@@ -57,14 +57,8 @@ void refuseBinary(const char *begin, const char *end)
 PreparedText prepare(QByteArray bytes, TextEncoding encoding)
 {
     PreparedText text;
-    if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) {
-        const bool le = encoding == TextEncoding::Utf16LE;
-        const QByteArrayView mark = le ? QByteArrayView("\xFF\xFE") : QByteArrayView("\xFE\xFF");
-        QByteArrayView view(bytes);
-        if (view.startsWith(mark))
-            view = view.sliced(2);
-        QStringDecoder decoder(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
-        QString wide = decoder.decode(view);
+    if (isConverted(encoding)) {
+        QString wide = decodeText(bytes, encoding);
         bytes = QByteArray();
         if (const qsizetype nul = wide.indexOf(QChar(u'\0')); nul >= 0) {
             for (qsizetype i = nul; i < wide.size(); ++i)
@@ -94,64 +88,273 @@ PreparedText prepare(QByteArray bytes, TextEncoding encoding)
     return text;
 }
 
-TextEncoding encodingOf(QByteArrayView head, bool cutShort)
-{
-    if (head.startsWith("\xEF\xBB\xBF"))
-        return TextEncoding::Utf8;
-    if (head.startsWith("\xFF\xFE"))
-        return TextEncoding::Utf16LE;
-    if (head.startsWith("\xFE\xFF"))
-        return TextEncoding::Utf16BE;
-    return TextFile::isValidUtf8(head, cutShort) ? TextEncoding::Utf8 : TextEncoding::Windows1251;
-}
-
 bool isNumber(const QString &text)
 {
     return NumberText::parse(text, QLatin1Char('.')).has_value() || NumberText::parse(text, QLatin1Char(',')).has_value();
 }
 
-// The first records of a text as texts.
-std::vector<QStringList> sampleRecords(const char *begin, const char *end, const TextTableOptions &options, bool windows1251)
+// Words that stand for a missing value in a column of numbers: they read as empty cells.
+bool isMissingWord(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    if (text.empty() || text.size() > 4)
+        return false;
+    static constexpr std::string_view words[] = {"NA", "NaN", "nan", "NAN", "NULL", "null", "N/A", "n/a", "-", "."};
+    return std::find(std::begin(words), std::end(words), text) != std::end(words);
+}
+
+bool isMissingWord(const QString &text)
+{
+    if (text.size() > 8)
+        return false;
+    const QByteArray latin = text.toLatin1();
+    return isMissingWord(std::string_view(latin.constData(), static_cast<std::size_t>(latin.size())));
+}
+
+// Digits from p, at least min and at most max of them; returns how many, 0 when too few.
+int digitsAt(QStringView text, qsizetype p, int min, int max)
+{
+    int n = 0;
+    while (p + n < text.size() && n < max && text[p + n].isDigit() && text[p + n].unicode() < 0x80)
+        ++n;
+    return n >= min ? n : 0;
+}
+
+// "13:30", "13:30:00", "13:30:00.023", then "Z", "+00:00" or " AM"; returns where it ends, -1 when
+// it is no time.
+qsizetype timeEnd(QStringView text, qsizetype p)
+{
+    int n = digitsAt(text, p, 1, 2);
+    if (!n || p + n >= text.size() || text[p + n] != u':')
+        return -1;
+    p += n + 1;
+    if (digitsAt(text, p, 2, 2) != 2)
+        return -1;
+    p += 2;
+    if (p < text.size() && text[p] == u':' && digitsAt(text, p + 1, 2, 2) == 2) {
+        p += 3;
+        if (p < text.size() && (text[p] == u'.' || text[p] == u',') && (n = digitsAt(text, p + 1, 1, 9)))
+            p += 1 + n;
+    }
+    if (p < text.size() && text[p] == u'Z')
+        return p + 1;
+    if (p < text.size() && (text[p] == u'+' || text[p] == u'-') && digitsAt(text, p + 1, 2, 2) == 2) {
+        p += 3;
+        if (p < text.size() && text[p] == u':')
+            ++p;
+        if (digitsAt(text, p, 2, 2) == 2)
+            p += 2;
+        return p;
+    }
+    const QStringView rest = text.sliced(p).trimmed();
+    if (rest.compare(u"AM", Qt::CaseInsensitive) == 0 || rest.compare(u"PM", Qt::CaseInsensitive) == 0)
+        return text.size();
+    return p;
+}
+
+// A date, a time or both as loggers and spreadsheets write them: "2016-05-25 13:30:00.023",
+// "2019-06-21T00:00:00+00:00", "05.03.2024", "3/5/2024 10:00", "13:30:00".
+bool isDateOrTime(const QString &field)
+{
+    const QStringView text = QStringView(field).trimmed();
+    if (text.isEmpty())
+        return false;
+    qsizetype p = 0;
+    const auto dateEnd = [&text](qsizetype at) -> qsizetype {
+        const int first = digitsAt(text, at, 1, 4);
+        if (!first || at + first >= text.size())
+            return -1;
+        const QChar separator = text[at + first];
+        if (separator != u'-' && separator != u'/' && separator != u'.')
+            return -1;
+        qsizetype q = at + first + 1;
+        const int second = digitsAt(text, q, 1, 2);
+        if (!second || q + second >= text.size() || text[q + second] != separator)
+            return -1;
+        q += second + 1;
+        const int third = digitsAt(text, q, first == 4 ? 1 : 2, first == 4 ? 2 : 4);
+        if (!third || (first != 4 && third != 2 && third != 4) || (first == 3))
+            return -1;
+        return q + third;
+    };
+    const qsizetype date = dateEnd(0);
+    if (date >= 0) {
+        p = date;
+        if (p == text.size())
+            return true;
+        if (text[p] != u' ' && text[p] != u'T')
+            return false;
+        ++p;
+    }
+    return timeEnd(text, p) == text.size();
+}
+
+enum class Kind { Empty, Missing, Number, Date, Text };
+
+Kind kindOf(const QString &field)
+{
+    if (field.trimmed().isEmpty())
+        return Kind::Empty;
+    if (isNumber(field))
+        return Kind::Number;
+    if (isMissingWord(field))
+        return Kind::Missing;
+    return isDateOrTime(field) ? Kind::Date : Kind::Text;
+}
+
+bool isValueKind(Kind kind) { return kind == Kind::Number || kind == Kind::Date; }
+
+// The first records of a text as texts, with the line each starts on.
+struct Sample
 {
     std::vector<QStringList> records;
+    std::vector<std::int64_t> lines;
+};
+
+Sample sampleRecords(const char *begin, const char *end, const TextTableOptions &options, bool windows1251)
+{
+    Sample sample;
     TextRecordScanner scanner(begin, end, options, kTextTableMaxColumns + 1);
     std::vector<TextField> fields;
-    while (static_cast<int>(records.size()) < kSampleRecords && scanner.next(fields)) {
+    while (static_cast<int>(sample.records.size()) < kSampleRecords && scanner.next(fields)) {
         QStringList texts;
         texts.reserve(static_cast<qsizetype>(fields.size()));
         for (const TextField &field : fields)
             texts.append(textOfField(field, windows1251));
         for (std::size_t i = fields.size(); i < scanner.fieldCount(); ++i)
             texts.append(QString()); // past the bound: counted, not kept
-        records.push_back(std::move(texts));
+        sample.records.push_back(std::move(texts));
+        sample.lines.push_back(scanner.recordLine());
     }
-    return records;
+    return sample;
 }
 
-// The most common field count (the larger one on a tie) and the share of records that have it.
-std::pair<std::int64_t, double> modalCount(const std::vector<QStringList> &records)
+// The most common field count (the larger one on a tie) of the records from `from`, and the
+// share of them that have it.
+std::pair<std::int64_t, double> modalCount(const std::vector<QStringList> &records, std::size_t from = 0)
 {
-    if (records.empty())
+    if (records.size() <= from)
         return {0, 0.0};
     std::map<qsizetype, int> counts;
-    for (const QStringList &record : records)
-        ++counts[record.size()];
+    for (std::size_t r = from; r < records.size(); ++r)
+        ++counts[records[r].size()];
     auto best = counts.begin();
     for (auto it = counts.begin(); it != counts.end(); ++it)
         if (it->second >= best->second)
             best = it;
-    return {best->first, double(best->second) / double(records.size())};
+    return {best->first, double(best->second) / double(records.size() - from)};
+}
+
+// Whether the first row differs in kind from the rows below it where no column holds numbers:
+// for each column, its length, its letter case or its digits set it apart from all below (a
+// vote for names) or match them (a vote for data).
+bool differsInKind(const std::vector<QStringList> &records, std::size_t first)
+{
+    const auto caseOf = [](const QString &text) {
+        bool upper = false, lower = false;
+        for (const QChar ch : text) {
+            upper = upper || ch.isUpper();
+            lower = lower || ch.isLower();
+        }
+        if (upper && !lower)
+            return 1;
+        if (!upper)
+            return 0;
+        return text.front().isUpper() ? 2 : 3;
+    };
+    const auto hasDigit = [](const QString &text) {
+        return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.isDigit(); });
+    };
+    int votes = 0;
+    const QStringList &names = records[first];
+    for (qsizetype c = 0; c < names.size(); ++c) {
+        const QString name = names[c].trimmed();
+        if (name.isEmpty())
+            continue;
+        std::vector<QString> below;
+        for (std::size_t r = first + 1; r < records.size(); ++r)
+            if (c < records[r].size() && !records[r][c].trimmed().isEmpty())
+                below.push_back(records[r][c].trimmed());
+        if (below.empty())
+            continue;
+        const auto vote = [&](auto feature) {
+            const auto common = feature(below.front());
+            if (std::all_of(below.begin(), below.end(), [&](const QString &text) { return feature(text) == common; }))
+                votes += feature(name) == common ? -1 : 1;
+        };
+        vote([](const QString &text) { return text.size(); });
+        vote(caseOf);
+        vote(hasDigit);
+    }
+    return votes > 0;
+}
+
+// Whether the record at `first` is a row of names: a name over a column of numbers or dates
+// makes it one, a number or date in it makes it data; a row of texts over texts is names only
+// when it differs in kind from the rows below. Returns the choice and whether it was clear.
+std::pair<bool, bool> headerAt(const std::vector<QStringList> &records, std::size_t first)
+{
+    if (records.size() <= first)
+        return {true, false};
+    const QStringList &names = records[first];
+    bool anyValue = false, anyText = false;
+    for (qsizetype c = 0; c < names.size(); ++c) {
+        const Kind kind = kindOf(names[c]);
+        anyValue = anyValue || isValueKind(kind);
+        if (kind != Kind::Text)
+            continue;
+        anyText = true;
+        qsizetype values = 0, texts = 0;
+        for (std::size_t r = first + 1; r < records.size(); ++r) {
+            const Kind below = c < records[r].size() ? kindOf(records[r][c]) : Kind::Empty;
+            values += isValueKind(below);
+            texts += below == Kind::Text;
+        }
+        if (values > texts)
+            return {true, true};
+    }
+    if (!anyText || anyValue)
+        return {false, true};
+    if (records.size() == first + 1)
+        return {true, true};
+    return {differsInKind(records, first), false};
+}
+
+// How many title lines at most come before a table.
+constexpr std::size_t kMaxTitleRecords = 10;
+
+// The record the table starts at: the first one after which the field count is stable. A
+// record one field short over a full one is the header of a table whose first column holds
+// the rows' names (as R writes them), unless that full record is itself a header.
+std::size_t tableStart(const std::vector<QStringList> &records, std::int64_t columns)
+{
+    const std::size_t limit = std::min(records.size(), kMaxTitleRecords + 1);
+    for (std::size_t s = 0; s < limit; ++s) {
+        const auto count = static_cast<std::int64_t>(records[s].size());
+        if (count == columns)
+            return s;
+        if (count == columns - 1 && s + 1 < records.size() && records[s + 1].size() == columns
+            && !(s + 2 < records.size() && headerAt(records, s + 1) == std::pair{true, true}))
+            return s;
+    }
+    return 0;
 }
 
 struct Fit
 {
     char delimiter = ',';
     std::int64_t columns = 0;
+    double share = 0.0;
     double score = -1.0;
-    std::vector<QStringList> records;
+    std::size_t start = 0;
+    Sample sample;
 };
 
-// Rows that split into the same number of fields, and fields that are numbers, tell a delimiter.
+// Rows that split into the same number of fields, and fields that are numbers or dates, tell
+// a delimiter; ':' and blanks, which also split times and texts, have to do clearly better.
 // '\n' stands for no delimiter at all: one column.
 constexpr char kOneColumn = '\n';
 
@@ -161,19 +364,29 @@ Fit fitOf(char delimiter, const PreparedText &text, const TextTableOptions &base
     options.delimiter = delimiter;
     Fit fit;
     fit.delimiter = delimiter;
-    fit.records = sampleRecords(text.begin, text.end, options, text.windows1251);
-    const auto [columns, share] = modalCount(fit.records);
+    fit.sample = sampleRecords(text.begin, text.end, options, text.windows1251);
+    const std::vector<QStringList> &records = fit.sample.records;
+    const std::int64_t columns = modalCount(records).first;
     fit.columns = columns;
     if (columns < (delimiter == kOneColumn ? 1 : 2))
         return fit;
-    qsizetype fields = 0, numbers = 0;
-    for (std::size_t r = 1; r < fit.records.size(); ++r)
-        for (const QString &field : fit.records[r])
-            if (!field.trimmed().isEmpty()) {
-                ++fields;
-                numbers += isNumber(field);
-            }
-    fit.score = 2.0 * share + (fields ? double(numbers) / double(fields) : 0.0);
+    fit.start = tableStart(records, columns);
+    std::size_t fitting = 0;
+    for (std::size_t r = fit.start; r < records.size(); ++r)
+        fitting += records[r].size() == columns || (r == fit.start && records[r].size() == columns - 1);
+    fit.share = double(fitting) / double(records.size() - fit.start);
+    qsizetype fields = 0, values = 0;
+    for (std::size_t r = fit.start + 1; r < records.size(); ++r)
+        for (const QString &field : records[r]) {
+            const Kind kind = kindOf(field);
+            if (kind == Kind::Empty || kind == Kind::Missing)
+                continue;
+            ++fields;
+            values += isValueKind(kind);
+        }
+    const double typed = fields ? double(values) / double(fields) : 0.0;
+    const double splitsInside = delimiter == ':' || delimiter == ' ' ? 0.25 : 0.0;
+    fit.score = 2.0 * fit.share + 1.5 * typed - splitsInside - 0.05 * double(fit.start);
     return fit;
 }
 
@@ -188,46 +401,6 @@ QChar decimalSeparatorOf(const std::vector<QStringList> &records)
                 ++commas;
         }
     return commas > points ? QLatin1Char(',') : QLatin1Char('.');
-}
-
-enum class Kind { Empty, Number, Text };
-
-Kind kindOf(const QString &field)
-{
-    if (field.trimmed().isEmpty())
-        return Kind::Empty;
-    return isNumber(field) ? Kind::Number : Kind::Text;
-}
-
-// A first row of names over columns of numbers is a header; a first row of numbers is data;
-// a first row that looks like the rows below it is data too, unless all of it is text.
-// Returns the choice and whether it was clear.
-std::pair<bool, bool> headerOf(const std::vector<QStringList> &records)
-{
-    if (records.empty())
-        return {true, false};
-    const QStringList &first = records.front();
-    bool anyNumber = false, anyText = false;
-    for (qsizetype c = 0; c < first.size(); ++c) {
-        const Kind kind = kindOf(first[c]);
-        anyNumber = anyNumber || kind == Kind::Number;
-        if (kind != Kind::Text)
-            continue;
-        anyText = true;
-        qsizetype numbers = 0, texts = 0;
-        for (std::size_t r = 1; r < records.size(); ++r) {
-            const Kind below = c < records[r].size() ? kindOf(records[r][c]) : Kind::Empty;
-            numbers += below == Kind::Number;
-            texts += below == Kind::Text;
-        }
-        if (numbers > texts)
-            return {true, true};
-    }
-    if (!anyText)
-        return {false, true};
-    if (anyNumber)
-        return {false, true};
-    return {true, records.size() == 1};
 }
 
 struct Problem
@@ -264,8 +437,12 @@ std::optional<QString> problemOf(const TextRecordScanner &scanner, std::int64_t 
         return QStringLiteral("the line is longer than %1 MB").arg(kTextTableMaxRecordBytes >> 20);
     if (columns < 0)
         return std::nullopt;
+    // Empty fields past the table's last column ("1,2,3,,") are no fault.
+    const auto filled = static_cast<std::int64_t>(scanner.filledFieldCount());
     const auto fields = static_cast<std::int64_t>(scanner.fieldCount());
-    if (fields > columns || (fields < columns && ragged == RaggedRows::Report))
+    if (filled > columns)
+        return QStringLiteral("%1 fields where the table has %2").arg(filled).arg(columns);
+    if (fields < columns && ragged == RaggedRows::Report)
         return QStringLiteral("%1 fields where the table has %2").arg(fields).arg(columns);
     return std::nullopt;
 }
@@ -317,7 +494,17 @@ std::string_view utf8OfField(const TextField &field, bool windows1251, std::stri
     return scratch;
 }
 
-void splitChunk(Chunk &chunk, const TextTableOptions &options, std::int64_t columns, bool windows1251)
+// Per column: whether words like "NA" stand for missing values there (a column of numbers).
+using MissingColumns = std::vector<bool>;
+
+bool isMissingField(const TextField &field)
+{
+    return field.tailBegin == field.tailEnd && field.end - field.begin <= 8
+           && isMissingWord(std::string_view(field.begin, static_cast<std::size_t>(field.end - field.begin)));
+}
+
+void splitChunk(Chunk &chunk, const TextTableOptions &options, std::int64_t columns, bool windows1251,
+                const MissingColumns &missing)
 {
     TextTableOptions pieceOptions = options;
     pieceOptions.quoted = chunk.quoted;
@@ -343,10 +530,13 @@ void splitChunk(Chunk &chunk, const TextTableOptions &options, std::int64_t colu
         if (row == chunk.codes.front().size()) // a lone CR ends lines too
             for (auto &codes : chunk.codes)
                 codes.resizeUninitialised(row * 2);
-        for (std::size_t c = 0; c < count; ++c)
-            chunk.codes[c][row] = c < fields.size()
-                                      ? CellColumn::encode(utf8OfField(fields[c], windows1251, scratch), chunk.texts[c])
-                                      : 0;
+        const std::size_t filled = std::min(fields.size(), count);
+        for (std::size_t c = 0; c < filled; ++c)
+            chunk.codes[c][row] = missing[c] && isMissingField(fields[c])
+                                      ? 0
+                                      : CellColumn::encode(utf8OfField(fields[c], windows1251, scratch), chunk.texts[c]);
+        for (std::size_t c = filled; c < count; ++c)
+            chunk.codes[c][row] = 0;
         ++row;
     }
     for (auto &codes : chunk.codes)
@@ -401,7 +591,7 @@ std::vector<Chunk> chunksOf(const char *begin, const char *end, const TextTableO
 // is its name. Returns the rows below the names.
 std::int64_t splitInto(CellStore &cells, std::vector<Chunk> &chunks, const QStringList &names,
                        const TextTableOptions &options, std::int64_t columns, bool windows1251,
-                       const LoadControl &control, std::int64_t totalBytes)
+                       const MissingColumns &missing, const LoadControl &control, std::int64_t totalBytes)
 {
     std::atomic<std::int64_t> done{0};
     const auto between = [&] {
@@ -410,7 +600,7 @@ std::int64_t splitInto(CellStore &cells, std::vector<Chunk> &chunks, const QStri
     };
     parallelFor(chunks.size(), control.threads, [&](std::size_t i) {
         control.throwIfCancelled();
-        splitChunk(chunks[i], options, columns, windows1251);
+        splitChunk(chunks[i], options, columns, windows1251, missing);
         done += chunks[i].end - chunks[i].begin;
     }, between);
     std::int64_t rows = 0;
@@ -421,8 +611,9 @@ std::int64_t splitInto(CellStore &cells, std::vector<Chunk> &chunks, const QStri
         CellColumn column = CellColumn::withRows(rows + 1);
         CellColumn::Code *codes = column.codes();
         CellColumn::TextBuffer nameText;
-        const QString name = static_cast<qsizetype>(c) < names.size() ? names[static_cast<qsizetype>(c)]
-                                                                      : QStringLiteral("Column %1").arg(c + 1);
+        const QString name = static_cast<qsizetype>(c) < names.size() && !names[static_cast<qsizetype>(c)].isEmpty()
+                                 ? names[static_cast<qsizetype>(c)]
+                                 : QStringLiteral("Column %1").arg(c + 1);
         const QByteArray nameUtf8 = name.toUtf8();
         codes[0] = CellColumn::encode(std::string_view(nameUtf8.constData(), static_cast<std::size_t>(nameUtf8.size())), nameText);
         column.adoptTexts(std::move(nameText), 0, 1);
@@ -447,7 +638,7 @@ std::int64_t splitInto(CellStore &cells, std::vector<Chunk> &chunks, const QStri
 TextTableGuess guessTextTable(QByteArrayView head, bool cutShort)
 {
     TextTableGuess guess;
-    guess.options.encoding = encodingOf(head, cutShort);
+    guess.options.encoding = guessTextEncoding(head, cutShort);
     head = completeLines(head, cutShort);
     const PreparedText text = prepare(QByteArray(head.data(), head.size()), guess.options.encoding);
     std::vector<Fit> fits;
@@ -465,13 +656,14 @@ TextTableGuess guessTextTable(QByteArrayView head, bool cutShort)
     // "Wert" over "1,5", "2,5": a name that the comma does not split over numbers it splits in
     // two is one column of decimal commas more likely than two columns of integers.
     const Fit oneColumn = fitOf(kOneColumn, text, guess.options);
-    const bool namedNumbers = oneColumn.columns == 1 && oneColumn.score >= 3.0 && oneColumn.records.size() > 1
-                              && kindOf(oneColumn.records.front().value(0)) == Kind::Text;
-    if (best->score < 0.0 || (best->delimiter == ',' && namedNumbers && best->records.front().size() == 1)) {
+    const bool namedNumbers = oneColumn.columns == 1 && oneColumn.score >= 3.5 - 1e-9 && oneColumn.sample.records.size() > 1
+                              && kindOf(oneColumn.sample.records.front().value(0)) == Kind::Text;
+    if (best->score < 0.0
+        || (best->delimiter == ',' && namedNumbers && best->sample.records[best->start].size() == 1)) {
         close = close || best->score >= 0.0;
         best = &oneColumn;
     }
-    const std::vector<QStringList> &records = best->records;
+    const std::vector<QStringList> &records = best->sample.records;
     guess.columns = best->columns;
     guess.options.delimiter = best->delimiter;
     if (best == &oneColumn) {
@@ -479,10 +671,12 @@ TextTableGuess guessTextTable(QByteArrayView head, bool cutShort)
         const auto none = std::find_if(fits.begin(), fits.end(), [](const Fit &fit) { return fit.columns <= 1; });
         guess.options.delimiter = none != fits.end() ? none->delimiter : ',';
     }
-    const auto [header, clear] = headerOf(records);
+    if (best->start > 0)
+        guess.options.skipLines = static_cast<int>(best->sample.lines[best->start]);
+    const auto [header, clear] = headerAt(records, best->start);
     guess.options.header = header;
     guess.decimalSeparator = decimalSeparatorOf(records);
-    guess.ambiguous = close || !clear || (best->score >= 0.0 && best->score < 2.0 * 0.9);
+    guess.ambiguous = close || !clear || (best->score >= 0.0 && best->share < 0.9);
     return guess;
 }
 
@@ -522,16 +716,30 @@ QString TextTableImportResult::problemMessage() const
     return message;
 }
 
+const char *pastLines(const char *p, const char *end, int lines)
+{
+    for (int i = 0; i < lines && p < end; ++i) {
+        while (p < end && *p != '\n' && *p != '\r')
+            ++p;
+        if (p < end && *p == '\r' && p + 1 < end && p[1] == '\n')
+            ++p;
+        if (p < end)
+            ++p;
+    }
+    return p;
+}
+
 TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const TextTableOptions &options,
                                       const LoadControl &control)
 {
     const PreparedText text = prepare(std::move(bytes), options.encoding);
-    TextRecordScanner scanner(text.begin, text.end, options, static_cast<std::size_t>(kTextTableMaxColumns) + 1);
+    const char *tableBegin = pastLines(text.begin, text.end, options.skipLines);
+    const std::int64_t skipped = std::max(0, options.skipLines);
+    TextRecordScanner scanner(tableBegin, text.end, options, static_cast<std::size_t>(kTextTableMaxColumns) + 1);
     std::vector<TextField> fields;
     ProblemList headProblems;
     QStringList names;
     std::int64_t nameFields = 0;
-    std::int64_t headerFields = 0;
     if (options.header) {
         while (scanner.next(fields)) {
             if (const auto why = problemOf(scanner, -1, options.ragged)) {
@@ -541,7 +749,6 @@ TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const 
             for (const TextField &field : fields)
                 names.append(textOfField(field, text.windows1251));
             nameFields = static_cast<std::int64_t>(scanner.fieldCount());
-            headerFields = static_cast<std::int64_t>(scanner.rawFieldCount());
             break;
         }
     }
@@ -550,36 +757,52 @@ TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const 
         body.quoted = false;
     const char *bodyBegin = scanner.position();
     const std::int64_t bodyLine = scanner.lines();
-    // The most common field count of the first rows; a header that ends in empty names makes
-    // room for rows that fill them (a spreadsheet writes "a,b," over "1,2,3").
+    // The most common field count of the first rows, empty fields at their ends counted.
     const char *sampleEnd = std::min(text.end, bodyBegin + kTextTableHeadBytes);
-    const std::vector<QStringList> sample = sampleRecords(bodyBegin, sampleEnd, body, text.windows1251);
-    std::int64_t columns = std::max(nameFields, modalCount(sample).first);
-    for (const QStringList &record : sample)
-        if (record.size() <= headerFields)
-            columns = std::max<std::int64_t>(columns, record.size());
+    const Sample sample = sampleRecords(bodyBegin, sampleEnd, body, text.windows1251);
+    const std::int64_t modal = modalCount(sample.records).first;
+    // Names one short of the rows that end in a name: the rows' first field is their own
+    // name, and the names belong to the columns after it (as R writes a table).
+    if (nameFields >= 1 && nameFields == modal - 1 && !names.back().isEmpty()) {
+        names.prepend(QString());
+        ++nameFields;
+    }
+    std::int64_t columns = std::max(nameFields, modal);
     if (columns > kTextTableMaxColumns)
         throw AppError(QStringLiteral("The table has more than %1 columns.").arg(kTextTableMaxColumns));
     if (columns == 0)
         throw AppError(QStringLiteral("The file holds no table."));
+    // A column of numbers (or dates) in the first rows takes "NA", "-" and the like for missing values.
+    MissingColumns missing(static_cast<std::size_t>(columns), false);
+    for (std::int64_t c = 0; c < columns; ++c) {
+        bool values = false, others = false;
+        for (const QStringList &record : sample.records) {
+            if (c >= record.size())
+                continue;
+            const Kind kind = kindOf(record[c]);
+            values = values || isValueKind(kind);
+            others = others || kind == Kind::Text;
+        }
+        missing[static_cast<std::size_t>(c)] = values && !others;
+    }
 
     std::vector<Chunk> chunks = chunksOf(bodyBegin, text.end, body);
     // Aside first: the store changes only once everything is read.
     CellStore cells;
-    const std::int64_t rows = splitInto(cells, chunks, names, body, columns, text.windows1251, control,
+    const std::int64_t rows = splitInto(cells, chunks, names, body, columns, text.windows1251, missing, control,
                                         text.end - bodyBegin);
 
     TextTableImportResult result;
     result.cols = columns;
     result.rows = rows + 1;
-    std::int64_t line = bodyLine;
+    std::int64_t line = skipped + bodyLine;
     const auto addProblems = [&result](const ProblemList &list, std::int64_t firstLine) {
         for (const Problem &problem : list.shown)
             if (result.problems.size() < static_cast<qsizetype>(kShownProblems))
                 result.problems.append(QStringLiteral("Line %1: %2").arg(firstLine + problem.line + 1).arg(problem.text));
         result.problemCount += list.count;
     };
-    addProblems(headProblems, 0);
+    addProblems(headProblems, skipped);
     for (const Chunk &chunk : chunks) {
         addProblems(chunk.problems, line);
         line += chunk.lines;

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <iterator>
+
 namespace {
 
 struct Named
@@ -14,7 +16,13 @@ constexpr Named kDelimiterNames[] = {
     {'\t', "tab"}, {';', "semicolon"}, {',', "comma"}, {'|', "pipe"}, {' ', "blanks"}, {':', "colon"},
 };
 
-constexpr const char *kEncodingNames[] = {"UTF-8", "UTF-16LE", "UTF-16BE", "Windows-1251"};
+// In the order of TextEncoding.
+constexpr const char *kEncodingNames[] = {
+    "UTF-8",        "UTF-16LE",     "UTF-16BE",     "Windows-1251", "Windows-1252", "ISO-8859-15",
+    "Windows-1250", "ISO-8859-2",   "Windows-1253", "Windows-1254", "Windows-1257", "KOI8-R",
+    "IBM866",       "Shift_JIS",    "EUC-JP",       "GB18030",      "Big5",         "EUC-KR",
+};
+static_assert(std::size(kEncodingNames) == kTextEncodings.size());
 
 } // namespace
 
@@ -38,20 +46,24 @@ QString encodingName(TextEncoding encoding) { return QLatin1String(kEncodingName
 
 TextEncoding encodingFromName(const QString &name)
 {
-    for (int i = 0; i < 4; ++i)
-        if (name == QLatin1String(kEncodingNames[i]))
+    for (int i = 0; i < int(std::size(kEncodingNames)); ++i)
+        if (name.compare(QLatin1String(kEncodingNames[i]), Qt::CaseInsensitive) == 0)
             return static_cast<TextEncoding>(i);
     return TextEncoding::Utf8;
 }
 
 QString optionsText(const TextTableOptions &options)
 {
-    return QStringLiteral("encoding=%1;delimiter=%2;quoted=%3;header=%4;comments=%5;ragged=%6")
-        .arg(encodingName(options.encoding), delimiterName(options.delimiter))
-        .arg(int(options.quoted))
-        .arg(int(options.header))
-        .arg(int(options.skipComments))
-        .arg(options.ragged == RaggedRows::Pad ? QStringLiteral("pad") : QStringLiteral("report"));
+    QString text = QStringLiteral("encoding=%1;delimiter=%2;quoted=%3;header=%4;comments=%5;ragged=%6")
+                       .arg(encodingName(options.encoding), delimiterName(options.delimiter))
+                       .arg(int(options.quoted))
+                       .arg(int(options.header))
+                       .arg(int(options.skipComments))
+                       .arg(options.ragged == RaggedRows::Pad ? QStringLiteral("pad") : QStringLiteral("report"));
+    // Only where lines are skipped, so the texts of earlier choices stay as they were.
+    if (options.skipLines > 0)
+        text += QStringLiteral(";skip=%1").arg(options.skipLines);
+    return text;
 }
 
 TextTableOptions optionsFromText(const QString &text, const TextTableOptions &defaults)
@@ -73,7 +85,12 @@ TextTableOptions optionsFromText(const QString &text, const TextTableOptions &de
             options.header = flag(value, options.header);
         else if (name == u"comments")
             options.skipComments = flag(value, options.skipComments);
-        else if (name == u"ragged")
+        else if (name == u"skip") {
+            bool ok = false;
+            const int lines = value.toInt(&ok);
+            if (ok && lines >= 0)
+                options.skipLines = lines;
+        } else if (name == u"ragged")
             options.ragged = value == u"report" ? RaggedRows::Report : value == u"pad" ? RaggedRows::Pad : options.ragged;
     }
     return options;

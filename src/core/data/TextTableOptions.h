@@ -6,7 +6,37 @@
 #include <QString>
 #include <array>
 
-enum class TextEncoding { Utf8, Utf16LE, Utf16BE, Windows1251 };
+// UTF-8, UTF-16 and Windows-1251 (the data bases of the original system) are read directly; the
+// other code pages are decoded through Qt's ICU converters.
+enum class TextEncoding {
+    Utf8,
+    Utf16LE,
+    Utf16BE,
+    Windows1251,
+    Windows1252,
+    Iso8859_15,
+    Windows1250,
+    Iso8859_2,
+    Windows1253,
+    Windows1254,
+    Windows1257,
+    Koi8R,
+    Ibm866,
+    ShiftJis,
+    EucJp,
+    Gb18030,
+    Big5,
+    EucKr,
+};
+
+// Every encoding in the order the import dialog offers them.
+inline constexpr std::array<TextEncoding, 18> kTextEncodings{
+    TextEncoding::Utf8,        TextEncoding::Windows1251, TextEncoding::Windows1252, TextEncoding::Iso8859_15,
+    TextEncoding::Windows1250, TextEncoding::Iso8859_2,   TextEncoding::Windows1253, TextEncoding::Windows1254,
+    TextEncoding::Windows1257, TextEncoding::Koi8R,       TextEncoding::Ibm866,      TextEncoding::ShiftJis,
+    TextEncoding::EucJp,       TextEncoding::Gb18030,     TextEncoding::Big5,        TextEncoding::EucKr,
+    TextEncoding::Utf16LE,     TextEncoding::Utf16BE,
+};
 
 // A short row: filled up with empty cells, or reported and left out.
 enum class RaggedRows { Pad, Report };
@@ -23,6 +53,8 @@ struct TextTableOptions
     // Lines whose first non-blank character is '#'.
     bool skipComments = true;
     RaggedRows ragged = RaggedRows::Pad;
+    // Lines before the table (a title, a note of the logger) that are not read.
+    int skipLines = 0;
 
     friend bool operator==(const TextTableOptions &, const TextTableOptions &) = default;
 };

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 
 TextRecordScanner::TextRecordScanner(const char *begin, const char *end, const TextTableOptions &options,
                                      std::size_t maxFields)
@@ -29,9 +30,31 @@ const char *TextRecordScanner::pastBreak(const char *q)
 
 const char *TextRecordScanner::skipBlanks(const char *q) const
 {
-    while (q < end_ && (*q == ' ' || *q == '\t'))
+    // A tab that delimits is a field's end, not a blank.
+    const bool tabs = options_.delimiter != '\t';
+    while (q < end_ && (*q == ' ' || (tabs && *q == '\t')))
         ++q;
     return q;
+}
+
+// '#' starts a comment, unless it starts a spreadsheet's error value ("#N/A", "#DIV/0!"), which
+// is a cell of the table.
+bool TextRecordScanner::isComment(const char *q) const
+{
+    if (!options_.skipComments || *q != '#')
+        return false;
+    static constexpr std::string_view errors[] = {"#N/A", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#NULL!",
+                                                  "#GETTING_DATA", "#SPILL!", "#CALC!"};
+    const std::string_view rest(q, static_cast<std::size_t>(end_ - q));
+    for (const std::string_view error : errors) {
+        if (rest.substr(0, error.size()) != error)
+            continue;
+        const char *after = q + error.size();
+        if (after == end_ || *after == '\n' || *after == '\r' || *after == options_.delimiter || *after == '"'
+            || *after == ' ' || *after == '\t')
+            return false;
+    }
+    return true;
 }
 
 bool TextRecordScanner::skipToRecord()
@@ -46,7 +69,7 @@ bool TextRecordScanner::skipToRecord()
             p_ = pastBreak(q);
             continue;
         }
-        if (options_.skipComments && *q == '#') {
+        if (isComment(q)) {
             while (q < end_ && *q != '\n' && *q != '\r')
                 ++q;
             p_ = pastBreak(q);
@@ -58,16 +81,13 @@ bool TextRecordScanner::skipToRecord()
 
 bool TextRecordScanner::next(std::vector<TextField> &fields)
 {
-    for (;;) {
-        if (!skipToRecord())
-            return false;
-        if (!readRecord(fields))
-            continue; // every field was empty: a blank row
-        return true;
-    }
+    if (!skipToRecord())
+        return false;
+    readRecord(fields);
+    return true;
 }
 
-bool TextRecordScanner::readRecord(std::vector<TextField> &fields)
+void TextRecordScanner::readRecord(std::vector<TextField> &fields)
 {
     fields.clear();
     fieldCount_ = 0;
@@ -130,8 +150,8 @@ bool TextRecordScanner::readRecord(std::vector<TextField> &fields)
                 options_.quoted = false;
                 unclosedQuote_ = true;
                 fields.clear();
-                fieldCount_ = rawFieldCount_ = 1;
-                return true;
+                fieldCount_ = filledFieldCount_ = 1;
+                return;
             }
             const char *afterQuote = r;
             while (afterQuote < end_ && (*afterQuote == ' ' || (*afterQuote == '\t' && options_.delimiter != '\t')))
@@ -162,13 +182,7 @@ bool TextRecordScanner::readRecord(std::vector<TextField> &fields)
     }
     recordEnd_ = q;
     p_ = pastBreak(q);
-    rawFieldCount_ = fieldCount_;
-    if (nonEmpty == 0)
-        return false;
-    fieldCount_ = nonEmpty;
-    if (fields.size() > nonEmpty)
-        fields.resize(nonEmpty);
-    return true;
+    filledFieldCount_ = nonEmpty;
 }
 
 namespace {

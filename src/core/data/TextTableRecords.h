@@ -28,8 +28,9 @@ public:
     TextRecordScanner(const char *begin, const char *end, const TextTableOptions &options,
                       std::size_t maxFields = std::size_t(1) << 20);
 
-    // Skips blank lines, comment lines and rows of empty fields, then reads the next record;
-    // trailing empty fields are dropped. False at the end of the text.
+    // Skips blank lines and comment lines, then reads the next record, its trailing empty
+    // fields too (a row of delimiters alone is a row of empty fields). False at the end of the
+    // text.
     bool next(std::vector<TextField> &fields);
 
     // Of the record last read: the index of its first line from the scanner's start, its bytes,
@@ -38,8 +39,8 @@ public:
     const char *recordBegin() const { return recordBegin_; }
     const char *recordEnd() const { return recordEnd_; }
     std::size_t fieldCount() const { return fieldCount_; }
-    // The same with the trailing empty fields.
-    std::size_t rawFieldCount() const { return rawFieldCount_; }
+    // The fields up to the last one that holds something: 0 for a row of empty fields.
+    std::size_t filledFieldCount() const { return filledFieldCount_; }
     // A quote that opened in this record never closed: the record is its first line, and
     // quotes are read as plain characters from here on, so the rest of the text is split once.
     bool unclosedQuote() const { return unclosedQuote_; }
@@ -53,10 +54,11 @@ public:
 
 private:
     bool skipToRecord();
-    bool readRecord(std::vector<TextField> &fields);
+    void readRecord(std::vector<TextField> &fields);
     bool atBreak(const char *q) const { return q < end_ && (*q == '\n' || *q == '\r'); }
     const char *pastBreak(const char *q);
     const char *skipBlanks(const char *q) const;
+    bool isComment(const char *q) const;
 
     const char *p_;
     const char *end_;
@@ -68,7 +70,7 @@ private:
     const char *recordBegin_ = nullptr;
     const char *recordEnd_ = nullptr;
     std::size_t fieldCount_ = 0;
-    std::size_t rawFieldCount_ = 0;
+    std::size_t filledFieldCount_ = 0;
     bool unclosedQuote_ = false;
 };
 

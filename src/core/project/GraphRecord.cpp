@@ -1,9 +1,11 @@
 #include "core/project/GraphRecord.h"
 
+#include "core/project/SmoothingCodes.h"
+
 QStringList GraphRecord::lines() const
 {
-    return {QString::number(column), QString::number(int(smoothing)),
-            derivative ? QStringLiteral("1") : QStringLiteral("0"), degree};
+    return {QString::number(column), QString::number(SmoothingCodes::historyCode(smoothing)),
+            derivative ? QStringLiteral("1") : QStringLiteral("0"), QString::number(degree)};
 }
 
 void GraphRecord::append(QStringList &history, const GraphRecord &record) { history.append(record.lines()); }

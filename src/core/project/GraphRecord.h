@@ -1,6 +1,8 @@
 #pragma once
 // One Graph construction in the history: four text lines (column index, smoothing code,
-// derivative flag, degree caption). The history is these records one after another.
+// derivative flag, degree). The history is these records one after another.
+
+#include "core/analysis/Smoothing.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,15 +10,12 @@
 
 struct GraphRecord
 {
-    // The history's smoothing codes (not those of the Redo parameters).
-    enum Smoothing { None = 1, LeastSquares = 2, Spline = 3 };
-
     static constexpr qsizetype lineCount = 4;
 
     std::int64_t column = 0;
-    Smoothing smoothing = None;
+    Smoothing smoothing = Smoothing::None;
     bool derivative = false;
-    QString degree; // the degree label's caption, written as it stands
+    int degree = 7;
 
     QStringList lines() const;
 

@@ -21,9 +21,6 @@ inline constexpr qsizetype FirstCellLine = 33;
 // A free slot or a portrait that does not stand.
 inline constexpr const char *FreeLine = "-1";
 
-// Smoothing codes of the portrait records.
-enum PortraitSmoothing { PortraitLeastSquares = 1, PortraitSpline = 2 };
-
 // Least-squares degrees the degree controls offer.
 inline constexpr int MinDegree = 1;
 inline constexpr int MaxDegree = 10;

@@ -3,6 +3,7 @@
 #include "core/base/AppError.h"
 #include "core/base/NumberText.h"
 #include "core/project/ProjectLayout.h"
+#include "core/project/SmoothingCodes.h"
 
 using namespace ProjectLayout;
 
@@ -47,7 +48,6 @@ private:
     {
         step.hasDegree = true;
         const long long degree = integer(line);
-        step.degreeText = text(line);
         if (degree < MinDegree || degree > MaxDegree) {
             if (step.problem.isEmpty())
                 step.problem = QStringLiteral("%1: the degree %2 is not between %3 and %4.")
@@ -75,23 +75,14 @@ private:
             step.slot = slot;
             step.column = column;
             step.problem = columnProblem(what, column);
-            const long long smoothing = integer(a + 1);
-            switch (smoothing) {
-            case GraphRecord::LeastSquares:
+            const std::optional<Smoothing> smoothing = SmoothingCodes::fromHistoryCode(integer(a + 1));
+            if (smoothing == Smoothing::LeastSquares)
                 readDegree(step, a + 3, what);
+            if (smoothing && smoothing != Smoothing::None)
                 step.derivative = integer(a + 2) == 1;
-                break;
-            case GraphRecord::Spline:
-                step.derivative = integer(a + 2) == 1;
-                break;
-            case GraphRecord::None:
-                break;
-            default:
-                if (step.problem.isEmpty())
-                    step.problem = smoothingProblem(what, text(a + 1));
-                break;
-            }
-            step.smoothing = static_cast<int>(smoothing);
+            if (!smoothing && step.problem.isEmpty())
+                step.problem = smoothingProblem(what, text(a + 1));
+            step.smoothing = smoothing.value_or(Smoothing::None);
             plan_.steps.push_back(std::move(step));
         }
     }
@@ -99,12 +90,12 @@ private:
     // Reads a portrait's smoothing code and, for least squares, its degree.
     void portraitSmoothing(ReplayStep &step, qsizetype codeLine, const QString &what)
     {
-        const long long smoothing = integer(codeLine);
-        if (smoothing == PortraitLeastSquares)
+        const std::optional<Smoothing> smoothing = SmoothingCodes::fromPortraitCode(integer(codeLine));
+        if (smoothing == Smoothing::LeastSquares)
             readDegree(step, codeLine + 1, what);
-        else if (smoothing != PortraitSpline && step.problem.isEmpty())
+        else if (!smoothing && step.problem.isEmpty())
             step.problem = smoothingProblem(what, text(codeLine));
-        step.smoothing = static_cast<int>(smoothing);
+        step.smoothing = smoothing.value_or(Smoothing::LeastSquares);
     }
 
     void phaseStep()

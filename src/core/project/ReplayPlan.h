@@ -8,7 +8,7 @@
 // what came before, then reports it). A record whose column, smoothing code or degree is out
 // of range becomes a step with a problem: the replay shows it and goes on with the next one.
 
-#include "core/project/GraphRecord.h"
+#include "core/analysis/Smoothing.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,12 +28,10 @@ struct ReplayStep
     Kind kind = Kind::Graph;
     std::int64_t column = 0;  // Graph, Phase; the X column of PseudoPhase
     std::int64_t columnY = 0; // PseudoPhase
-    // Graph: the history's codes (GraphRecord::Smoothing); portraits: 1 least squares, 2 spline.
-    int smoothing = 0;
+    Smoothing smoothing = Smoothing::None; // decoded from the record's code
     bool derivative = false;  // Graph only
     bool hasDegree = false;   // a least-squares step carries its degree
     int degree = 0;
-    QString degreeText;       // the line as written, for the degree label
     int slot = 0;             // Graph: the record's slot, 0..5
 
     // Why the construction cannot run; empty when it can.

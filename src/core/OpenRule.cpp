@@ -1,0 +1,145 @@
+#include "core/OpenRule.h"
+
+#include <QFileInfo>
+#include <array>
+
+namespace OpenRule {
+namespace {
+
+// OpenDocument spreadsheets go through the workbook import, which tells them by their content.
+constexpr std::array<FileType, 5> kTypes = {{
+    {FileKind::Workbook, "Excel files", "xls xlsx", TableReader::Workbook},
+    {FileKind::DataBase, "VESPRAL system data base", "vdb", TableReader::DataBase},
+    {FileKind::TextTable, "Text tables", "csv tsv txt dat", TableReader::TextTable},
+    {FileKind::Workbook, "OpenDocument spreadsheets", "ods fods", TableReader::Workbook},
+    {FileKind::Project, nullptr, "vpr", TableReader::Project},
+}};
+
+QStringList extensionsOf(const FileType &type)
+{
+    return QString::fromLatin1(type.extensions).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+const FileType *typeByName(const QString &path, std::span<const FileType> types)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix.isEmpty())
+        return nullptr;
+    for (const FileType &type : types) {
+        if (extensionsOf(type).contains(suffix))
+            return &type;
+    }
+    return nullptr;
+}
+
+const FileType *typeByContent(const Request &request, std::span<const FileType> types)
+{
+    if (!request.head)
+        return nullptr;
+    QByteArray head;
+    bool read = false;
+    for (const FileType &type : types) {
+        if (!type.looksLikeIt)
+            continue;
+        if (!read) {
+            head = request.head();
+            read = true;
+        }
+        if (type.looksLikeIt(head))
+            return &type;
+    }
+    return nullptr;
+}
+
+const FileType *offeredType(int filterIndex, std::span<const FileType> types)
+{
+    int index = 0;
+    for (const FileType &type : types) {
+        if (!type.filterName)
+            continue;
+        if (index++ == filterIndex)
+            return &type;
+    }
+    return nullptr;
+}
+
+// What a route reads a project, a data base or a name it does not know as; the other types keep
+// their own reader everywhere.
+TableReader projectLikeReader(Route route, FileKind kind)
+{
+    switch (route) {
+    case Route::StartFile:
+    case Route::CommandLine:
+        // A start file that is no workbook or table is a project: a data base is one without
+        // constructions, and another name fails there saying what is wrong.
+        return TableReader::Project;
+    case Route::Drop:
+    case Route::Recent: return kind == FileKind::Project ? TableReader::Project : TableReader::DataBase;
+    case Route::OpenDialog:
+        // Open data base yields a project's data base, never its constructions.
+        return TableReader::DataBase;
+    case Route::ProjectDialog: return TableReader::Project;
+    }
+    return TableReader::DataBase;
+}
+
+bool projectLike(TableReader reader) { return reader == TableReader::Project || reader == TableReader::DataBase; }
+
+} // namespace
+
+std::span<const FileType> fileTypes() { return kTypes; }
+
+FileKind kindOf(const QString &path, std::span<const FileType> types)
+{
+    const FileType *type = typeByName(path, types);
+    return type ? type->kind : FileKind::Unknown;
+}
+
+Decision decide(const Request &request, std::span<const FileType> types)
+{
+    Decision decision;
+    if (request.route == Route::ProjectDialog || (request.route == Route::Recent && request.openedAsProject)) {
+        // Whatever its name: the project dialog's "All files" reads any file as a project, and a
+        // recent file opens again as it was opened.
+        decision.kind = kindOf(request.path, types);
+        decision.reader = TableReader::Project;
+        return decision;
+    }
+    if (request.route == Route::OpenDialog) {
+        // A filter decides the reader, never the name; "All files" leaves it to the name.
+        if (const FileType *chosen = offeredType(request.filterIndex, types)) {
+            decision.kind = chosen->kind;
+            decision.reader = chosen->reader;
+            return decision;
+        }
+    }
+    const FileType *type = typeByName(request.path, types);
+    if (!type) {
+        type = typeByContent(request, types);
+        decision.byContent = type != nullptr;
+    }
+    decision.kind = type ? type->kind : FileKind::Unknown;
+    const TableReader own = type ? type->reader : TableReader::DataBase;
+    decision.reader = projectLike(own) ? projectLikeReader(request.route, decision.kind) : own;
+    return decision;
+}
+
+QStringList openDialogFilters(std::span<const FileType> types)
+{
+    // Qt shows a filter's text whole and takes its patterns from its last brackets: a pattern
+    // written once is shown once.
+    QStringList filters;
+    for (const FileType &type : types) {
+        if (!type.filterName)
+            continue;
+        QStringList patterns;
+        for (const QString &extension : extensionsOf(type))
+            patterns.append(QStringLiteral("*.") + extension);
+        filters.append(QString::fromLatin1(type.filterName) + QStringLiteral(" (") + patterns.join(QLatin1Char(' '))
+                       + QLatin1Char(')'));
+    }
+    filters.append(QStringLiteral("All files (*)"));
+    return filters;
+}
+
+} // namespace OpenRule

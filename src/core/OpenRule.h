@@ -1,0 +1,82 @@
+#pragma once
+// How a file opens: its kind from its name, and the reader to run for the way it was asked for
+// (a filter of the Open dialog, the Open project dialog, the start file, a drop, a recent file,
+// the command line). Every route asks here, so they read a file alike.
+//
+// A new kind of file is one entry of fileTypes() (its extensions, its filter and its reader)
+// and its reader in Document::readTable.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <span>
+#include <utility>
+
+// What a file is, by its name.
+enum class FileKind { Unknown, Project, DataBase, Workbook, TextTable };
+
+// The readers that bring a file's table into a document. Project reads the data base and keeps
+// its lines for the replay of its constructions.
+enum class TableReader { DataBase, Workbook, Project, TextTable };
+
+namespace OpenRule {
+
+enum class Route {
+    OpenDialog,    // File → Open data base, by the chosen filter
+    ProjectDialog, // File → Open project
+    StartFile,     // the file named when the window starts
+    Drop,          // a file dropped on the window
+    Recent,        // File → Recent
+    CommandLine,   // the exports of the command line
+};
+
+// Whether a file's first bytes are of a type, for a name whose extension says nothing.
+using ContentCheck = bool (*)(const QByteArray &head);
+
+// One type of file the program reads.
+struct FileType
+{
+    FileKind kind;
+    const char *filterName; // its filter in the Open dialog ("Excel files"); null: not offered there
+    const char *extensions; // lower case, separated by blanks: "xls xlsx"
+    TableReader reader;     // what reads it under its filter or by its name
+    ContentCheck looksLikeIt = nullptr;
+};
+
+// The types in the order of the Open dialog's filters.
+std::span<const FileType> fileTypes();
+
+struct Request
+{
+    Request() = default;
+    Request(QString file, Route how, int filter = -1) : path(std::move(file)), route(how), filterIndex(filter) {}
+
+    QString path;
+    Route route = Route::Drop;
+    int filterIndex = -1;         // OpenDialog: the chosen filter's index in openDialogFilters()
+    bool openedAsProject = false; // Recent: the file was last opened as a project
+    // The file's first bytes, asked for only when a content check needs them; none: by name alone.
+    std::function<QByteArray()> head;
+};
+
+struct Decision
+{
+    FileKind kind = FileKind::Unknown;
+    TableReader reader = TableReader::DataBase;
+    // The kind was told by the content, not by the name: the window may ask before reading.
+    bool byContent = false;
+
+    bool replays() const { return reader == TableReader::Project; }
+};
+
+// The kind by the extension, whatever its case; Unknown for another or none.
+FileKind kindOf(const QString &path, std::span<const FileType> types = fileTypes());
+
+Decision decide(const Request &request, std::span<const FileType> types = fileTypes());
+
+// The Open dialog's filters: one per offered type, "Excel files (*.xls *.xlsx)", then
+// "All files (*)", under which the name decides.
+QStringList openDialogFilters(std::span<const FileType> types = fileTypes());
+
+} // namespace OpenRule

@@ -1,0 +1,291 @@
+// HDF5 files on the HDF5 library: numeric datasets of one or two dimensions become columns (a
+// column per index of the second dimension), compound datasets a column per numeric field; the
+// library converts every number type to double and undoes chunking and compression.
+
+#include "core/data/signals/SignalReaders.h"
+
+#include <hdf5.h>
+
+#include <QFile>
+#include <mutex>
+
+namespace {
+
+// Debian's HDF5 is built without thread safety.
+std::mutex &hdf5Lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// Closes an HDF5 identifier of any kind.
+struct Id
+{
+    hid_t id = H5I_INVALID_HID;
+    herr_t (*close)(hid_t) = nullptr;
+    Id(hid_t value, herr_t (*closer)(hid_t)) : id(value), close(closer) {}
+    ~Id()
+    {
+        if (id >= 0 && close)
+            close(id);
+    }
+    Id(const Id &) = delete;
+    Id &operator=(const Id &) = delete;
+    bool valid() const { return id >= 0; }
+};
+
+void quietLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr); });
+}
+
+hid_t openFile(const QString &path)
+{
+    quietLibrary();
+    const QByteArray name = QFile::encodeName(path);
+    const hid_t file = H5Fopen(name.constData(), H5F_ACC_RDONLY, H5P_DEFAULT);
+    if (file < 0)
+        signalFileFault(path, signalFormatName(SignalFormat::Hdf5), QStringLiteral("the HDF5 library cannot open it."));
+    return file;
+}
+
+bool numericClass(H5T_class_t type)
+{
+    return type == H5T_INTEGER || type == H5T_FLOAT;
+}
+
+struct DatasetShape
+{
+    std::vector<hsize_t> dims;
+    H5T_class_t typeClass = H5T_NO_CLASS;
+    QStringList fields; // numeric fields of a compound type
+    QString why;        // why it is not readable
+    std::int64_t values = 0;
+};
+
+DatasetShape shapeOf(hid_t dataset)
+{
+    DatasetShape shape;
+    Id space(H5Dget_space(dataset), H5Sclose);
+    Id type(H5Dget_type(dataset), H5Tclose);
+    const int rank = space.valid() ? H5Sget_simple_extent_ndims(space.id) : -1;
+    if (rank < 0 || !type.valid()) {
+        shape.why = QStringLiteral("its shape cannot be read");
+        return shape;
+    }
+    shape.dims.resize(std::size_t(rank));
+    if (rank > 0)
+        H5Sget_simple_extent_dims(space.id, shape.dims.data(), nullptr);
+    shape.typeClass = H5Tget_class(type.id);
+    long double count = 1;
+    for (hsize_t d : shape.dims)
+        count *= (long double)d;
+    if (shape.typeClass == H5T_COMPOUND) {
+        const int members = H5Tget_nmembers(type.id);
+        for (int m = 0; m < members; ++m) {
+            if (!numericClass(H5Tget_member_class(type.id, unsigned(m))))
+                continue;
+            char *name = H5Tget_member_name(type.id, unsigned(m));
+            shape.fields << QString::fromUtf8(name);
+            H5free_memory(name);
+        }
+        count *= std::max<qsizetype>(1, shape.fields.size());
+        if (shape.fields.isEmpty())
+            shape.why = QStringLiteral("a compound type without numeric fields: not supported");
+        else if (rank != 1)
+            shape.why = QStringLiteral("a compound dataset of %1 dimensions: not supported").arg(rank);
+    } else if (!numericClass(shape.typeClass)) {
+        shape.why = QStringLiteral("not numeric: not supported");
+    } else if (rank < 1 || rank > 2) {
+        shape.why = QStringLiteral("%1 dimensions: not supported").arg(rank);
+    }
+    shape.values = count > (long double)std::numeric_limits<std::int64_t>::max() ? -1 : std::int64_t(count);
+    return shape;
+}
+
+QString shapeText(const DatasetShape &shape)
+{
+    QStringList dims;
+    for (hsize_t d : shape.dims)
+        dims << QString::number(qulonglong(d));
+    return dims.isEmpty() ? QStringLiteral("scalar") : dims.join(QChar(0x00D7));
+}
+
+struct Listing
+{
+    std::vector<SignalChoice> *choices;
+    QStringList *notes;
+};
+
+QString attributeText(hid_t attribute)
+{
+    Id type(H5Aget_type(attribute), H5Tclose);
+    Id space(H5Aget_space(attribute), H5Sclose);
+    if (!type.valid() || !space.valid())
+        return QStringLiteral("?");
+    const hssize_t count = H5Sget_simple_extent_npoints(space.id);
+    const H5T_class_t typeClass = H5Tget_class(type.id);
+    if (typeClass == H5T_STRING && count == 1) {
+        if (H5Tis_variable_str(type.id) > 0) {
+            char *text = nullptr;
+            Id memory(H5Tcopy(H5T_C_S1), H5Tclose);
+            H5Tset_size(memory.id, H5T_VARIABLE);
+            H5Tset_cset(memory.id, H5Tget_cset(type.id));
+            if (H5Aread(attribute, memory.id, &text) < 0 || !text)
+                return QStringLiteral("?");
+            const QString value = QString::fromUtf8(text);
+            H5free_memory(text);
+            return value;
+        }
+        const std::size_t size = H5Tget_size(type.id);
+        if (size > (1u << 20))
+            return QStringLiteral("…");
+        std::string text(size, '\0');
+        if (H5Aread(attribute, type.id, text.data()) < 0)
+            return QStringLiteral("?");
+        return QString::fromUtf8(text.c_str());
+    }
+    if (numericClass(typeClass) && count >= 1 && count <= 16) {
+        std::vector<double> values(static_cast<std::size_t>(count));
+        if (H5Aread(attribute, H5T_NATIVE_DOUBLE, values.data()) < 0)
+            return QStringLiteral("?");
+        QStringList texts;
+        for (double v : values)
+            texts << QString::number(v, 'g', 17);
+        return texts.join(QStringLiteral(", "));
+    }
+    return QStringLiteral("(%1 values)").arg(qlonglong(count));
+}
+
+herr_t noteAttribute(hid_t object, const char *name, const H5A_info_t *, void *data)
+{
+    auto *notes = static_cast<QStringList *>(data);
+    Id attribute(H5Aopen(object, name, H5P_DEFAULT), H5Aclose);
+    if (attribute.valid())
+        notes->append(QStringLiteral("@%1 = %2").arg(QString::fromUtf8(name), attributeText(attribute.id)));
+    return 0;
+}
+
+herr_t visitObject(hid_t root, const char *name, const H5O_info_t *info, void *data)
+{
+    auto *listing = static_cast<Listing *>(data);
+    const QString path = QStringLiteral("/") + QString::fromUtf8(name);
+    QStringList attributes;
+    Id object(H5Oopen(root, name, H5P_DEFAULT), H5Oclose);
+    if (object.valid())
+        H5Aiterate2(object.id, H5_INDEX_NAME, H5_ITER_INC, nullptr, noteAttribute, &attributes);
+    for (const QString &attribute : attributes)
+        listing->notes->append(QStringLiteral("%1 %2").arg(path == QStringLiteral("/.") ? QStringLiteral("/") : path, attribute));
+    if (info->type != H5O_TYPE_DATASET || !object.valid())
+        return 0;
+    const DatasetShape shape = shapeOf(object.id);
+    SignalChoice choice;
+    choice.id = path;
+    choice.why = shape.why;
+    choice.readable = shape.why.isEmpty() && shape.values >= 0;
+    choice.values = std::max<std::int64_t>(0, shape.values);
+    choice.label = QStringLiteral("%1 (%2)").arg(path, shapeText(shape));
+    choice.chosen = choice.readable;
+    listing->choices->push_back(choice);
+    return 0;
+}
+
+void readDataset(const QString &path, hid_t file, const SignalChoice &choice, SignalTable &table)
+{
+    const QByteArray name = choice.id.toUtf8();
+    Id dataset(H5Dopen2(file, name.constData(), H5P_DEFAULT), H5Dclose);
+    if (!dataset.valid())
+        signalFileFault(path, signalFormatName(SignalFormat::Hdf5), QStringLiteral("dataset \"%1\" cannot be opened.").arg(choice.id));
+    const DatasetShape shape = shapeOf(dataset.id);
+    const auto failed = [&] {
+        signalFileFault(path, signalFormatName(SignalFormat::Hdf5), QStringLiteral("the values of \"%1\" cannot be read.").arg(choice.id));
+    };
+    if (shape.typeClass == H5T_COMPOUND) {
+        const std::size_t rows = std::size_t(shape.dims[0]);
+        const std::size_t fields = std::size_t(shape.fields.size());
+        Id memory(H5Tcreate(H5T_COMPOUND, fields * sizeof(double)), H5Tclose);
+        for (std::size_t f = 0; f < fields; ++f)
+            H5Tinsert(memory.id, shape.fields[qsizetype(f)].toUtf8().constData(), f * sizeof(double), H5T_NATIVE_DOUBLE);
+        std::vector<double> all(rows * fields);
+        if (H5Dread(dataset.id, memory.id, H5S_ALL, H5S_ALL, H5P_DEFAULT, all.data()) < 0)
+            failed();
+        for (std::size_t f = 0; f < fields; ++f) {
+            std::vector<double> values(rows);
+            for (std::size_t r = 0; r < rows; ++r)
+                values[r] = all[r * fields + f];
+            table.columns.push_back({choice.id + QLatin1Char('.') + shape.fields[qsizetype(f)], std::move(values)});
+        }
+        return;
+    }
+    const std::size_t rows = std::size_t(shape.dims[0]);
+    const std::size_t cols = shape.dims.size() == 2 ? std::size_t(shape.dims[1]) : 1;
+    if (cols == 1) {
+        std::vector<double> values(rows);
+        if (rows && H5Dread(dataset.id, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()) < 0)
+            failed();
+        table.columns.push_back({choice.id, std::move(values)});
+        return;
+    }
+    // Row-major in the file: one column at a time through a hyperslab, so memory holds one copy.
+    Id fileSpace(H5Dget_space(dataset.id), H5Sclose);
+    const hsize_t memoryDims[1] = {hsize_t(rows)};
+    Id memorySpace(H5Screate_simple(1, memoryDims, nullptr), H5Sclose);
+    for (std::size_t c = 0; c < cols; ++c) {
+        const hsize_t start[2] = {0, hsize_t(c)};
+        const hsize_t count[2] = {hsize_t(rows), 1};
+        H5Sselect_hyperslab(fileSpace.id, H5S_SELECT_SET, start, nullptr, count, nullptr);
+        std::vector<double> values(rows);
+        if (rows && H5Dread(dataset.id, H5T_NATIVE_DOUBLE, memorySpace.id, fileSpace.id, H5P_DEFAULT, values.data()) < 0)
+            failed();
+        table.columns.push_back({QStringLiteral("%1[:,%2]").arg(choice.id).arg(c), std::move(values)});
+    }
+}
+
+} // namespace
+
+namespace Hdf5File {
+
+SignalFileContents describe(const QString &path)
+{
+    std::lock_guard guard(hdf5Lock());
+    Id file(openFile(path), H5Fclose);
+    SignalFileContents contents;
+    contents.format = SignalFormat::Hdf5;
+    Listing listing{&contents.choices, &contents.notes};
+    if (H5Ovisit2(file.id, H5_INDEX_NAME, H5_ITER_INC, visitObject, &listing, H5O_INFO_BASIC) < 0)
+        signalFileFault(path, signalFormatName(SignalFormat::Hdf5), QStringLiteral("its groups cannot be read."));
+    if (contents.choices.empty())
+        signalFileFault(path, signalFormatName(SignalFormat::Hdf5), QStringLiteral("it holds no datasets."));
+    return contents;
+}
+
+SignalTable read(const QString &path, const QStringList &chosen, const LoadControl &control)
+{
+    const SignalFileContents contents = describe(path);
+    std::lock_guard guard(hdf5Lock());
+    Id file(openFile(path), H5Fclose);
+    SignalTable table;
+    std::int64_t total = 0, done = 0;
+    for (const SignalChoice &choice : contents.choices)
+        if (choice.readable && (chosen.isEmpty() || chosen.contains(choice.id)))
+            total += choice.values;
+    SignalLimits::requireValues(path, total);
+    for (const SignalChoice &choice : contents.choices) {
+        if (!(chosen.isEmpty() || chosen.contains(choice.id)))
+            continue;
+        if (!choice.readable) {
+            table.notes << QStringLiteral("%1: %2").arg(choice.id, choice.why);
+            continue;
+        }
+        control.throwIfCancelled();
+        readDataset(path, file.id, choice, table);
+        done += choice.values;
+        control.report(done, total);
+    }
+    if (table.columns.empty())
+        signalFileFault(path, signalFormatName(SignalFormat::Hdf5), QStringLiteral("none of the chosen datasets holds numbers."));
+    return table;
+}
+
+} // namespace Hdf5File

@@ -1,0 +1,196 @@
+// MATLAB .mat files (v4, v5 and v7.3) on matio: numeric vectors become a column each, numeric
+// matrices a column per matrix column ("x(:,2)"); other classes are listed as not supported.
+
+#include "core/data/signals/SignalReaders.h"
+
+#include <matio.h>
+
+#include <QFile>
+#include <complex>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct MatFile
+{
+    mat_t *file = nullptr;
+    ~MatFile()
+    {
+        if (file)
+            Mat_Close(file);
+    }
+};
+
+struct VariableDeleter
+{
+    void operator()(matvar_t *variable) const { Mat_VarFree(variable); }
+};
+using Variable = std::unique_ptr<matvar_t, VariableDeleter>;
+
+// matio's error log is global; its reads of one file are not shared between threads here.
+std::mutex &matioLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+void openMat(const QString &path, MatFile &mat)
+{
+    const QByteArray name = QFile::encodeName(path);
+    mat.file = Mat_Open(name.constData(), MAT_ACC_RDONLY);
+    if (!mat.file)
+        signalFileFault(path, signalFormatName(SignalFormat::Matlab), QStringLiteral("matio cannot open it."));
+}
+
+QString className(matio_classes type)
+{
+    switch (type) {
+    case MAT_C_CELL: return QStringLiteral("cell array");
+    case MAT_C_STRUCT: return QStringLiteral("structure");
+    case MAT_C_OBJECT: return QStringLiteral("object");
+    case MAT_C_CHAR: return QStringLiteral("text");
+    case MAT_C_SPARSE: return QStringLiteral("sparse matrix");
+    case MAT_C_FUNCTION: return QStringLiteral("function handle");
+    case MAT_C_OPAQUE: return QStringLiteral("opaque object");
+    case MAT_C_EMPTY: return QStringLiteral("empty array");
+    default: return QStringLiteral("numeric array");
+    }
+}
+
+bool numeric(matio_classes type)
+{
+    return type >= MAT_C_DOUBLE && type <= MAT_C_UINT64;
+}
+
+std::int64_t elementCount(const matvar_t &variable)
+{
+    std::int64_t count = 1;
+    for (int d = 0; d < variable.rank; ++d) {
+        if (variable.dims[d] > std::size_t(std::numeric_limits<std::int64_t>::max() / std::max<std::int64_t>(count, 1)))
+            return -1;
+        count *= std::int64_t(variable.dims[d]);
+    }
+    return count;
+}
+
+QString dimensionsText(const matvar_t &variable)
+{
+    QStringList dims;
+    for (int d = 0; d < variable.rank; ++d)
+        dims << QString::number(qulonglong(variable.dims[d]));
+    return dims.join(QChar(0x00D7));
+}
+
+// Why a variable cannot be a column, or empty when it can.
+QString whyNotColumns(const matvar_t &variable)
+{
+    if (!numeric(variable.class_type))
+        return QStringLiteral("%1: not supported").arg(className(variable.class_type));
+    if (variable.isComplex)
+        return QStringLiteral("complex numbers: not supported");
+    if (variable.rank > 2 && elementCount(variable) != std::int64_t(variable.dims[0]) * std::int64_t(variable.dims[1]))
+        return QStringLiteral("%1 dimensions: not supported").arg(variable.rank);
+    if (elementCount(variable) == 0)
+        return QStringLiteral("empty");
+    return {};
+}
+
+template<class T>
+void copyAs(const void *data, std::int64_t count, double *out)
+{
+    const T *values = static_cast<const T *>(data);
+    for (std::int64_t i = 0; i < count; ++i)
+        out[i] = static_cast<double>(values[i]);
+}
+
+void toDoubles(const matvar_t &variable, std::int64_t count, double *out)
+{
+    switch (variable.data_type) {
+    case MAT_T_DOUBLE: copyAs<double>(variable.data, count, out); break;
+    case MAT_T_SINGLE: copyAs<float>(variable.data, count, out); break;
+    case MAT_T_INT8: copyAs<std::int8_t>(variable.data, count, out); break;
+    case MAT_T_UINT8: copyAs<std::uint8_t>(variable.data, count, out); break;
+    case MAT_T_INT16: copyAs<std::int16_t>(variable.data, count, out); break;
+    case MAT_T_UINT16: copyAs<std::uint16_t>(variable.data, count, out); break;
+    case MAT_T_INT32: copyAs<std::int32_t>(variable.data, count, out); break;
+    case MAT_T_UINT32: copyAs<std::uint32_t>(variable.data, count, out); break;
+    case MAT_T_INT64: copyAs<std::int64_t>(variable.data, count, out); break;
+    case MAT_T_UINT64: copyAs<std::uint64_t>(variable.data, count, out); break;
+    default: std::fill(out, out + count, 0.0 / 0.0); break;
+    }
+}
+
+} // namespace
+
+namespace MatlabFile {
+
+SignalFileContents describe(const QString &path)
+{
+    std::lock_guard guard(matioLock());
+    MatFile mat;
+    openMat(path, mat);
+    SignalFileContents contents;
+    contents.format = SignalFormat::Matlab;
+    while (Variable variable{Mat_VarReadNextInfo(mat.file)}) {
+        SignalChoice choice;
+        choice.id = QString::fromUtf8(variable->name ? variable->name : "");
+        choice.why = whyNotColumns(*variable);
+        choice.readable = choice.why.isEmpty();
+        choice.values = std::max<std::int64_t>(0, elementCount(*variable));
+        choice.label = QStringLiteral("%1 (%2 %3)").arg(choice.id, dimensionsText(*variable), className(variable->class_type));
+        choice.chosen = choice.readable;
+        contents.choices.push_back(choice);
+    }
+    if (contents.choices.empty())
+        signalFileFault(path, signalFormatName(SignalFormat::Matlab), QStringLiteral("it holds no variables."));
+    return contents;
+}
+
+SignalTable read(const QString &path, const QStringList &chosen, const LoadControl &control)
+{
+    const SignalFileContents contents = describe(path);
+    std::lock_guard guard(matioLock());
+    MatFile mat;
+    openMat(path, mat);
+    SignalTable table;
+    std::int64_t total = 0, done = 0;
+    for (const SignalChoice &choice : contents.choices)
+        if (choice.readable && (chosen.isEmpty() || chosen.contains(choice.id)))
+            total += choice.values;
+    SignalLimits::requireValues(path, total);
+    for (const SignalChoice &choice : contents.choices) {
+        if (!(chosen.isEmpty() || chosen.contains(choice.id)))
+            continue;
+        if (!choice.readable) {
+            table.notes << QStringLiteral("%1: %2").arg(choice.id, choice.why);
+            continue;
+        }
+        control.throwIfCancelled();
+        const QByteArray name = choice.id.toUtf8();
+        Variable variable{Mat_VarRead(mat.file, name.constData())};
+        if (!variable || !variable->data)
+            signalFileFault(path, signalFormatName(SignalFormat::Matlab),
+                            QStringLiteral("the values of \"%1\" cannot be read.").arg(choice.id));
+        const std::int64_t count = elementCount(*variable);
+        const std::int64_t rows = variable->rank >= 1 ? std::int64_t(variable->dims[0]) : count;
+        const std::int64_t cols = rows > 0 ? count / rows : 0;
+        std::vector<double> all(static_cast<std::size_t>(count));
+        toDoubles(*variable, count, all.data());
+        if (rows == 1 || cols == 1) {
+            table.columns.push_back({choice.id, std::move(all)});
+        } else {
+            // Stored column by column, as MATLAB keeps matrices.
+            for (std::int64_t c = 0; c < cols; ++c)
+                table.columns.push_back({QStringLiteral("%1(:,%2)").arg(choice.id).arg(c + 1),
+                                         std::vector<double>(all.begin() + c * rows, all.begin() + (c + 1) * rows)});
+        }
+        done += count;
+        control.report(done, total);
+    }
+    if (table.columns.empty())
+        signalFileFault(path, signalFormatName(SignalFormat::Matlab), QStringLiteral("none of its variables is a numeric vector or matrix."));
+    return table;
+}
+
+} // namespace MatlabFile
