@@ -36,6 +36,7 @@ class GraphTab;
 class PortraitTab;
 class DelayPortraitTab;
 class SpectrumTab;
+class TimeWindowView;
 class RunLock;
 class QSpinBox;
 class QCustomPlot;
@@ -66,6 +67,8 @@ public:
     PortraitTab *pseudoPhaseTab() const { return pseudoPhaseTab_; }
     DelayPortraitTab *delayPortraitTab() const { return delayPortraitTab_; }
     SpectrumTab *spectrumTab() const { return spectrumTab_; }
+    // The document's time window as every chart shows and sets it.
+    TimeWindowView *timeWindowView() const { return timeWindowView_; }
     // What may be started or changed now: the Construct buttons, Undo, Redo, Clear, Save and the
     // Language group follow it.
     RunLock &runLock() const { return *runLock_; }
@@ -431,6 +434,7 @@ private:
     PortraitTab *pseudoPhaseTab_ = nullptr;
     DelayPortraitTab *delayPortraitTab_ = nullptr;
     SpectrumTab *spectrumTab_ = nullptr;
+    TimeWindowView *timeWindowView_ = nullptr;
     RunLock *runLock_ = nullptr;
 };
 

@@ -422,6 +422,26 @@ void SpectrumTab::drawSpectrogram()
     chart_->undoZoom();
 }
 
+bool SpectrumTab::showsSpectrogram() const
+{
+    return result_ && SpectrumGram->isChecked() && !result_->spectrogram.empty();
+}
+
+double SpectrumTab::timeOfRow(double row) const
+{
+    if (!result_)
+        return row;
+    // The spectrogram's step is between entries; a spline has 50 of them to a sample.
+    return result_->origin + row * result_->spectrogram.spacing * static_cast<double>(result_->entriesPerSample);
+}
+
+double SpectrumTab::rowOfTime(double time) const
+{
+    if (!result_)
+        return time;
+    return (time - result_->origin) / (result_->spectrogram.spacing * static_cast<double>(result_->entriesPerSample));
+}
+
 QString SpectrumTab::readoutAt(const QPoint &pixel) const
 {
     if (!result_)

@@ -52,6 +52,11 @@ public:
     // Shows the spectrum or the spectrogram as the view buttons say, on the axes they say.
     void showView();
     void clear();
+    // The spectrogram is shown.
+    bool showsSpectrogram() const;
+    // The time on the spectrogram's axis of the start of a row (a sample of the column), and back.
+    double timeOfRow(double row) const;
+    double rowOfTime(double time) const;
 
     // Controls, named as their objectName.
     QComboBox *SpectrumColumn = nullptr;

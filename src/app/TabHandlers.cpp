@@ -7,6 +7,7 @@
 #include "app/Options.h"
 #include "app/PortraitTab.h"
 #include "app/SpectrumTab.h"
+#include "app/TimeWindowView.h"
 #include "app/RunLock.h"
 #include "app/UpDown.h"
 #include "core/analysis/CurvePoints.h"
@@ -84,6 +85,7 @@ void TForm1::createTabs()
     pseudoPhaseTab_ = new PortraitTab(*this, document_, *runLock_, pseudo, pseudoParams);
     delayPortraitTab_ = DelayPortraitTab::create(*this, document_, *runLock_);
     spectrumTab_->useRunLock(*runLock_);
+    timeWindowView_ = new TimeWindowView(*this, document_.timeWindow());
 }
 
 // ---- Graph ----
