@@ -17,7 +17,11 @@
 class RowBands : public QCPLayerable
 {
 public:
-    explicit RowBands(QCustomPlot *chart) : QCPLayerable(chart, QStringLiteral("overlay")) { setVisible(false); }
+    explicit RowBands(QCustomPlot *chart) : QCPLayerable(chart, QStringLiteral("overlay"))
+    {
+        setObjectName(QStringLiteral("TimeWindowBands"));
+        setVisible(false);
+    }
 
     // Spans of the horizontal axis; ratio: shares 0 .. 1 of the area's width, else coordinates.
     void setColumns(std::vector<std::pair<double, double>> spans, bool ratio)
