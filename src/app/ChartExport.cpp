@@ -119,6 +119,11 @@ QString suffix(Format format)
     return {};
 }
 
+QStringList chartStems()
+{
+    return {QString(), QStringLiteral("-pp"), QStringLiteral("-ppp"), QStringLiteral("-dp"), QStringLiteral("-sp")};
+}
+
 QStringList fileNames(const QString &base, const QStringList &chartStems, Format format)
 {
     QStringList names;

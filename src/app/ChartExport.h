@@ -19,6 +19,10 @@ enum class Format { Bmp, Png, Svg, Pdf };
 std::optional<Format> formatFromName(const QString &name);
 QString suffix(Format format);
 
+// What each chart adds to the chosen name, in chart order (Chart1 to Chart4, the spectrum): "", "-pp",
+// "-ppp", "-dp", "-sp".
+QStringList chartStems();
+
 // The files of an export for a chosen stem, one per chart stem ("", "-pp", "-ppp", ...):
 // stem.ext, stem-pp.ext, ...
 QStringList fileNames(const QString &base, const QStringList &chartStems, Format format);

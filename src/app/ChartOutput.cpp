@@ -28,10 +28,7 @@ constexpr double kPortraitMarginPercent = 0.0;
 
 QList<VespralChart *> TForm1::exportedCharts() const { return {Chart1, Chart2, Chart3, Chart4, spectrumTab_->chart()}; }
 
-QStringList TForm1::chartStems() const
-{
-    return {QString(), QStringLiteral("-pp"), QStringLiteral("-ppp"), QStringLiteral("-dp"), QStringLiteral("-sp")};
-}
+QStringList TForm1::chartStems() const { return ChartExport::chartStems(); }
 
 void TForm1::SaveToBitmapActionExecute()
 {

@@ -50,6 +50,47 @@ void setUpTimeGraph(VespralChart *chart)
     keepAxesCentred(chart, false);
 }
 
+std::array<FastGraph *, 6> addGraphSeries(VespralChart *chart)
+{
+    const struct
+    {
+        const char *name;
+        QColor colour;
+    } seriesSlots[] = {
+        {"Series1", QColor(0xFF, 0x00, 0x00)}, {"Series7", QColor(0xFF, 0x80, 0x00)},
+        {"Series2", QColor(0x00, 0x80, 0x00)}, {"Series3", QColor(0x00, 0x00, 0x00)},
+        {"Series4", QColor(0x00, 0x00, 0xFF)}, {"Series5", QColor(0xFF, 0x00, 0xFF)},
+    };
+    std::array<FastGraph *, 6> series{};
+    for (std::size_t slot = 0; slot < series.size(); ++slot) {
+        auto *graph = new FastGraph(chart->xAxis, chart->yAxis);
+        graph->setObjectName(QString::fromLatin1(seriesSlots[slot].name));
+        graph->setName(QStringLiteral(" "));
+        graph->setPen(QPen(seriesSlots[slot].colour, 1));
+        graph->setLineStyle(QCPGraph::lsLine);
+        graph->setScatterStyle(QCPScatterStyle::ssNone);
+        series[slot] = graph;
+    }
+    return series;
+}
+
+FastCurve *addPortraitCurve(VespralChart *chart, const char *objectName)
+{
+    auto *curve = new FastCurve(chart->xAxis, chart->yAxis);
+    curve->setObjectName(QString::fromLatin1(objectName));
+    curve->setName(QStringLiteral(" "));
+    curve->setPen(QPen(QColor(0x40, 0x00, 0x00), 1));
+    curve->setScatterStyle(QCPScatterStyle::ssNone);
+    return curve;
+}
+
+void setLineWidth(QCPAbstractPlottable *series, int width)
+{
+    QPen pen = series->pen();
+    pen.setWidth(width);
+    series->setPen(pen);
+}
+
 void setUpPortrait(VespralChart *chart)
 {
     commonSetUp(chart);

@@ -37,9 +37,13 @@ struct Options
                               QStringLiteral("format")};
     QCommandLineOption size{QStringLiteral("size"),
                             QStringLiteral("Picture size WxH in pixels (points for svg and pdf); default: the "
-                                           "window's chart sizes."),
+                                           "chart sizes of the window as it opens on a 1920x1080 screen, with or "
+                                           "without a display: graph 784x607, portraits 774x565, delay portrait "
+                                           "534x565 (38 pixels taller with the tool bar hidden in the options)."),
                             QStringLiteral("WxH")};
     RqaExport::Options rqa;
+    // --export-spectrum first; --column is the recurrence export's, which both read.
+    QList<QCommandLineOption> spectrum = SpectrumCommand::options();
     QCommandLineOption language{QStringLiteral("language"),
                                 QStringLiteral("Language of the window's texts: eng (default) or rus."),
                                 QStringLiteral("language")};
@@ -48,13 +52,14 @@ struct Options
     {
         parser.setApplicationDescription(QStringLiteral("Looks at measured time series by their shape."));
         parser.addPositionalArgument(QStringLiteral("file"),
-                                     QStringLiteral("A project, data base or workbook to open in the window, or "
-                                                    "to export."),
+                                     QStringLiteral("A project, data base, workbook or text table to open in the "
+                                                    "window, or to export; its extension says which, in any "
+                                                    "case, and another file is opened as a project."),
                                      QStringLiteral("[FILE]"));
         helpPage.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOptions({help, version, helpPage, pictures, curves, format, size, language});
         parser.addOptions(rqa.all());
-        parser.addOptions(SpectrumCommand::options());
+        parser.addOptions(spectrum);
     }
 };
 
@@ -115,8 +120,6 @@ constexpr ValueOption kPictureOptions[] = {
     {&Options::language, readLanguage, kWrongLanguage},
 };
 constexpr const char *kPictureOptionsAlone = "--format, --size and --language go with --export-pictures.";
-constexpr const char *kSpectrumOptionsAlone =
-    "--time-column, --method, --segment and --detrend go with --export-spectrum.";
 
 void wrong(Request &request, const QString &message)
 {
@@ -141,63 +144,103 @@ bool anyPictureOption(const Options &options)
                        [&options](const ValueOption &value) { return options.parser.isSet(options.*value.option); });
 }
 
+// The exports, each asked for by an option that names its output. A new export is an entry here
+// (with its own settings, if it has any) and its work in CommandLineExport.
+struct ExportOption
+{
+    const QCommandLineOption &(*option)(const Options &options);
+    Command command;
+    bool takesPictureOptions;
+    const char *emptyOutput; // what is said when the output's name is empty
+    // Its own settings: whether any is given, what is said when one is given without the export,
+    // and their reading into the request (the text of what is wrong, or empty).
+    bool (*anySetting)(const Options &options) = nullptr;
+    const char *settingsAlone = nullptr;
+    QString (*readSettings)(const Options &options, Request &request) = nullptr;
+};
+
+// A recurrence setting other than --column, which the spectrum export reads too.
+bool anyRecurrenceSetting(const Options &options)
+{
+    const QList<QCommandLineOption> all = options.rqa.all();
+    for (qsizetype i = 1; i < all.size(); ++i)
+        if (all[i].names() != options.rqa.column.names() && options.parser.isSet(all[i]))
+            return true;
+    return false;
+}
+
+constexpr ExportOption kExports[] = {
+    {[](const Options &o) -> const QCommandLineOption & { return o.pictures; }, Command::ExportPictures, true,
+     "The picture folder is empty."},
+    {[](const Options &o) -> const QCommandLineOption & { return o.curves; }, Command::ExportCurves, false,
+     "The name of the CSV file is empty."},
+    {[](const Options &o) -> const QCommandLineOption & { return o.rqa.exportRqa; }, Command::ExportRqa, false,
+     "The name of the CSV file is empty.", anyRecurrenceSetting, "The recurrence options go with --export-rqa.",
+     [](const Options &o, Request &request) { return RqaExport::read(o.parser, o.rqa, request.rqa); }},
+    {[](const Options &o) -> const QCommandLineOption & { return o.spectrum.constFirst(); }, Command::ExportSpectrum,
+     false, "The name of the CSV file is empty.",
+     [](const Options &o) { return SpectrumCommand::anyOwnOption(o.parser); },
+     "--time-column, --method, --segment and --detrend go with --export-spectrum.",
+     [](const Options &o, Request &request) { return SpectrumCommand::read(o.parser, request.spectrum); }},
+};
+
+bool given(const Options &options, const ExportOption &exportOption)
+{
+    return options.parser.isSet(exportOption.option(options));
+}
+
+bool anyExport(const Options &options)
+{
+    return std::any_of(std::begin(kExports), std::end(kExports),
+                       [&options](const ExportOption &e) { return given(options, e); });
+}
+
+// The settings of an export given without it: what is said, or empty.
+QString settingAlone(const Options &options, const ExportOption *chosen)
+{
+    for (const ExportOption &e : kExports) {
+        if (&e != chosen && e.anySetting && e.anySetting(options))
+            return QString::fromLatin1(e.settingsAlone);
+    }
+    return {};
+}
+
 // The export options, once the command is known to be an export.
 void readExport(const Options &options, const QStringList &files, Request &request)
 {
     const QCommandLineParser &parser = options.parser;
-    const bool spectrum = SpectrumCommand::requested(parser);
-    if (int(parser.isSet(options.pictures)) + int(parser.isSet(options.curves)) + int(parser.isSet(options.rqa.exportRqa))
-            + int(spectrum)
-        > 1)
-        return wrong(request, QStringLiteral("--export-pictures, --export-curves, --export-rqa and --export-spectrum are "
-                                             "given one at a time."));
+    QList<const ExportOption *> chosen;
+    for (const ExportOption &e : kExports) {
+        if (given(options, e))
+            chosen.append(&e);
+    }
+    if (chosen.size() > 1) {
+        const auto name = [&options](const ExportOption *e) {
+            return QStringLiteral("--") + e->option(options).names().constFirst();
+        };
+        return wrong(request,
+                     QStringLiteral("%1 and %2 are given one at a time.").arg(name(chosen[0]), name(chosen[1])));
+    }
     if (files.isEmpty())
         return wrong(request, QStringLiteral("The file to export is missing."));
     if (files.size() > 1)
         return wrong(request, QStringLiteral("One file to export, not %1.").arg(files.size()));
 
-    if (!spectrum && SpectrumCommand::anyOwnOption(parser))
-        return wrong(request, QString::fromLatin1(kSpectrumOptionsAlone));
-    if (spectrum) {
-        if (anyPictureOption(options))
-            return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
-        const QList<QCommandLineOption> recurrence = options.rqa.all();
-        for (const QCommandLineOption &option : recurrence)
-            if (option.names() != options.rqa.column.names() && parser.isSet(option))
-                return wrong(request, QStringLiteral("The recurrence options go with --export-rqa."));
-        request.command = Command::ExportSpectrum;
-        const QString problem = SpectrumCommand::read(parser, request.spectrum);
-        if (!problem.isEmpty())
-            wrong(request, problem);
-        return;
+    const ExportOption &asked = *chosen.constFirst();
+    if (!asked.takesPictureOptions && anyPictureOption(options))
+        return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
+    if (const QString alone = settingAlone(options, &asked); !alone.isEmpty())
+        return wrong(request, alone);
+    request.command = asked.command;
+    request.output = parser.value(asked.option(options));
+    if (request.output.isEmpty())
+        return wrong(request, QString::fromLatin1(asked.emptyOutput));
+    if (asked.readSettings) {
+        if (const QString error = asked.readSettings(options, request); !error.isEmpty())
+            return wrong(request, error);
     }
-    if (parser.isSet(options.rqa.exportRqa)) {
-        if (anyPictureOption(options))
-            return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
-        request.command = Command::ExportRqa;
-        request.outCsv = parser.value(options.rqa.exportRqa);
-        if (request.outCsv.isEmpty())
-            return wrong(request, QStringLiteral("The name of the CSV file is empty."));
-        const QString error = RqaExport::read(parser, options.rqa, request.rqa);
-        if (!error.isEmpty())
-            wrong(request, error);
+    if (!asked.takesPictureOptions)
         return;
-    }
-    if (options.rqa.anySetting(parser))
-        return wrong(request, QStringLiteral("The recurrence options go with --export-rqa."));
-    if (parser.isSet(options.curves)) {
-        if (anyPictureOption(options))
-            return wrong(request, QString::fromLatin1(kPictureOptionsAlone));
-        request.command = Command::ExportCurves;
-        request.outCsv = parser.value(options.curves);
-        if (request.outCsv.isEmpty())
-            return wrong(request, QStringLiteral("The name of the CSV file is empty."));
-        return;
-    }
-    request.command = Command::ExportPictures;
-    request.outDir = parser.value(options.pictures);
-    if (request.outDir.isEmpty())
-        return wrong(request, QStringLiteral("The picture folder is empty."));
     for (const ValueOption &value : kPictureOptions) {
         readValue(options, value, request);
         if (request.command == Command::Wrong)
@@ -227,15 +270,12 @@ Request parse(const QStringList &arguments)
     } else if (parser.isSet(options.helpPage)) {
         request.command = Command::HelpPage;
         readValue(options, kHelpPage, request);
-    } else if (parser.isSet(options.pictures) || parser.isSet(options.curves) || parser.isSet(options.rqa.exportRqa)
-               || SpectrumCommand::requested(parser)) {
+    } else if (anyExport(options)) {
         readExport(options, files, request);
     } else if (anyPictureOption(options)) {
         wrong(request, QString::fromLatin1(kPictureOptionsAlone));
-    } else if (SpectrumCommand::anyOwnOption(parser)) {
-        wrong(request, QString::fromLatin1(kSpectrumOptionsAlone));
-    } else if (options.rqa.anySetting(parser)) {
-        wrong(request, QStringLiteral("The recurrence options go with --export-rqa."));
+    } else if (const QString alone = settingAlone(options, nullptr); !alone.isEmpty()) {
+        wrong(request, alone);
     }
     return request;
 }
@@ -264,11 +304,17 @@ int answer(const Request &request)
     case Command::Window:
     case Command::ExportPictures:
     case Command::ExportCurves:
-    case Command::ExportSpectrum:
     case Command::ExportRqa:
+    case Command::ExportSpectrum:
         break;
     }
     return Success;
+}
+
+bool Request::isExport() const
+{
+    return std::any_of(std::begin(kExports), std::end(kExports),
+                       [this](const ExportOption &e) { return e.command == command; });
 }
 
 bool noDisplay()

@@ -25,10 +25,10 @@ enum class Command {
     Help,           // print the options
     Version,        // print the version
     HelpPage,       // print the help page F1 would open, so an installation can be checked
-    ExportPictures, // rebuild `file` without showing a window, write its charts into `outDir`
-    ExportCurves,   // rebuild `file` without showing a window, write its curves to `outCsv`
+    ExportPictures, // rebuild `file` without a window, write its charts into the folder `output`
+    ExportCurves,   // rebuild `file` without a window, write its curves to the CSV file `output`
     ExportSpectrum, // write the spectrum of a column of `file` as `spectrum` says
-    ExportRqa,      // read a column of `file`, write its recurrence analysis to `outCsv`
+    ExportRqa,      // read a column of `file`, write its recurrence analysis to the CSV file `output`
     Wrong,          // the command line is wrong: `error` says why
 };
 
@@ -37,20 +37,15 @@ struct Request
     Command command = Command::Window;
     QString file;               // the first plain argument
     bool russian = false;       // HelpPage: the page's language; ExportPictures: the texts'
-    QString outDir;             // ExportPictures
-    QString outCsv;             // ExportCurves, ExportRqa
+    QString output;             // an export's folder or file
     RqaExport::Choice rqa;      // ExportRqa
     ChartExport::Format format = ChartExport::Format::Bmp;
-    QSize size;                 // ExportPictures; empty: the window's chart sizes
+    QSize size;                 // ExportPictures; empty: the window's chart sizes as it opens
     SpectrumCommand::Settings spectrum; // ExportSpectrum
     QString error;              // Wrong: what is wrong
     bool unknownOption = false; // Wrong: an option the parser does not know, perhaps one of Qt's
 
-    bool isExport() const
-    {
-        return command == Command::ExportPictures || command == Command::ExportCurves || command == Command::ExportRqa
-               || command == Command::ExportSpectrum;
-    }
+    bool isExport() const;
 };
 
 // Reads a command line, the program's name first. Needs no application object.

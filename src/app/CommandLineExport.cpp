@@ -2,19 +2,19 @@
 
 #include "app/ChartExport.h"
 #include "app/CommandLine.h"
-#include "app/Localisation.h"
-#include "app/Main.h"
+#include "app/ChartRenderer.h"
 #include "app/SpectrumCommand.h"
 #include "app/RqaExport.h"
+#include "app/VespralChart.h"
 #include "core/CurveExport.h"
 #include "core/Document.h"
-#include "core/OpenRule.h"
 #include "core/base/AppError.h"
-#include "core/base/RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace CommandLineExport {
 namespace {
@@ -42,63 +42,41 @@ private:
     bool failed_ = false;
 };
 
-// Opens the file as the window opens a start file, through the open rule. A file that cannot be
+// Opens the file through the open rule, as the window opens a start file. A file that cannot be
 // read throws: nothing is written. A replay that fails part-way keeps what it constructed
 // before, which is written, and the export fails.
 void openFile(Document &document, const QString &file, StandardErrorMessages &messages)
 {
-    const QString path = QFileInfo(file).absoluteFilePath();
-    // A FIFO or device is refused, not waited on.
-    RegularFile::require(path);
-    const OpenRule::Decision decision = OpenRule::decide({path, OpenRule::Route::CommandLine});
-    if (decision.replays()) {
-        const ReplayReport report = document.openProject(path);
-        if (!report.failure.isEmpty())
-            messages.fail(report.failure);
-        return;
-    }
-    OpenedTable table = Document::readTable(path, decision.reader);
-    const QString notes = table.notes;
-    document.adopt(std::move(table));
-    // Lines of a text table that did not split like the others were left out: say which.
-    if (!notes.isEmpty())
-        Messages::show(Messages::Kind::Warning, notes);
+    const QString failure = openDocument(document, file);
+    if (!failure.isEmpty())
+        messages.fail(failure);
 }
 
 void exportCurves(const CommandLine::Request &request, StandardErrorMessages &messages)
 {
     Document document;
     openFile(document, request.file, messages);
-    const QString out = QFileInfo(request.outCsv).absoluteFilePath();
+    const QString out = QFileInfo(request.output).absoluteFilePath();
     QDir().mkpath(QFileInfo(out).absolutePath());
     CurveExport::writeCsv(document, out);
 }
 
 void exportPictures(const CommandLine::Request &request, StandardErrorMessages &messages)
 {
-    TForm1 window;
-    // Laid out as on the screen, so that the charts have the window's sizes, but never shown.
-    window.setAttribute(Qt::WA_DontShowOnScreen);
-    window.show();
-    if (request.russian)
-        Localisation::applyLanguage(Localisation::Language::Russian);
-    const QString path = QFileInfo(request.file).absoluteFilePath();
-    try {
-        window.openStartFile(path);
-    } catch (const AppError &error) {
-        messages.fail(error.message());
-        if (!window.State.DbLoaded)
-            return;
-    }
+    Document document;
+    openFile(document, request.file, messages);
 
-    const QString dir = QFileInfo(request.outDir).absoluteFilePath();
+    const QString dir = QFileInfo(request.output).absoluteFilePath();
     if (!QDir().mkpath(dir)) {
         messages.fail(QStringLiteral("Cannot create folder \"%1\".").arg(QDir::toNativeSeparators(dir)));
         return;
     }
+    ChartRenderer::Look look = ChartRenderer::storedLook();
+    look.russian = request.russian;
+    const ChartRenderer renderer(document, look);
     const QStringList names = ChartExport::fileNames(QDir(dir).filePath(QString::fromLatin1(PictureStem)),
-                                                     window.chartStems(), request.format);
-    const QList<VespralChart *> charts = window.exportedCharts();
+                                                     ChartExport::chartStems(), request.format);
+    const QList<VespralChart *> charts = renderer.charts();
     for (qsizetype i = 0; i < charts.size(); ++i) {
         // A file that cannot be written is reported; the others are still written.
         try {
@@ -109,7 +87,23 @@ void exportPictures(const CommandLine::Request &request, StandardErrorMessages &
     }
 }
 
+// The work of each export command.
+struct Export
+{
+    CommandLine::Command command;
+    void (*run)(const CommandLine::Request &request, StandardErrorMessages &messages);
+};
+constexpr Export kExports[] = {
+    {CommandLine::Command::ExportPictures, exportPictures},
+    {CommandLine::Command::ExportCurves, exportCurves},
+};
+
 } // namespace
+
+QString openDocument(Document &document, const QString &file)
+{
+    return document.open(QFileInfo(file).absoluteFilePath(), OpenRule::Route::CommandLine).failure;
+}
 
 int run(const CommandLine::Request &request)
 {
@@ -119,10 +113,10 @@ int run(const CommandLine::Request &request)
         return SpectrumCommand::run(request.spectrum, request.file);
     StandardErrorMessages messages;
     try {
-        if (request.command == CommandLine::Command::ExportCurves)
-            exportCurves(request, messages);
-        else
-            exportPictures(request, messages);
+        const auto work = std::find_if(std::begin(kExports), std::end(kExports),
+                                       [&request](const Export &e) { return e.command == request.command; });
+        if (work != std::end(kExports))
+            work->run(request, messages);
     } catch (const AppError &error) {
         messages.fail(error.message());
     } catch (const std::bad_alloc &) {

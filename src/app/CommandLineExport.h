@@ -1,12 +1,21 @@
 #pragma once
-// The exports of the command line: the file is rebuilt without showing a window, then its charts
+// The exports of the command line: the file is rebuilt without a window, then its charts
 // or its curves are written. Messages go to standard error.
 
 namespace CommandLine {
 struct Request;
 }
 
+class Document;
+class QString;
+
 namespace CommandLineExport {
+
+// Opens the file into the document as the window opens a start file, through the open rule: every
+// export of the command line reads its file this way. Throws AppError when the file cannot be
+// read (the document is unchanged); returns the failure of a replay that stopped part-way (what was
+// constructed before it stays), empty when there is none.
+QString openDocument(Document &document, const QString &file);
 
 // Chart file stems, in chart order: B.ext, B-pp.ext, B-ppp.ext, B-dp.ext, B-sp.ext.
 inline constexpr const char *PictureStem = "B";

@@ -3,6 +3,7 @@
 #include "app/Main.h"
 
 #include "app/BackgroundTask.h"
+#include "app/RecordingChooser.h"
 #include "core/project/RecentFiles.h"
 #include "app/TextImportDialog.h"
 #include "app/GraphTab.h"
@@ -41,14 +42,21 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
         if (!options)
             return std::nullopt;
     }
+    const bool russian = LanguageCode == QLatin1String(SettingsStore::russian);
+    // A recording of several parts asks which to open first, in the same way.
+    std::optional<QStringList> parts;
+    if (readsRecording(kind)) {
+        parts = chooseRecordingParts(path, Document::recordingFormat(kind), russian, this);
+        if (!parts)
+            return std::nullopt;
+    }
     // Off the window's thread: the window repaints while a big table is read, and Cancel (or a
     // failure) leaves everything as it was.
-    const bool russian = LanguageCode == QLatin1String(SettingsStore::russian);
     const QString name = QFileInfo(path).fileName();
     const QString label = russian ? QStringLiteral("Открывается %1…").arg(name) : QStringLiteral("Opening %1…").arg(name);
     return BackgroundTask::compute<OpenedTable>(
         this, label,
-        [path, kind, options](LoadProgress &progress) {
+        [path, kind, options, parts](LoadProgress &progress) {
             LoadControl control;
             control.progress = [&progress](std::int64_t done, std::int64_t total) {
                 progress.setTotal(total);
@@ -57,6 +65,8 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
             control.cancel = progress.cancelFlag();
             if (options)
                 return Document::readTextTable(path, *options, control);
+            if (parts)
+                return Document::readRecording(path, kind, *parts, control);
             return Document::readTable(path, kind, control);
         },
         russian ? QStringLiteral("Отмена") : QStringLiteral("Cancel"));

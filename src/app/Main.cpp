@@ -4,6 +4,7 @@
 #include "app/About.h"
 #include "app/ActionBinding.h"
 #include "core/base/AppError.h"
+#include "app/ChartLayout.h"
 #include "app/ChartSetup.h"
 #include "app/CommandLine.h"
 #include "app/FileDialogs.h"
@@ -53,7 +54,7 @@ TForm1 *Form1 = nullptr;
 namespace {
 
 // The width of the delay portrait's estimate plots.
-constexpr int kEstimatesWidth = 240;
+constexpr int kEstimatesWidth = ChartLayout::kEstimatesWidth;
 
 QLabel *label(QWidget *parent, const char *name, int left, int top, const QString &text, int width = 0)
 {
@@ -244,8 +245,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), State(document_.state())
     createTabs();
     connectHandlers();
 
-    // Client area 934 x 657 below the menu bar.
-    resize(934, 657 + menuBar()->sizeHint().height());
+    resize(ChartLayout::kOpeningClient + QSize(0, menuBar()->sizeHint().height()));
 
     if (!Form4) {
         Form4 = new TForm4;
@@ -636,25 +636,13 @@ void TForm1::createSpectrumTab()
 void TForm1::setUpCharts()
 {
     ChartSetup::setUpTimeGraph(Chart1);
-    const struct
-    {
-        FastGraph **series;
-        const char *name;
-        QColor colour;
-    } seriesSlots[] = {
-        {&Series1, "Series1", QColor(0xFF, 0x00, 0x00)}, {&Series7, "Series7", QColor(0xFF, 0x80, 0x00)},
-        {&Series2, "Series2", QColor(0x00, 0x80, 0x00)}, {&Series3, "Series3", QColor(0x00, 0x00, 0x00)},
-        {&Series4, "Series4", QColor(0x00, 0x00, 0xFF)}, {&Series5, "Series5", QColor(0xFF, 0x00, 0xFF)},
-    };
-    for (const auto &slot : seriesSlots) {
-        auto *series = new FastGraph(Chart1->xAxis, Chart1->yAxis);
-        series->setObjectName(QString::fromLatin1(slot.name));
-        series->setName(QStringLiteral(" "));
-        series->setPen(QPen(slot.colour, 1));
-        series->setLineStyle(QCPGraph::lsLine);
-        series->setScatterStyle(QCPScatterStyle::ssNone);
-        *slot.series = series;
-    }
+    const std::array<FastGraph *, 6> graphSeries = ChartSetup::addGraphSeries(Chart1);
+    Series1 = graphSeries[0];
+    Series7 = graphSeries[1];
+    Series2 = graphSeries[2];
+    Series3 = graphSeries[3];
+    Series4 = graphSeries[4];
+    Series5 = graphSeries[5];
     Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Chart1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         contextChart_ = Chart1;
@@ -666,18 +654,9 @@ void TForm1::setUpCharts()
     ChartSetup::setUpPortrait(Chart4);
     ChartSetup::keepAxisNamesClear(Chart2, Label1, Label2);
     ChartSetup::keepAxisNamesClear(Chart3, Label6, Label7);
-    const QColor darkRed(0x40, 0x00, 0x00);
-    Series6 = new FastCurve(Chart2->xAxis, Chart2->yAxis);
-    Series6->setObjectName(QStringLiteral("Series6"));
-    LineSeries1 = new FastCurve(Chart3->xAxis, Chart3->yAxis);
-    LineSeries1->setObjectName(QStringLiteral("LineSeries1"));
-    LineSeries2 = new FastCurve(Chart4->xAxis, Chart4->yAxis);
-    LineSeries2->setObjectName(QStringLiteral("LineSeries2"));
-    for (FastCurve *curve : {Series6, LineSeries1, LineSeries2}) {
-        curve->setName(QStringLiteral(" "));
-        curve->setPen(QPen(darkRed, 1));
-        curve->setScatterStyle(QCPScatterStyle::ssNone);
-    }
+    Series6 = ChartSetup::addPortraitCurve(Chart2, "Series6");
+    LineSeries1 = ChartSetup::addPortraitCurve(Chart3, "LineSeries1");
+    LineSeries2 = ChartSetup::addPortraitCurve(Chart4, "LineSeries2");
 }
 
 FastGraph *TForm1::graphSeries(int slot) const
@@ -791,20 +770,19 @@ void TForm1::FormResize()
     const QRect frame = frameGeometry();
     const int W = frame.width();
     const int H = frame.height();
-    const int CW = width();
-    const int CH = height() - (menuBar()->isVisible() ? menuBar()->height() : 0);
     const bool toolBarShown = !ToolBar1->isHidden();
 
     Label1->move(W / 2 - 60, Label1->y());
     Label2->move(Label2->x(), H / 2 - 60);
-    // The rule gives no lower bound; a widget cannot be smaller than nothing.
-    auto size = [](int value) { return value < 0 ? 0 : value; };
-    Chart1->resize(size(CW - 150), size(toolBarShown ? CH - 50 : CH - 12));
-    Chart2->resize(size(W - 160), size(toolBarShown ? H - 110 : H - 72));
-    Chart3->resize(size(W - 160), size(toolBarShown ? H - 110 : H - 72));
-    // The delay portrait shares its width with the estimates' plots on its right.
-    const int portraitHeight = size(toolBarShown ? H - 110 : H - 72);
-    Chart4->resize(size(W - 160 - kEstimatesWidth), portraitHeight);
+    const ChartLayout::Sizes sizes = ChartLayout::forWindow(
+        frame.size(), size(), menuBar()->isVisible() ? menuBar()->height() : 0, toolBarShown);
+    Chart1->resize(sizes.graph);
+    Chart2->resize(sizes.portrait);
+    Chart3->resize(sizes.portrait);
+    Chart4->resize(sizes.delayPortrait);
+    // The spectrum has the portraits' place beside its controls.
+    spectrumTab_->chart()->resize(sizes.portrait);
+    const int portraitHeight = sizes.delayPortrait.height();
     Chart5->setGeometry(Chart4->x() + Chart4->width(), 0, kEstimatesWidth, portraitHeight / 2);
     Chart6->setGeometry(Chart5->x(), portraitHeight / 2, kEstimatesWidth, portraitHeight - portraitHeight / 2);
 }

@@ -1,8 +1,9 @@
 #include "app/RqaExport.h"
 
+#include "app/CommandLineExport.h"
+
 #include "app/CommandLine.h"
 #include "app/DelayPortraitTab.h"
-#include "app/Main.h"
 #include "app/RecurrenceTexts.h"
 #include "core/DelayPortrait.h"
 #include "core/OpenRule.h"
@@ -216,16 +217,10 @@ int run(const CommandLine::Request &request)
     try {
         Document document;
         const QString path = QFileInfo(request.file).absoluteFilePath();
-        RegularFile::require(path);
-        const OpenRule::Decision decision = OpenRule::decide({path, OpenRule::Route::CommandLine});
-        if (decision.replays()) {
-            const ReplayReport report = document.openProject(path);
-            if (!report.failure.isEmpty()) {
-                fail(report.failure);
-                return CommandLine::Failure;
-            }
-        } else {
-            document.adopt(Document::readTable(path, decision.reader));
+        const QString failure = CommandLineExport::openDocument(document, path);
+        if (!failure.isEmpty()) {
+            fail(failure);
+            return CommandLine::Failure;
         }
         if (choice.column >= document.cells().colCount()) {
             fail(QStringLiteral("\"%1\" has no column %2.").arg(QDir::toNativeSeparators(path)).arg(choice.column + 1));
@@ -260,7 +255,7 @@ int run(const CommandLine::Request &request)
                                         .arg(QFileInfo(path).fileName())
                                         .arg(choice.column + 1)
                                         .arg(smoothingWords(choice));
-        const QString out = QFileInfo(request.outCsv).absoluteFilePath();
+        const QString out = QFileInfo(request.output).absoluteFilePath();
         QDir().mkpath(QFileInfo(out).absolutePath());
         AtomicFile::write(out, rqa::csv(description, analysis, result, verdict));
         if (result.test)

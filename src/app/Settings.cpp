@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "core/base/AppError.h"
+#include "app/ChartSetup.h"
 #include "app/Localisation.h"
 #include "app/Options.h"
 #include "app/HelpPage.h"
@@ -22,13 +23,6 @@ std::array<QAbstractButton *, SettingsStore::visualSettings.size()> optionContro
             options.RadioButton6, options.RadioButton7, options.RadioButton8};
 }
 
-void setLineWidth(QCPAbstractPlottable *series, int width)
-{
-    QPen pen = series->pen();
-    pen.setWidth(width);
-    series->setPen(pen);
-}
-
 void flipLegend(VespralChart *chart)
 {
     chart->legend->setVisible(!chart->legend->visible());
@@ -38,13 +32,13 @@ void flipLegend(VespralChart *chart)
 void setGraphLineWidth(int width)
 {
     for (int slot = 0; slot < 6; ++slot)
-        setLineWidth(Form1->graphSeries(slot), width);
+        ChartSetup::setLineWidth(Form1->graphSeries(slot), width);
     Form1->Chart1->requestRepaint();
 }
 
 void setCurveLineWidth(VespralChart *chart, FastCurve *curve, int width)
 {
-    setLineWidth(curve, width);
+    ChartSetup::setLineWidth(curve, width);
     chart->requestRepaint();
 }
 

@@ -65,7 +65,6 @@ SpectrumTab::SpectrumTab(QWidget *sheet, Document &document, QObject *parent)
     : QObject(parent), sheet_(sheet), document_(document)
 {
     build();
-    sheet_->installEventFilter(this);
     connect(&document_, &Document::cellsReplaced, this, [this] {
         fillChoosers();
         clear();
@@ -153,8 +152,9 @@ void SpectrumTab::build()
     SpectrumReadout->setWordWrap(true);
     SpectrumReadout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
+    // Sized by the window, as the portraits are.
     chart_ = place<VespralChart>(tab, "SpectrumChart", kControlsWidth, 0, 785, 591);
-    chart_->legend->setVisible(false);
+    setUpChart(chart_);
     graph_ = chart_->addGraph();
     graph_->setObjectName(QStringLiteral("SpectrumSeries"));
     graph_->setPen(QPen(QColor(0x00, 0x00, 0x80), 1));
@@ -171,20 +171,12 @@ void SpectrumTab::build()
     connect(chart_, &QCustomPlot::mouseMove, this, [this](QMouseEvent *event) {
         SpectrumReadout->setText(readoutAt(event->pos()));
     });
-    layOut();
 }
 
-bool SpectrumTab::eventFilter(QObject *watched, QEvent *event)
+void SpectrumTab::setUpChart(VespralChart *chart)
 {
-    if (watched == sheet_ && event->type() == QEvent::Resize)
-        layOut();
-    return QObject::eventFilter(watched, event);
-}
-
-void SpectrumTab::layOut()
-{
-    chart_->setGeometry(kControlsWidth, 0, std::max(0, sheet_->width() - kControlsWidth - 4),
-                        std::max(0, sheet_->height() - 2));
+    chart->setObjectName(QStringLiteral("SpectrumChart"));
+    chart->legend->setVisible(false);
 }
 
 void SpectrumTab::fillChoosers()

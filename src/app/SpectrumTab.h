@@ -37,6 +37,9 @@ public:
     void useRunLock(RunLock &lock);
 
     VespralChart *chart() const { return chart_; }
+    // The look of the spectrum's chart before anything is drawn: the command line's pictures
+    // make theirs with it.
+    static void setUpChart(VespralChart *chart);
     QWidget *sheet() const { return sheet_; }
 
     // The choice the controls show.
@@ -89,9 +92,7 @@ public:
     QLabel *SpectrumReadout = nullptr;
 
 private:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void build();
-    void layOut();
     void fillChoosers();
     void draw();
     void drawPower();

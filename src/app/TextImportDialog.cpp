@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -53,8 +54,7 @@ TextImportDialog::TextImportDialog(QByteArray head, bool cutShort, const TextTab
 
     encoding_ = new QComboBox(this);
     encoding_->setObjectName(QStringLiteral("EncodingBox"));
-    for (const TextEncoding encoding :
-         {TextEncoding::Utf8, TextEncoding::Windows1251, TextEncoding::Utf16LE, TextEncoding::Utf16BE})
+    for (const TextEncoding encoding : kTextEncodings)
         encoding_->addItem(encodingName(encoding), static_cast<int>(encoding));
 
     delimiter_ = new QComboBox(this);
@@ -84,6 +84,14 @@ TextImportDialog::TextImportDialog(QByteArray head, bool cutShort, const TextTab
     ragged_->addItem(words("Fill up with empty cells", "Дополнить пустыми ячейками"), int(RaggedRows::Pad));
     ragged_->addItem(words("Leave out and report", "Пропустить и сообщить"), int(RaggedRows::Report));
 
+    skipLines_ = new QSpinBox(this);
+    skipLines_->setObjectName(QStringLiteral("SkipLinesBox"));
+    skipLines_->setRange(0, 1000);
+    skipped_ = new QLabel(this);
+    skipped_->setObjectName(QStringLiteral("SkippedLinesLabel"));
+    skipped_->setTextFormat(Qt::PlainText);
+    skipped_->setWordWrap(true);
+
     preview_ = new QTableWidget(this);
     preview_->setObjectName(QStringLiteral("PreviewTable"));
     preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -106,6 +114,8 @@ TextImportDialog::TextImportDialog(QByteArray head, bool cutShort, const TextTab
 
     auto *form = new QFormLayout;
     form->addRow(words("Encoding:", "Кодировка:"), encoding_);
+    form->addRow(words("Lines before the table:", "Строк перед таблицей:"), skipLines_);
+    form->addRow(QString(), skipped_);
     form->addRow(words("Delimiter:", "Разделитель:"), delimiter_);
     form->addRow(words("Decimal separator:", "Десятичный разделитель:"), decimal);
     form->addRow(QString(), quoted_);
@@ -125,6 +135,7 @@ TextImportDialog::TextImportDialog(QByteArray head, bool cutShort, const TextTab
         connect(box, &QComboBox::currentIndexChanged, this, &TextImportDialog::updatePreview);
     for (QCheckBox *box : {quoted_, header_, comments_})
         connect(box, &QCheckBox::toggled, this, &TextImportDialog::updatePreview);
+    connect(skipLines_, &QSpinBox::valueChanged, this, &TextImportDialog::updatePreview);
     updatePreview();
 }
 
@@ -136,6 +147,7 @@ void TextImportDialog::setOptions(const TextTableOptions &options)
     header_->setChecked(options.header);
     comments_->setChecked(options.skipComments);
     selectData(ragged_, int(options.ragged));
+    skipLines_->setValue(options.skipLines);
 }
 
 TextTableOptions TextImportDialog::options() const
@@ -147,6 +159,7 @@ TextTableOptions TextImportDialog::options() const
     options.header = header_->isChecked();
     options.skipComments = comments_->isChecked();
     options.ragged = static_cast<RaggedRows>(ragged_->currentData().toInt());
+    options.skipLines = skipLines_->value();
     return options;
 }
 
@@ -159,6 +172,12 @@ void TextImportDialog::updatePreview()
     CellStore cells;
     TextTableImportResult result;
     try {
+        // The lines left out, as they stand, so that a title is seen to be one.
+        QStringList skipped = skippedLines(lines, options());
+        for (QString &line : skipped)
+            line = fontMetrics().elidedText(line, Qt::ElideRight, 560);
+        skipped_->setText(skipped.join(u'\n'));
+        skipped_->setVisible(!skipped.isEmpty());
         result = importTextTable(cells, QByteArray(lines.data(), lines.size()), options());
     } catch (const AppError &error) {
         preview_->clear();

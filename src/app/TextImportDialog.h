@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QSpinBox;
 class QTableWidget;
 
 namespace TextImportWords {
@@ -48,6 +49,8 @@ private:
     QCheckBox *header_;
     QCheckBox *comments_;
     QComboBox *ragged_;
+    QSpinBox *skipLines_;
+    QLabel *skipped_;
     QTableWidget *preview_;
     QLabel *problems_;
     QCheckBox *dontAsk_;

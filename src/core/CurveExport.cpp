@@ -27,8 +27,7 @@ void takePortrait(Document &document, PortraitKind kind, const std::function<voi
     curve.chart = kind == PortraitKind::Phase ? QStringLiteral("Chart2") : QStringLiteral("Chart3");
     curve.series = kind == PortraitKind::Phase
                        ? columnName(document, choice->column)
-                       : columnName(document, choice->columnY) + QStringLiteral(" (")
-                             + columnName(document, choice->column) + QStringLiteral(")");
+                       : pseudoPhaseSeriesName(columnName(document, choice->column), columnName(document, choice->columnY));
     curve.smoothing = smoothingName(choice->smoothing);
     curve.degree = choice->smoothing == Smoothing::LeastSquares ? choice->degree : 0;
     curve.derivative = kind == PortraitKind::Phase;
@@ -48,6 +47,11 @@ void takePortrait(Document &document, PortraitKind kind, const std::function<voi
 }
 
 } // namespace
+
+QString pseudoPhaseSeriesName(const QString &xName, const QString &yName)
+{
+    return yName + QStringLiteral(" (") + xName + QLatin1Char(')');
+}
 
 void forEachStandingCurve(Document &document, const std::function<void(const ExportedCurve &)> &take)
 {

@@ -15,6 +15,10 @@ namespace CurveExport {
 // computed again into the state record) and hands it over, one curve in memory at a time.
 void forEachStandingCurve(Document &document, const std::function<void(const ExportedCurve &)> &take);
 
+// The pseudo-phase portrait's series name from its columns' names: "y (x)". The phase
+// portrait's is its column's name.
+QString pseudoPhaseSeriesName(const QString &xName, const QString &yName);
+
 // Writes the curves table through the atomic save. Throws AppError.
 void writeCsv(Document &document, const QString &path);
 

@@ -1,11 +1,14 @@
 #include "core/Document.h"
 
+#include "core/data/signals/SignalFiles.h"
+
 #include "core/data/TextTable.h"
 
 #include "core/analysis/CubicSpline.h"
 #include "core/analysis/LeastSquares.h"
 #include "core/base/AppError.h"
 #include "core/base/BackgroundDrop.h"
+#include "core/base/RegularFile.h"
 #include "core/base/TextFileDecoding.h"
 #include "core/data/ColumnExtraction.h"
 #include "core/data/DataBaseText.h"
@@ -67,6 +70,8 @@ OpenedTable Document::readTable(const QString &path, OpenedTable::Kind kind, con
         const QByteArray head = readTextTableHead(path, &cutShort);
         return readTextTable(path, guessTextTable(head, cutShort).options, control);
     }
+    if (readsRecording(kind))
+        return readRecording(path, kind, {}, control);
     OpenedTable table;
     table.kind = kind;
     table.path = path;
@@ -83,6 +88,32 @@ OpenedTable Document::readTable(const QString &path, OpenedTable::Kind kind, con
     table.rows = read.counts.rows;
     if (kind == OpenedTable::Kind::Project)
         table.lines = std::move(read.leadingLines);
+    return table;
+}
+
+SignalFormat Document::recordingFormat(OpenedTable::Kind reader)
+{
+    switch (reader) {
+    case TableReader::Edf: return SignalFormat::Edf;
+    case TableReader::Matlab: return SignalFormat::Matlab;
+    case TableReader::Hdf5: return SignalFormat::Hdf5;
+    default: return SignalFormat::Sound;
+    }
+}
+
+OpenedTable Document::readRecording(const QString &path, OpenedTable::Kind kind, const QStringList &chosen,
+                                    const LoadControl &control)
+{
+    const LoadControl reading = control.stage(0, 2);
+    SignalTable recording = readSignalFile(recordingFormat(kind), path, chosen, reading);
+    OpenedTable table;
+    table.kind = kind;
+    table.path = path;
+    table.notes = recording.notes.join(QLatin1Char('\n'));
+    const SignalImportResult result = putSignalTable(table.cells, std::move(recording), QLocale().decimalPoint().at(0),
+                                                     control.stage(1, 2));
+    table.cols = result.cols;
+    table.rows = result.rows;
     return table;
 }
 
@@ -229,6 +260,21 @@ ReplayReport Document::replay(const OpenedTable &table, const ReplayStart &start
 void Document::openDataBase(const QString &path) { adopt(readTable(path, OpenedTable::Kind::DataBase)); }
 
 void Document::openWorkbook(const QString &path) { adopt(readTable(path, OpenedTable::Kind::Workbook)); }
+
+ReplayReport Document::open(const QString &path, OpenRule::Route route)
+{
+    // A FIFO or device is refused, not waited on.
+    RegularFile::require(path);
+    const OpenRule::Decision decision = OpenRule::decide({path, route});
+    if (decision.replays())
+        return openProject(path);
+    OpenedTable table = readTable(path, decision.reader);
+    const QString notes = table.notes;
+    adopt(std::move(table));
+    if (!notes.isEmpty())
+        Messages::show(Messages::Kind::Warning, notes);
+    return {};
+}
 
 ReplayReport Document::openProject(const QString &path)
 {

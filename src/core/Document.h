@@ -14,6 +14,7 @@
 #include "core/base/LoadControl.h"
 #include "core/data/CellStore.h"
 #include "core/data/TextTableOptions.h"
+#include "core/data/signals/SignalFiles.h"
 
 #include <QObject>
 #include <QString>
@@ -137,6 +138,11 @@ public:
     // ---- Opening: read aside, then adopt. A read that fails throws and changes nothing. ----
     // control: progress and cancel of the data base reader (a project's table too).
     static OpenedTable readTable(const QString &path, OpenedTable::Kind kind, const LoadControl &control = {});
+    // The format a recording's reader reads.
+    static SignalFormat recordingFormat(OpenedTable::Kind kind);
+    // A recording read with the things the user chose of it (see SignalFiles; none: its defaults).
+    static OpenedTable readRecording(const QString &path, OpenedTable::Kind kind, const QStringList &chosen,
+                                     const LoadControl &control = {});
     // A text table read with the options the user chose (or the guess).
     static OpenedTable readTextTable(const QString &path, const TextTableOptions &options,
                                      const LoadControl &control = {});
@@ -159,6 +165,11 @@ public:
     void openDataBase(const QString &path);
     void openWorkbook(const QString &path);
     ReplayReport openProject(const QString &path);
+    // Opens a file by the open rule for the route (a text table's options guessed, a project
+    // replayed); lines of a text table that were left out are shown as a warning. Throws
+    // AppError when the file cannot be read; a replay that fails part-way is reported as
+    // replay() reports it.
+    ReplayReport open(const QString &path, OpenRule::Route route = OpenRule::Route::CommandLine);
 
     // ---- Columns and smoothing, into the state record ----
     // Reads a column; false (and "There is no number in column!" shown) when it holds no

@@ -1,17 +1,37 @@
 #include "core/OpenRule.h"
 
+#include "core/data/signals/SignalFiles.h"
+
 #include <QFileInfo>
 #include <array>
+
+bool readsRecording(TableReader reader)
+{
+    return reader == TableReader::Edf || reader == TableReader::Matlab || reader == TableReader::Hdf5
+           || reader == TableReader::Sound;
+}
 
 namespace OpenRule {
 namespace {
 
+template<SignalFormat format>
+bool recordingOf(const QByteArray &head)
+{
+    return signalFormatOfContent(head) == format;
+}
+
 // OpenDocument spreadsheets go through the workbook import, which tells them by their content.
-constexpr std::array<FileType, 5> kTypes = {{
+// Recordings are also told by their first bytes when their name says nothing.
+constexpr std::array<FileType, 9> kTypes = {{
     {FileKind::Workbook, "Excel files", "xls xlsx", TableReader::Workbook},
     {FileKind::DataBase, "VESPRAL system data base", "vdb", TableReader::DataBase},
     {FileKind::TextTable, "Text tables", "csv tsv txt dat", TableReader::TextTable},
     {FileKind::Workbook, "OpenDocument spreadsheets", "ods fods", TableReader::Workbook},
+    {FileKind::Recording, "EDF and BDF recordings", "edf bdf", TableReader::Edf, recordingOf<SignalFormat::Edf>},
+    {FileKind::Recording, "MATLAB files", "mat", TableReader::Matlab, recordingOf<SignalFormat::Matlab>},
+    {FileKind::Recording, "HDF5 files", "h5 hdf5 he5", TableReader::Hdf5, recordingOf<SignalFormat::Hdf5>},
+    {FileKind::Recording, "Sound files", "wav flac ogg oga aif aiff au snd w64 caf", TableReader::Sound,
+     recordingOf<SignalFormat::Sound>},
     {FileKind::Project, nullptr, "vpr", TableReader::Project},
 }};
 

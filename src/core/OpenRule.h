@@ -14,11 +14,15 @@
 #include <utility>
 
 // What a file is, by its name.
-enum class FileKind { Unknown, Project, DataBase, Workbook, TextTable };
+enum class FileKind { Unknown, Project, DataBase, Workbook, TextTable, Recording };
 
 // The readers that bring a file's table into a document. Project reads the data base and keeps
 // its lines for the replay of its constructions.
-enum class TableReader { DataBase, Workbook, Project, TextTable };
+// The recordings' readers: EDF/BDF, MATLAB, HDF5 and sound files.
+enum class TableReader { DataBase, Workbook, Project, TextTable, Edf, Matlab, Hdf5, Sound };
+
+// Whether the reader is one of the recordings'.
+bool readsRecording(TableReader reader);
 
 namespace OpenRule {
 

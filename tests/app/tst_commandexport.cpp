@@ -5,13 +5,18 @@
 #include "app/ChartExport.h"
 #include "app/GraphTab.h"
 #include "app/Main.h"
+#include "app/SettingsStore.h"
+#include "app/SpectrumTab.h"
 #include "app/WidgetFactory.h"
 #include "core/project/CurvesCsv.h"
 
+#include <QMenuBar>
 #include <QProcess>
 #include <cmath>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -22,6 +27,53 @@ struct Run
 };
 
 const QString exampleProject = QStringLiteral(VESPRAL_SOURCE_DIR "/examples/oscillations.vpr");
+const QString exampleTable = QStringLiteral(VESPRAL_SOURCE_DIR "/examples/heating-logger.csv");
+
+// An X server of its own for the test's life, on a display number it picks itself; none when
+// Xvfb is not installed.
+class VirtualDisplay
+{
+public:
+    VirtualDisplay()
+    {
+        server_.setProgram(QStringLiteral("Xvfb"));
+        server_.setArguments({"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+        server_.start();
+        if (!server_.waitForStarted(10000))
+            return;
+        QByteArray number;
+        while (!number.contains('\n') && server_.waitForReadyRead(10000))
+            number += server_.readAllStandardOutput();
+        if (!number.trimmed().isEmpty())
+            name_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    }
+    ~VirtualDisplay()
+    {
+        server_.terminate();
+        server_.waitForFinished(5000);
+    }
+    VirtualDisplay(const VirtualDisplay &) = delete;
+    VirtualDisplay &operator=(const VirtualDisplay &) = delete;
+
+    // ":N", or empty when no server runs.
+    QString name() const { return name_; }
+
+private:
+    QProcess server_;
+    QString name_;
+};
+
+// The window as it opens on a screen that holds it whole: the tests' offscreen screen is 800
+// pixels wide and fits the window onto it, so the window is given its own opening size again.
+std::unique_ptr<TForm1> windowAsOpened(const QString &path)
+{
+    auto window = std::make_unique<TForm1>();
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->show();
+    window->resize(934, 657 + window->menuBar()->sizeHint().height());
+    window->openStartFile(path);
+    return window;
+}
 
 QList<QStringList> csvRows(const QString &path)
 {
@@ -59,15 +111,18 @@ class TestCommandExport : public QObject
 
     QTemporaryDir config_;
 
-    Run run(const QStringList &arguments)
+    // display: the X display the program is given; none: no display and no platform chosen,
+    // and the program picks the offscreen one itself.
+    Run run(const QStringList &arguments, const QString &display = {})
     {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
-        // No display and no platform chosen: the program picks the offscreen one itself.
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        if (!display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), display);
         child.setProcessEnvironment(environment);
         child.start(QStringLiteral(VESPRAL_PROGRAM), arguments);
         Run result;
@@ -86,30 +141,77 @@ private Q_SLOTS:
         QApplication::setFont(WidgetFactory::formFont());
     }
 
-    void picturesEqualTheWindowsOwn()
+    // Without --size the pictures have the window's chart sizes on a 1920 x 1080 screen, with or
+    // without a display, and are the window's own Save as a picture pixel for pixel; the delay
+    // portrait, which Save as a picture leaves out, is the window's empty chart.
+    void picturesEqualTheWindowsSaveAsAPicture_data()
     {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("withDisplay");
+        QTest::addColumn<bool>("storedOptions");
+        QTest::newRow("project, no display") << exampleProject << false << false;
+        QTest::newRow("project, a display") << exampleProject << true << false;
+        QTest::newRow("text table, no display") << exampleTable << false << false;
+        QTest::newRow("text table, a display") << exampleTable << true << false;
+        QTest::newRow("project, stored options") << exampleProject << false << true;
+    }
+    void picturesEqualTheWindowsSaveAsAPicture()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, withDisplay);
+        QFETCH(bool, storedOptions);
+        std::optional<VirtualDisplay> display;
+        if (withDisplay) {
+            display.emplace();
+            if (display->name().isEmpty())
+                QSKIP("Xvfb is not installed");
+        }
+        {
+            // No tool bar (taller charts), no Graph legend, the 3D view and fat lines; or the defaults.
+            auto settings = SettingsStore::open();
+            settings->clear();
+            if (storedOptions) {
+                QVERIFY(SettingsStore::createWithDefaults(*settings));
+                for (const char *name : {"HT", "Graph3D", "GraphLineTypeFat", "PPLineTypeFat", "PPPLegend"})
+                    SettingsStore::writeBool(*settings, QString::fromLatin1(name), true);
+                for (const char *name : {"GraphLegend", "GraphLineTypeThin", "PPLineTypeThin"})
+                    SettingsStore::writeBool(*settings, QString::fromLatin1(name), false);
+            }
+            settings->sync();
+        }
         QTemporaryDir out;
-        const Run done = run({"--export-pictures", out.filePath("pictures"), "--format", "png", exampleProject});
+        const Run done = run({"--export-pictures", out.filePath("pictures"), file}, display ? display->name() : QString());
         QCOMPARE(done.status, 0);
 
-        TForm1 window;
-        window.setAttribute(Qt::WA_DontShowOnScreen);
-        window.show();
-        window.openStartFile(exampleProject);
-        const QList<VespralChart *> charts = window.exportedCharts();
-        const QStringList names = ChartExport::fileNames(out.filePath("pictures/B"), window.chartStems(),
-                                                         ChartExport::Format::Png);
-        QCOMPARE(names.size(), 5);
-        QCOMPARE(QFileInfo(names[1]).fileName(), QStringLiteral("B-pp.png"));
-        QCOMPARE(QFileInfo(names[3]).fileName(), QStringLiteral("B-dp.png"));
-        QCOMPARE(QFileInfo(names[4]).fileName(), QStringLiteral("B-sp.png"));
-        for (qsizetype i = 0; i < charts.size(); ++i) {
-            const QImage written(names[i]);
-            QVERIFY2(!written.isNull(), qPrintable(names[i]));
-            const QImage own = ChartExport::image(*charts[i]).convertToFormat(written.format());
+        const auto window = windowAsOpened(file);
+        // The sizes --help states.
+        const int taller = storedOptions ? 38 : 0;
+        const int menuBar = window->menuBar()->sizeHint().height();
+        QCOMPARE(window->Chart1->size(), QSize(784, 607 + taller));
+        QCOMPARE(window->Chart2->size(), QSize(774, 547 + menuBar + taller));
+        QCOMPARE(window->Chart4->size(), QSize(534, 547 + menuBar + taller));
+        QCOMPARE(window->Chart1->view3D(), storedOptions);
+
+        const QString saved = out.filePath(QStringLiteral("saved"));
+        answerNextFileDialog(saved);
+        window->SaveToBitmapActionExecute();
+        const QStringList windowFiles = {saved + ".bmp", saved + "-pp.bmp", saved + "-ppp.bmp"};
+        const QStringList exported = ChartExport::fileNames(out.filePath("pictures/B"), ChartExport::chartStems(),
+                                                            ChartExport::Format::Bmp);
+        QCOMPARE(exported.size(), 5);
+        QCOMPARE(QFileInfo(exported[3]).fileName(), QStringLiteral("B-dp.bmp"));
+        QCOMPARE(QFileInfo(exported[4]).fileName(), QStringLiteral("B-sp.bmp"));
+        for (int i = 0; i < 5; ++i) {
+            const QImage written(exported[i]);
+            QVERIFY2(!written.isNull(), qPrintable(exported[i]));
+            const QImage own = i < 3 ? QImage(windowFiles[i])
+                                     : ChartExport::image(i == 3 ? *window->Chart4 : *window->spectrumTab()->chart());
+            QVERIFY2(!own.isNull(), qPrintable(windowFiles.value(i)));
             QCOMPARE(written.size(), own.size());
-            QVERIFY2(written == own, qPrintable(names[i]));
+            QVERIFY2(written.convertToFormat(QImage::Format_RGB32) == own.convertToFormat(QImage::Format_RGB32),
+                     qPrintable(exported[i]));
         }
+        SettingsStore::open()->clear();
     }
 
     void picturesInTheChosenFormatAndSize()
@@ -167,7 +269,7 @@ private Q_SLOTS:
     {
         QTemporaryDir out;
         const QString csv = out.filePath(QStringLiteral("curves.csv"));
-        const Run done = run({"--export-curves", csv, QStringLiteral(VESPRAL_SOURCE_DIR "/examples/heating-logger.csv")});
+        const Run done = run({"--export-curves", csv, exampleTable});
         QCOMPARE(done.status, 0);
         QVERIFY2(!done.errors.contains(QStringLiteral("not a valid")), qPrintable(done.errors));
         const QList<QStringList> rows = csvRows(csv);

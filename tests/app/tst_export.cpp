@@ -99,7 +99,7 @@ private Q_SLOTS:
     {
         const CommandLine::Request request = CommandLine::parse(
             {"vespral", "--export-pictures", "out", "--format", "svg", "--size", "800x600", "--language", "rus", "a.vpr"});
-        QCOMPARE(request.outDir, QStringLiteral("out"));
+        QCOMPARE(request.output, QStringLiteral("out"));
         QCOMPARE(request.file, QStringLiteral("a.vpr"));
         QCOMPARE(request.format, ChartExport::Format::Svg);
         QCOMPARE(request.size, QSize(800, 600));

@@ -37,7 +37,11 @@ private Q_SLOTS:
         QTest::newRow("open data base") << "OpenDialog1"
                                         << QStringList{"Excel files (*.xls *.xlsx)", "VESPRAL system data base (*.vdb)",
                                                        "Text tables (*.csv *.tsv *.txt *.dat)",
-                                                       "OpenDocument spreadsheets (*.ods *.fods)", "All files (*)"};
+                                                       "OpenDocument spreadsheets (*.ods *.fods)",
+                                                       "EDF and BDF recordings (*.edf *.bdf)", "MATLAB files (*.mat)",
+                                                       "HDF5 files (*.h5 *.hdf5 *.he5)",
+                                                       "Sound files (*.wav *.flac *.ogg *.oga *.aif *.aiff *.au *.snd *.w64 *.caf)",
+                                                       "All files (*)"};
         QTest::newRow("save picture") << "SaveDialog1" << QStringList{"bitmap file(*.bmp)"};
         QTest::newRow("open project") << "OpenDialog2" << QStringList{"VESPRAL system project(*.vpr)", "All files (*)"};
         QTest::newRow("save project") << "SaveDialog2" << QStringList{"VESPRAL system project(*.vpr)"};

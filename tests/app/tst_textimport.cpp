@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -101,6 +102,38 @@ private Q_SLOTS:
         QCOMPARE(chosen.delimiter, ',');
         QVERIFY(!chosen.header);
         QCOMPARE(chosen.encoding, TextEncoding::Utf8);
+    }
+
+    // Title lines above the header and the encoding are guessed, shown, and can be changed.
+    void dialogShowsSkippedLinesAndTheEncoding()
+    {
+        bool cutShort = true;
+        QByteArray head = readTextTableHead(QStringLiteral(VESPRAL_TEST_DATA "/texttables/title-lines.csv"), &cutShort);
+        TextTableGuess guess = guessTextTable(head, cutShort);
+        {
+            TextImportDialog dialog(head, cutShort, guess, guess.options, Localisation::Language::English);
+            auto *skip = dialog.findChild<QSpinBox *>(QStringLiteral("SkipLinesBox"));
+            auto *skipped = dialog.findChild<QLabel *>(QStringLiteral("SkippedLinesLabel"));
+            auto *preview = dialog.findChild<QTableWidget *>(QStringLiteral("PreviewTable"));
+            QVERIFY(skip && skipped && preview);
+            QCOMPARE(skip->value(), 2);
+            QCOMPARE(skipped->text(), QStringLiteral("Station 7 export\nRecorded by logger 12, firmware 2"));
+            QCOMPARE(preview->horizontalHeaderItem(2)->text(), QStringLiteral("v"));
+            skip->setValue(0);
+            QVERIFY(skipped->text().isEmpty());
+            QCOMPARE(preview->horizontalHeaderItem(0)->text(), QStringLiteral("Station 7 export"));
+            QCOMPARE(dialog.options().skipLines, 0);
+        }
+        head = readTextTableHead(QStringLiteral(VESPRAL_TEST_DATA "/texttables/latin1.csv"), &cutShort);
+        guess = guessTextTable(head, cutShort);
+        TextImportDialog dialog(head, cutShort, guess, guess.options, Localisation::Language::English);
+        auto *encoding = dialog.findChild<QComboBox *>(QStringLiteral("EncodingBox"));
+        auto *preview = dialog.findChild<QTableWidget *>(QStringLiteral("PreviewTable"));
+        QCOMPARE(encoding->currentText(), QStringLiteral("Windows-1252"));
+        QCOMPARE(preview->item(0, 1)->text(), QStringLiteral("Cérémonie"));
+        encoding->setCurrentIndex(encoding->findText(QStringLiteral("Windows-1251")));
+        QCOMPARE(preview->item(0, 1)->text(), QStringLiteral("Cйrйmonie"));
+        QCOMPARE(dialog.options().encoding, TextEncoding::Windows1251);
     }
 
     void choiceIsRememberedForFilesLikeThis()

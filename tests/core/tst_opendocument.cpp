@@ -77,6 +77,9 @@ private Q_SLOTS:
         QTest::newRow("LibreOffice's template, formulas ending in errors")
             << "template.ots" << qint64(1) << qint64(4)
             << CellChecks{{"A1", "quotient"}, {"B1", "#DIV/0!"}, {"C1", "Err:502"}, {"D1", "2"}};
+        QTest::newRow("an error formula shows its error, a duration its time of day (short time, as every time cell)")
+            << "errors-durations.ods" << qint64(3) << qint64(2)
+            << CellChecks{{"B1", "#N/A"}, {"B2", "#N/A"}, {"B3", "01:02"}};
         QTest::newRow("2^31 empty rows and columns cost nothing")
             << "empty-claims.ods" << qint64(1) << qint64(1) << CellChecks{{"A1", "first"}};
     }

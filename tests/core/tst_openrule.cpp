@@ -1,8 +1,12 @@
-// The open rule: which reader every route runs for a file's name, the Open dialog's filters, and
-// the content check for names that say nothing.
+// The open rule: which reader every route runs for a file's name, the Open dialog's filters, the
+// content check for names that say nothing, and a script's document opened by it.
+#include "core/Document.h"
 #include "core/OpenRule.h"
+#include "core/base/AppError.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using OpenRule::Route;
 
@@ -13,9 +17,12 @@ Q_DECLARE_METATYPE(TableReader)
 namespace {
 
 // The dialog's filters in the order it shows them.
-enum Filter { Excel, DataBaseFilter, TextTables, OpenDocument, AllFiles };
+enum Filter { Excel, DataBaseFilter, TextTables, OpenDocument, Recordings, Matlab, Hdf5, Sound, AllFiles };
 
 bool hasSemicolon(const QByteArray &head) { return head.contains(';'); }
+
+QString example(const char *name) { return QStringLiteral(VESPRAL_SOURCE_DIR "/examples/") + QLatin1String(name); }
+QString fixture(const char *name) { return QStringLiteral(VESPRAL_TEST_DATA "/") + QLatin1String(name); }
 
 } // namespace
 
@@ -55,6 +62,12 @@ private Q_SLOTS:
         row("dialog, all files, .fods", Route::OpenDialog, AllFiles, false, "/d/x.fods", K::Workbook, R::Workbook);
         row("dialog, all files, project", Route::OpenDialog, AllFiles, false, "/d/p.vpr", K::Project, R::DataBase);
         row("dialog, all files, other", Route::OpenDialog, AllFiles, false, "/d/notes.pdf", K::Unknown, R::DataBase);
+        row("dialog, all files, .EDF", Route::OpenDialog, AllFiles, false, "/d/sleep.EDF", K::Recording, R::Edf);
+        row("dialog, HDF5 filter, .mat", Route::OpenDialog, Hdf5, false, "/d/x.mat", K::Recording, R::Hdf5);
+        row("drop, .flac", Route::Drop, -1, false, "/d/take.flac", K::Recording, R::Sound);
+        row("start file, .mat", Route::StartFile, -1, false, "/d/run.Mat", K::Recording, R::Matlab);
+        row("command line, .h5", Route::CommandLine, -1, false, "/d/run.h5", K::Recording, R::Hdf5);
+        row("recent, .bdf", Route::Recent, -1, false, "/d/x.bdf", K::Recording, R::Edf);
         row("dialog, no filter known", Route::OpenDialog, -1, false, "/d/x.tsv", K::TextTable, R::TextTable);
         // The project dialog replays whatever it is given.
         row("project dialog, project", Route::ProjectDialog, -1, false, "/d/p.vpr", K::Project, R::Project);
@@ -133,6 +146,9 @@ private Q_SLOTS:
         QCOMPARE(OpenRule::openDialogFilters(),
                  QStringList({"Excel files (*.xls *.xlsx)", "VESPRAL system data base (*.vdb)",
                               "Text tables (*.csv *.tsv *.txt *.dat)", "OpenDocument spreadsheets (*.ods *.fods)",
+                              "EDF and BDF recordings (*.edf *.bdf)", "MATLAB files (*.mat)",
+                              "HDF5 files (*.h5 *.hdf5 *.he5)",
+                              "Sound files (*.wav *.flac *.ogg *.oga *.aif *.aiff *.au *.snd *.w64 *.caf)",
                               "All files (*)"}));
     }
 
@@ -195,12 +211,77 @@ private Q_SLOTS:
         request.path = QStringLiteral("/d/export");
         QCOMPARE(OpenRule::decide(request, types).reader, TableReader::DataBase);
         QCOMPARE(reads, 0);
-        // The program's own table has no check yet: nothing is read for it.
+        // The program's own table tells recordings by their first bytes when the name says nothing.
         request.route = Route::Drop;
+        content = QByteArray("0       ") + QByteArray(248, ' ');
+        decision = OpenRule::decide(request);
+        QCOMPARE(decision.reader, TableReader::Edf);
+        QVERIFY(decision.byContent);
+        QCOMPARE(reads, 1);
+        content = QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16);
+        QCOMPARE(OpenRule::decide(request).reader, TableReader::Sound);
+        content = "x;y\n1;2\n";
         QCOMPARE(OpenRule::decide(request).reader, TableReader::DataBase);
-        QCOMPARE(reads, 0);
+    }
+
+    // A script's document opens each kind as the window's start file does; the copy gives the
+    // file a name whose extension is in upper case.
+    void aDocumentOpensEachKind_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("firstColumn");
+        QTest::addColumn<qint64>("columns");
+        QTest::addColumn<int>("curves");
+        QTest::addColumn<bool>("project");
+        QTest::newRow("project") << example("oscillations.vpr") << "p.VPR" << "Time, s" << qint64(5) << 3 << true;
+        QTest::newRow("data base") << example("oscillations.vdb") << "b.vdb" << "Time, s" << qint64(5) << 0 << true;
+        QTest::newRow("text table") << example("heating-logger.csv") << "t.CSV" << "Time, s" << qint64(5) << 0
+                                    << false;
+        QTest::newRow("workbook") << fixture("workbooks/numeric.xlsx") << "w.XLSX" << "Time" << qint64(3) << 0
+                                  << false;
+        QTest::newRow("old workbook") << fixture("workbooks/numeric.xls") << "w.Xls" << "Time" << qint64(3) << 0
+                                      << false;
+        QTest::newRow("OpenDocument") << fixture("opendocument/numeric.ods") << "s.ODS" << "Time" << qint64(3) << 0
+                                      << false;
+    }
+    void aDocumentOpensEachKind()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, name);
+        QFETCH(QString, firstColumn);
+        QFETCH(qint64, columns);
+        QFETCH(int, curves);
+        QFETCH(bool, project);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(QFile::copy(source, path));
+        QStringList warnings;
+        Messages::setSink([&warnings](Messages::Kind, const QString &text) { warnings.append(text); });
+        Document document;
+        const ReplayReport report = document.open(path);
+        Messages::resetSink();
+        QCOMPARE(report.failure, QString());
+        QCOMPARE(warnings, QStringList());
+        QCOMPARE(document.cells().colCount(), columns);
+        QCOMPARE(document.cells().cell(0, 0), firstColumn);
+        QCOMPARE(document.curveCount(), curves);
+        // A project, or a data base opened as one, is the document's project file.
+        QCOMPARE(document.state().ProjectFileName, project ? path : QString());
+    }
+
+    void aDocumentRefusesWhatItCannotRead()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("pipe.csv"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        for (const QString &path : {fifo, dir.filePath(QStringLiteral("missing.vpr"))}) {
+            Document document;
+            QVERIFY_THROWS_EXCEPTION(AppError, document.open(path));
+            QVERIFY(!document.state().DbLoaded);
+        }
     }
 };
 
-QTEST_APPLESS_MAIN(TestOpenRule)
+QTEST_GUILESS_MAIN(TestOpenRule)
 #include "tst_openrule.moc"

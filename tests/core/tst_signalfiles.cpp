@@ -240,7 +240,8 @@ private slots:
         CellStore store;
         store.setCell(5, 9, QStringLiteral("old"));
         const SignalImportResult result = putSignalTable(store, std::move(table), QLatin1Char(','));
-        QCOMPARE(result.rows, std::int64_t(values.size()));
+        QCOMPARE(result.rows, std::int64_t(values.size()) + 1);
+        QCOMPARE(store.rowCount(), result.rows);
         QCOMPARE(result.cols, std::int64_t(2));
         QCOMPARE(store.cell(0, 0), QStringLiteral("v"));
         QVERIFY(store.cell(5, 9).isEmpty());

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTime>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -259,6 +260,19 @@ private:
         }
     }
 
+    // "of:=#N/A": a formula that is nothing but an error value.
+    static bool isErrorFormula(XmlScanner &xml)
+    {
+        const auto formula = xml.attribute("table:formula");
+        if (!formula)
+            return false;
+        std::string_view text = *formula;
+        if (const std::size_t colon = text.find(':'); colon != std::string_view::npos && colon < text.find('='))
+            text.remove_prefix(colon + 1);
+        static constexpr std::string_view errors[] = {"=#N/A", "=#DIV/0!", "=#VALUE!", "=#REF!", "=#NAME?", "=#NUM!", "=#NULL!"};
+        return std::find(std::begin(errors), std::end(errors), text) != std::end(errors);
+    }
+
     void startCell(XmlScanner &xml)
     {
         inCell_ = true;
@@ -271,6 +285,12 @@ private:
         const auto type = xml.attribute("office:value-type");
         if (!type)
             return;
+        // A formula whose result is an error stores 0 (or an empty string) beside the error it
+        // shows: the cell shows the error, as the spreadsheet does.
+        if (xml.attribute("calcext:value-type") == std::optional<std::string_view>("error") || isErrorFormula(xml)) {
+            type_ = Type::String;
+            return;
+        }
         const auto keep = [this, &xml](const char *attribute) {
             if (const auto value = xml.attribute(attribute))
                 value_.assign(value->data(), value->size());
@@ -289,9 +309,7 @@ private:
             keep("office:boolean-value");
         } else {
             type_ = Type::String;
-            // LibreOffice writes an error result as an empty string value beside its shown "#DIV/0!"
-            const bool error = xml.attribute("calcext:value-type") == std::optional<std::string_view>("error");
-            if (const auto value = xml.attribute("office:string-value"); value && !error) {
+            if (const auto value = xml.attribute("office:string-value")) {
                 text_.assign(value->data(), value->size());
                 hasStringValue_ = true;
             }
@@ -391,14 +409,13 @@ private:
             break;
         }
         case Type::Time:
+            // A duration shows in the spreadsheet's time format: its time of day, whatever the
+            // days before it (and whatever calendar the document counts dates on).
             if (const auto seconds = Ods::durationSeconds(utf8Text(value_))) {
-                if (*seconds >= 0.0 && *seconds < 86400.0)
-                    return utf8Of(CellText::dateTimeText(
-                        {}, QTime::fromMSecsSinceStartOfDay(static_cast<int>(std::llround(*seconds * 1000.0)) % 86400000), false,
-                        true, locale_));
-                const QString text = CellText::serialDateText(*seconds / 86400.0, false, locale_);
-                if (!text.isNull())
-                    return utf8Of(text);
+                const std::int64_t day = 86400000;
+                const std::int64_t ms = ((std::llround(*seconds * 1000.0) % day) + day) % day;
+                return utf8Of(CellText::dateTimeText({}, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), false, true,
+                                                     locale_));
             }
             break;
         case Type::Boolean:

@@ -348,6 +348,7 @@ struct Fit
     char delimiter = ',';
     std::int64_t columns = 0;
     double share = 0.0;
+    double typed = 0.0; // of the fields below the first row: numbers and dates
     double score = -1.0;
     std::size_t start = 0;
     Sample sample;
@@ -384,9 +385,9 @@ Fit fitOf(char delimiter, const PreparedText &text, const TextTableOptions &base
             ++fields;
             values += isValueKind(kind);
         }
-    const double typed = fields ? double(values) / double(fields) : 0.0;
+    fit.typed = fields ? double(values) / double(fields) : 0.0;
     const double splitsInside = delimiter == ':' || delimiter == ' ' ? 0.25 : 0.0;
-    fit.score = 2.0 * fit.share + 1.5 * typed - splitsInside - 0.05 * double(fit.start);
+    fit.score = 2.0 * fit.share + 1.5 * fit.typed - splitsInside - 0.05 * double(fit.start);
     return fit;
 }
 
@@ -633,6 +634,20 @@ std::int64_t splitInto(CellStore &cells, std::vector<Chunk> &chunks, const QStri
     return rows;
 }
 
+// Past the first `lines` line breaks (CR LF counted once).
+const char *pastLines(const char *p, const char *end, int lines)
+{
+    for (int i = 0; i < lines && p < end; ++i) {
+        while (p < end && *p != '\n' && *p != '\r')
+            ++p;
+        if (p < end && *p == '\r' && p + 1 < end && p[1] == '\n')
+            ++p;
+        if (p < end)
+            ++p;
+    }
+    return p;
+}
+
 } // namespace
 
 TextTableGuess guessTextTable(QByteArrayView head, bool cutShort)
@@ -676,7 +691,8 @@ TextTableGuess guessTextTable(QByteArrayView head, bool cutShort)
     const auto [header, clear] = headerAt(records, best->start);
     guess.options.header = header;
     guess.decimalSeparator = decimalSeparatorOf(records);
-    guess.ambiguous = close || !clear || (best->score >= 0.0 && best->share < 0.9);
+    // Rows that split unevenly, unless their fields are mostly numbers, are worth asking about.
+    guess.ambiguous = close || !clear || (best->score >= 0.0 && 2.0 * best->share + best->typed < 1.8);
     return guess;
 }
 
@@ -688,6 +704,24 @@ QByteArrayView completeLines(QByteArrayView head, bool cutShort)
     while (end > 0 && head[end - 1] != '\n' && head[end - 1] != '\r')
         --end;
     return end > 0 ? head.first(end) : head;
+}
+
+QStringList skippedLines(QByteArrayView head, const TextTableOptions &options)
+{
+    QStringList lines;
+    if (options.skipLines <= 0)
+        return lines;
+    const PreparedText text = prepare(QByteArray(head.data(), head.size()), options.encoding);
+    const char *p = text.begin;
+    for (int i = 0; i < options.skipLines && p < text.end; ++i) {
+        const char *next = pastLines(p, text.end, 1);
+        const char *end = next;
+        while (end > p && (end[-1] == '\n' || end[-1] == '\r'))
+            --end;
+        lines.append(textOfBytes(p, end, text.windows1251));
+        p = next;
+    }
+    return lines;
 }
 
 QByteArray readTextTableHead(const QString &path, bool *cutShort)
@@ -714,19 +748,6 @@ QString TextTableImportResult::problemMessage() const
     if (problemCount > problems.size())
         message += QStringLiteral("\nand %1 more.").arg(problemCount - problems.size());
     return message;
-}
-
-const char *pastLines(const char *p, const char *end, int lines)
-{
-    for (int i = 0; i < lines && p < end; ++i) {
-        while (p < end && *p != '\n' && *p != '\r')
-            ++p;
-        if (p < end && *p == '\r' && p + 1 < end && p[1] == '\n')
-            ++p;
-        if (p < end)
-            ++p;
-    }
-    return p;
 }
 
 TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const TextTableOptions &options,
@@ -763,7 +784,7 @@ TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const 
     const std::int64_t modal = modalCount(sample.records).first;
     // Names one short of the rows that end in a name: the rows' first field is their own
     // name, and the names belong to the columns after it (as R writes a table).
-    if (nameFields >= 1 && nameFields == modal - 1 && !names.back().isEmpty()) {
+    if (nameFields >= 2 && nameFields == modal - 1 && !names.back().isEmpty()) {
         names.prepend(QString());
         ++nameFields;
     }

@@ -38,6 +38,9 @@ TextTableGuess guessTextTable(QByteArrayView head, bool cutShort);
 // holds no line break.
 QByteArrayView completeLines(QByteArrayView head, bool cutShort);
 
+// The lines options.skipLines leaves out before the table, as text (for showing them).
+QStringList skippedLines(QByteArrayView head, const TextTableOptions &options);
+
 // Up to kTextTableHeadBytes of a file. Throws AppError "Cannot open file "%1". %2", also for a
 // FIFO or device, which would block the read (see RegularFile).
 QByteArray readTextTableHead(const QString &path, bool *cutShort = nullptr);

@@ -93,7 +93,7 @@ SignalImportResult putSignalTable(CellStore &store, SignalTable &&table, QChar d
         store.setColumn(static_cast<std::int64_t>(c), std::move(converted[c]));
     store.setColCount(std::max<std::int64_t>(1, static_cast<std::int64_t>(converted.size())));
     store.setRowCount(rows + 1);
-    return {rows, static_cast<std::int64_t>(converted.size())};
+    return {rows + 1, static_cast<std::int64_t>(converted.size())};
 }
 
 namespace SignalLimits {

@@ -29,7 +29,7 @@ struct SignalTable
 
 struct SignalImportResult
 {
-    std::int64_t rows = 0; // data rows below the names: DbRowCount
+    std::int64_t rows = 0; // the names' row and the values' rows: DbRowCount
     std::int64_t cols = 0; // DbColCount
 };
 
