@@ -3,6 +3,7 @@
 // rows a rectangle selects against a scan of the curve's points written here.
 #include "OpenedWindow.h"
 
+#include "app/SpectrumTab.h"
 #include "app/TimeWindowView.h"
 #include "app/VespralChart.h"
 
@@ -182,6 +183,44 @@ private slots:
 
         QTest::mouseClick(chart, Qt::LeftButton, {}, pixelOf(chart, 0, 0));
         QVERIFY(window.empty());
+    }
+
+    // On the spectrogram, Shift+drag selects the rows whose time lies within the drag (the time
+    // column's: 0.5 s a row here), and the window is drawn there as a band.
+    void spectrogramDragSelectsByTime()
+    {
+        Shown s;
+        QStringList time{QStringLiteral("t, s")};
+        for (int k = 0; k < kRows; ++k)
+            time << QString::number(10 + 0.5 * k, 'g', 17);
+        s.w.document().adopt(Document::pastedTable(
+            [&] {
+                QStringList lines{QStringLiteral("t, s\twave")};
+                for (int k = 0; k < kRows; ++k)
+                    lines << time[k + 1] + QLatin1Char('\t') + QString::number(std::sin(k / 3.0), 'g', 17);
+                return lines.join(QLatin1Char('\n'));
+            }()));
+        SpectrumTab &tab = *s.w.spectrumTab();
+        tab.SpectrumColumn->setCurrentIndex(1);
+        tab.SpectrumTimeUnits->setChecked(true);
+        tab.SpectrumTimeColumn->setCurrentIndex(0);
+        tab.SpectrumSegment->setCurrentIndex(tab.SpectrumSegment->findText(QStringLiteral("256")));
+        tab.SpectrumGram->setChecked(true);
+        QVERIFY(tab.construct());
+        s.showTab(s.w.TabSheet8);
+        VespralChart *chart = tab.chart();
+        chart->replot();
+        const QPoint from = pixelOf(chart, 30.0, 0.2), to = pixelOf(chart, 50.0, 0.4);
+        shiftDrag(chart, from, to);
+        const double t0 = chart->xAxis->pixelToCoord(from.x()), t1 = chart->xAxis->pixelToCoord(to.x());
+        QList<int> rows;
+        for (int r = 0; r < kRows; ++r)
+            if (10 + 0.5 * r >= t0 && 10 + 0.5 * r <= t1)
+                rows.append(r);
+        const TimeWindow &window = s.w.document().timeWindow();
+        QCOMPARE(window.bands().size(), std::size_t(1));
+        QCOMPARE(window.bands().front(), (timewindow::Band{rows.front(), rows.back() + 1}));
+        QVERIFY(chart->findChild<QCPLayerable *>(QStringLiteral("TimeWindowBands"))->visible());
     }
 
     // A new table clears the window.
