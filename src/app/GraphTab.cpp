@@ -70,7 +70,7 @@ AnimationRun *GraphTab::animation()
         controls.below = w_.GroupBox3;
         controls.belowShift = 48;
         controls.onFinished = [this] {
-            doc_.commitGraph();
+            doc_.commitGraph(Document::Drawn::Animated);
             runEnded();
         };
         controls.tickHandler = [this] { w_.Timer1Timer(); };
@@ -156,14 +156,7 @@ void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
     w_.Label4->setText(chosen.name + QStringLiteral(" max= ") + NumberText::formatGeneral(drawing.columnMax));
 
     FastGraph *series = w_.graphSeries(slot);
-    series->setName(chosen.name);
-    ChartReadout::GraphCurve readout;
-    readout.name = chosen.name;
-    readout.smoothing = chosen.smoothing;
-    readout.degree = chosen.smoothing == Smoothing::LeastSquares ? chosen.degree : 0;
-    readout.derivative = chosen.derivative;
-    readout.maximum = drawing.source.obmax;
-    series->setReadout(readout);
+    describe(series, chosen, drawing);
     const bool animated = w_.CheckBox1->isChecked() && slot == doc_.curveCount();
     if (animated) {
         QVector<double> keys;
@@ -192,6 +185,18 @@ void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
     lock_.release(run_);
 }
 
+void GraphTab::describe(FastGraph *series, const GraphChoice &chosen, const GraphDrawing &drawing)
+{
+    series->setName(chosen.name);
+    ChartReadout::GraphCurve readout;
+    readout.name = chosen.name;
+    readout.smoothing = chosen.smoothing;
+    readout.degree = chosen.smoothing == Smoothing::LeastSquares ? chosen.degree : 0;
+    readout.derivative = chosen.derivative;
+    readout.maximum = drawing.source.obmax;
+    series->setReadout(readout);
+}
+
 void GraphTab::drawn()
 {
     w_.RadioButton1->setEnabled(true);
@@ -213,32 +218,83 @@ void GraphTab::fill(QCPGraph *series, GraphDrawing &drawing)
 
 void GraphTab::undo()
 {
-    if (runUnderWay() || !doc_.undo())
+    if (runUnderWay())
         return;
-    FastGraph *series = w_.graphSeries(doc_.curveCount());
-    series->data()->clear();
-    series->setName(QStringLiteral(" "));
+    const HistoryChange change = doc_.undo();
+    if (change.kind == HistoryChange::Kind::CurveRemoved) {
+        FastGraph *series = w_.graphSeries(change.slot);
+        series->data()->clear();
+        series->setName(QStringLiteral(" "));
+    } else if (change.kind == HistoryChange::Kind::CurvesRestored) {
+        redrawStanding();
+        // The curves back are work to save.
+        lock_.offerSave(true);
+    }
     w_.Chart1->requestRepaint();
+}
+
+void GraphTab::redrawStanding()
+{
+    for (int slot = 0; slot < doc_.curveCount(); ++slot) {
+        std::optional<GraphDrawing> drawing = doc_.recompute(slot);
+        if (!drawing)
+            continue;
+        FastGraph *series = w_.graphSeries(slot);
+        describe(series, doc_.curve(slot)->choice, *drawing);
+        fill(series, *drawing);
+    }
 }
 
 void GraphTab::redo()
 {
-    if (runUnderWay() || doc_.curveCount() >= Document::SlotCount)
+    if (runUnderWay())
         return;
+    switch (doc_.nextRedo()) {
+    case Document::RedoStep::Nothing: return;
+    case Document::RedoStep::Clear:
+        eraseCurves();
+        doc_.redo();
+        cleared();
+        return;
+    case Document::RedoStep::Construction: break;
+    }
+    // The construction is shown in the controls, then made again at once.
     w_.CheckBox1->setChecked(false);
     showChoice(doc_.redoChoice(choice()));
-    construct();
-    lock_.offerRedo(false);
+    hold();
+    HistoryChange change;
+    try {
+        change = doc_.redo();
+    } catch (const AppError &) {
+        giveBack();
+        throw;
+    }
+    const GraphCurve *standing = doc_.curve(change.slot);
+    if (change.kind != HistoryChange::Kind::CurveAdded || !change.drawing || !standing) {
+        giveBack();
+        return;
+    }
+    draw(*change.drawing, change.slot, standing->choice);
 }
 
-void GraphTab::clear()
+void GraphTab::eraseCurves()
 {
     for (int slot = doc_.curveCount() - 1; slot >= 0; --slot) {
         FastGraph *series = w_.graphSeries(slot);
         series->data()->clear();
         series->setName(QStringLiteral(" "));
     }
+}
+
+void GraphTab::clear()
+{
+    eraseCurves();
     doc_.clear();
+    cleared();
+}
+
+void GraphTab::cleared()
+{
     w_.Label4->clear();
     w_.Label5->clear();
     w_.Chart1->requestRepaint();
@@ -269,9 +325,8 @@ void GraphTab::runEnded()
     w_.RadioButton2->setEnabled(true);
     w_.RadioButton3->setEnabled(true);
     w_.CheckBox5->setEnabled(!w_.RadioButton3->isChecked());
-    // The end of a run, finished or aborted, offers its curve again unless six stand; a portrait
-    // run that started meanwhile still holds what it holds.
-    lock_.offerRedo(doc_.curveCount() != Document::SlotCount);
+    // The end of a run, finished or aborted, offers its curve again unless six stand (the
+    // document's Redo); a portrait run that started meanwhile still holds what it holds.
     lock_.release(run_);
 }
 

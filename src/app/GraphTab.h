@@ -8,6 +8,7 @@
 #include <QObject>
 
 class AnimationRun;
+class FastGraph;
 class RunLock;
 class QCPGraph;
 class TForm1;
@@ -51,6 +52,13 @@ private:
     // Draws a computed curve into slot; starts an animation when the tab asks for one.
     void draw(GraphDrawing &drawing, int slot, const GraphChoice &choice);
     void drawn();
+    // The legend title and the read-out of a curve.
+    static void describe(FastGraph *series, const GraphChoice &chosen, const GraphDrawing &drawing);
+    // Draws every standing curve again (after the Undo of a Clear).
+    void redrawStanding();
+    void eraseCurves();
+    // The controls after the curves went.
+    void cleared();
 
     TForm1 &w_;
     Document &doc_;

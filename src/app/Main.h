@@ -37,6 +37,7 @@ class PortraitTab;
 class DelayPortraitTab;
 class SpectrumTab;
 class TimeWindowView;
+class RecurrenceTab;
 class RunLock;
 class QSpinBox;
 class QCustomPlot;
@@ -69,6 +70,7 @@ public:
     SpectrumTab *spectrumTab() const { return spectrumTab_; }
     // The document's time window as every chart shows and sets it.
     TimeWindowView *timeWindowView() const { return timeWindowView_; }
+    RecurrenceTab *recurrenceTab() const { return recurrenceTab_; }
     // What may be started or changed now: the Construct buttons, Undo, Redo, Clear, Save and the
     // Language group follow it.
     RunLock &runLock() const { return *runLock_; }
@@ -435,6 +437,7 @@ private:
     DelayPortraitTab *delayPortraitTab_ = nullptr;
     SpectrumTab *spectrumTab_ = nullptr;
     TimeWindowView *timeWindowView_ = nullptr;
+    RecurrenceTab *recurrenceTab_ = nullptr;
     RunLock *runLock_ = nullptr;
 };
 

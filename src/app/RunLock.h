@@ -2,9 +2,9 @@
 // The one place that decides what may be started or changed: the enabled state of every
 // Construct button, Undo, Redo, Clear, Save project, Save project as and the options dialog's
 // Language group. It computes them from the document (a table open, the curves standing), the
-// runs of the tabs (a construction computing, an animation running or paused) and what the last
-// actions offered (Redo after Undo, Clear after a failed construction, Save after a
-// construction), and it alone writes them.
+// runs of the tabs (a construction computing, an animation running or paused), the document's
+// history (what Undo and Redo can do) and what the last actions offered (Clear after a failed
+// construction, Save after a construction), and it alone writes them.
 //
 // A run of the Graph tab holds the Graph's Construct, Clear, Undo, Redo and the Language group;
 // a portrait's run holds every Construct and the Language group. Every animation draws from its
@@ -55,7 +55,6 @@ public:
 
     // What the last actions offered.
     void offerSave(bool offered);
-    void offerRedo(bool offered);
     // A Graph construction that drew nothing leaves Clear enabled.
     void offerClear(bool offered);
 
@@ -78,6 +77,5 @@ private:
     QList<Run> runs_;
     bool readHoldsLanguage_ = false;
     bool saveOffered_ = false;
-    bool redoOffered_ = false;
     bool clearOffered_ = false;
 };

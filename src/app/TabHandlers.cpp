@@ -4,6 +4,7 @@
 #include "app/AnimationRun.h"
 #include "app/GraphTab.h"
 #include "app/DelayPortraitTab.h"
+#include "app/RecurrenceTab.h"
 #include "app/Options.h"
 #include "app/PortraitTab.h"
 #include "app/SpectrumTab.h"
@@ -84,6 +85,7 @@ void TForm1::createTabs()
     pseudoParams.speedAtOnce = false;
     pseudoPhaseTab_ = new PortraitTab(*this, document_, *runLock_, pseudo, pseudoParams);
     delayPortraitTab_ = DelayPortraitTab::create(*this, document_, *runLock_);
+    recurrenceTab_ = new RecurrenceTab(*this, *delayPortraitTab_);
     spectrumTab_->useRunLock(*runLock_);
     timeWindowView_ = new TimeWindowView(*this, document_.timeWindow());
 }

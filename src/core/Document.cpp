@@ -56,6 +56,63 @@ private:
 
 } // namespace
 
+// Tells the window when Undo or Redo becomes available or goes, once the operation is over.
+class Document::HistoryWatch
+{
+public:
+    explicit HistoryWatch(Document &document)
+        : document_(document), couldUndo_(document.canUndo()), couldRedo_(document.canRedo())
+    {
+    }
+    ~HistoryWatch()
+    {
+        if (document_.canUndo() != couldUndo_)
+            Q_EMIT document_.canUndoChanged(document_.canUndo());
+        if (document_.canRedo() != couldRedo_)
+            Q_EMIT document_.canRedoChanged(document_.canRedo());
+    }
+    HistoryWatch(const HistoryWatch &) = delete;
+    HistoryWatch &operator=(const HistoryWatch &) = delete;
+
+private:
+    Document &document_;
+    bool couldUndo_;
+    bool couldRedo_;
+};
+
+// One Graph construction: undone, its curve goes; redone, it is constructed again into its slot.
+class Document::ConstructionCommand : public UndoCommand
+{
+public:
+    ConstructionCommand(Document &document, GraphChoice choice) : document_(document), choice_(std::move(choice)) {}
+    void undo() override { document_.removeNewestCurve(); }
+    void redo() override { document_.constructAgain(choice_); }
+    const GraphChoice &choice() const { return choice_; }
+
+private:
+    Document &document_;
+    GraphChoice choice_;
+};
+
+// Clear: undone, the curves and their history lines stand again.
+class Document::ClearCommand : public UndoCommand
+{
+public:
+    explicit ClearCommand(Document &document)
+        : document_(document), slots_(document.slots_), count_(document.curveCount()),
+          history_(document.state_.History)
+    {
+    }
+    void undo() override { document_.restoreCurves(slots_, count_, history_); }
+    void redo() override { document_.clearCurves(); }
+
+private:
+    Document &document_;
+    std::array<GraphCurve, SlotCount> slots_;
+    int count_;
+    QStringList history_;
+};
+
 Document::Document(QObject *parent) : QObject(parent) {}
 
 Document::~Document() = default;
@@ -172,6 +229,13 @@ void Document::adopt(OpenedTable &&table)
     pending_.reset();
     state_.PhaseBuilt = false;
     state_.PseudoPhaseBuilt = false;
+    {
+        // What was done to the previous table cannot be undone on this one.
+        HistoryWatch watch(*this);
+        history_.clear();
+        repeatLast_ = false;
+        redoOfferedBefore_ = false;
+    }
     if (table.kind != OpenedTable::Kind::Project)
         setProjectFileName(QString());
     Q_EMIT cellsReplaced();
@@ -412,7 +476,7 @@ GraphDrawing Document::takeDrawing(const GraphChoice &choice)
     return drawing;
 }
 
-std::optional<GraphDrawing> Document::constructGraph(const GraphChoice &choice)
+std::optional<GraphDrawing> Document::computeGraph(const GraphChoice &choice)
 {
     if (curveCount() >= SlotCount)
         return std::nullopt;
@@ -430,7 +494,21 @@ std::optional<GraphDrawing> Document::constructGraph(const GraphChoice &choice)
     return takeDrawing(choice);
 }
 
-void Document::commitGraph()
+std::optional<GraphDrawing> Document::constructGraph(const GraphChoice &choice)
+{
+    HistoryWatch watch(*this);
+    const bool redoOffered = canRedo();
+    std::optional<GraphDrawing> drawing = computeGraph(choice);
+    if (drawing) {
+        // A new construction forgets what was undone, as any edit does.
+        redoOfferedBefore_ = redoOffered;
+        repeatLast_ = false;
+        history_.discardRedo();
+    }
+    return drawing;
+}
+
+void Document::placePending()
 {
     const int slot = curveCount();
     if (slot >= SlotCount)
@@ -443,10 +521,28 @@ void Document::commitGraph()
     setModified(true);
 }
 
+void Document::commitGraph(Drawn drawn)
+{
+    HistoryWatch watch(*this);
+    if (curveCount() >= SlotCount)
+        return;
+    std::optional<GraphChoice> choice;
+    if (pending_)
+        choice = pending_->choice;
+    placePending();
+    if (choice)
+        history_.push(std::make_unique<ConstructionCommand>(*this, std::move(*choice)));
+    // A construction drawn at once leaves Redo as it was; the end of an animated one offers it,
+    // unless six curves stand.
+    repeatLast_ = drawn == Drawn::Animated ? curveCount() < SlotCount : redoOfferedBefore_;
+}
+
 void Document::abandonGraph()
 {
+    HistoryWatch watch(*this);
     pending_.reset();
     GraphRecord::removeNewest(state_.History);
+    repeatLast_ = curveCount() < SlotCount;
 }
 
 std::optional<GraphDrawing> Document::recompute(int slot)
@@ -461,22 +557,123 @@ std::optional<GraphDrawing> Document::recompute(int slot)
     return takeDrawing(choice);
 }
 
-bool Document::undo()
+void Document::removeNewestCurve()
 {
     if (curveCount() <= 0)
-        return false;
+        return;
     --state_.SeriesCount;
     const int slot = curveCount();
     if (slot < SlotCount)
         slots_[static_cast<std::size_t>(slot)] = {};
     GraphRecord::removeNewest(state_.History);
+    if (change_) {
+        change_->kind = HistoryChange::Kind::CurveRemoved;
+        change_->slot = slot;
+    }
     Q_EMIT curveRemoved(slot);
     setModified(true);
-    return true;
+}
+
+void Document::constructAgain(const GraphChoice &choice)
+{
+    const int slot = curveCount();
+    std::optional<GraphDrawing> drawing = computeGraph(choice);
+    // The cells have not changed since the construction ran; a failure keeps the command undone.
+    if (!drawing)
+        throw AppError(QStringLiteral("There is no number in column!"));
+    placePending();
+    if (change_) {
+        change_->kind = HistoryChange::Kind::CurveAdded;
+        change_->slot = slot;
+        change_->drawing = std::move(drawing);
+    }
+}
+
+void Document::clearCurves()
+{
+    const bool hadCurves = curveCount() > 0;
+    state_.SeriesCount = 0;
+    slots_ = {};
+    pending_.reset();
+    state_.History.clear();
+    if (change_)
+        change_->kind = HistoryChange::Kind::CurvesCleared;
+    Q_EMIT curvesCleared();
+    if (hadCurves)
+        setModified(true);
+}
+
+void Document::restoreCurves(const std::array<GraphCurve, SlotCount> &standing, int count, const QStringList &history)
+{
+    slots_ = standing;
+    state_.SeriesCount = count;
+    state_.History = history;
+    if (change_)
+        change_->kind = HistoryChange::Kind::CurvesRestored;
+    for (int slot = 0; slot < count; ++slot)
+        Q_EMIT curveAdded(slot);
+    setModified(true);
+}
+
+void Document::clear()
+{
+    HistoryWatch watch(*this);
+    repeatLast_ = false;
+    if (curveCount() == 0) {
+        // Nothing to take back: the history only forgets what was undone.
+        clearCurves();
+        history_.discardRedo();
+        return;
+    }
+    auto command = std::make_unique<ClearCommand>(*this);
+    clearCurves();
+    history_.push(std::move(command));
+}
+
+bool Document::canUndo() const { return history_.canUndo(); }
+
+bool Document::canRedo() const { return history_.canRedo() || repeatLast_; }
+
+namespace {
+
+// Points change_ at a caller's report for as long as a command runs.
+class ChangeReport
+{
+public:
+    ChangeReport(HistoryChange *&target, HistoryChange &change) : target_(target) { target_ = &change; }
+    ~ChangeReport() { target_ = nullptr; }
+    ChangeReport(const ChangeReport &) = delete;
+    ChangeReport &operator=(const ChangeReport &) = delete;
+
+private:
+    HistoryChange *&target_;
+};
+
+} // namespace
+
+HistoryChange Document::undo()
+{
+    HistoryWatch watch(*this);
+    HistoryChange change;
+    ChangeReport report(change_, change);
+    history_.undo();
+    return change;
+}
+
+Document::RedoStep Document::nextRedo() const
+{
+    if (const UndoCommand *next = history_.nextRedo())
+        return dynamic_cast<const ClearCommand *>(next) ? RedoStep::Clear : RedoStep::Construction;
+    return repeatLast_ && curveCount() < SlotCount ? RedoStep::Construction : RedoStep::Nothing;
 }
 
 GraphChoice Document::redoChoice(const GraphChoice &shown) const
 {
+    if (const auto *next = dynamic_cast<const ConstructionCommand *>(history_.nextRedo())) {
+        GraphChoice choice = next->choice();
+        choice.name = ShownText::cell(cells_, choice.column, 0);
+        return choice;
+    }
     GraphChoice choice = shown;
     choice.column = state_.RedoColumn;
     choice.smoothing = SmoothingCodes::fromRedoCode(state_.RedoSmoothing).value_or(choice.smoothing);
@@ -486,16 +683,31 @@ GraphChoice Document::redoChoice(const GraphChoice &shown) const
     return choice;
 }
 
-void Document::clear()
+HistoryChange Document::redo()
 {
-    const bool hadCurves = curveCount() > 0;
-    state_.SeriesCount = 0;
-    slots_ = {};
-    pending_.reset();
-    state_.History.clear();
-    Q_EMIT curvesCleared();
-    if (hadCurves)
-        setModified(true);
+    HistoryWatch watch(*this);
+    HistoryChange change;
+    ChangeReport report(change_, change);
+    if (history_.canRedo()) {
+        history_.redo();
+        repeatLast_ = false;
+        return change;
+    }
+    if (!repeatLast_ || curveCount() >= SlotCount)
+        return change;
+    // Nothing undone: the last construction once more, into the next slot.
+    repeatLast_ = false;
+    const GraphChoice again = redoChoice();
+    const int slot = curveCount();
+    std::optional<GraphDrawing> drawing = computeGraph(again);
+    if (!drawing)
+        return change;
+    placePending();
+    history_.push(std::make_unique<ConstructionCommand>(*this, again));
+    change.kind = HistoryChange::Kind::CurveAdded;
+    change.slot = slot;
+    change.drawing = std::move(drawing);
+    return change;
 }
 
 // ---- Portraits ----

@@ -2,6 +2,7 @@
 
 #include "core/data/signals/SignalFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <array>
 
@@ -52,20 +53,31 @@ const FileType *typeByName(const QString &path, std::span<const FileType> types)
     return nullptr;
 }
 
+// The first bytes of a regular file; nothing for a missing file, a FIFO or a device.
+QByteArray headOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(1024);
+}
+
 const FileType *typeByContent(const Request &request, std::span<const FileType> types)
 {
-    if (!request.head)
-        return nullptr;
-    QByteArray head;
+    const std::function<QByteArray()> head = request.head ? request.head : [&request] { return headOf(request.path); };
+    QByteArray first;
     bool read = false;
     for (const FileType &type : types) {
         if (!type.looksLikeIt)
             continue;
         if (!read) {
-            head = request.head();
+            first = head();
             read = true;
         }
-        if (type.looksLikeIt(head))
+        if (type.looksLikeIt(first))
             return &type;
     }
     return nullptr;

@@ -60,7 +60,8 @@ struct Request
     Route route = Route::Drop;
     int filterIndex = -1;         // OpenDialog: the chosen filter's index in openDialogFilters()
     bool openedAsProject = false; // Recent: the file was last opened as a project
-    // The file's first bytes, asked for only when a content check needs them; none: by name alone.
+    // The file's first bytes, asked for only when a content check needs them; none: read from the
+    // path when it names a regular file.
     std::function<QByteArray()> head;
 };
 

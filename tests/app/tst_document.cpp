@@ -195,7 +195,6 @@ private Q_SLOTS:
         doc.clear();
         QCOMPARE(doc.curveCount(), 0);
         QVERIFY(doc.state().History.isEmpty());
-        QVERIFY(!doc.undo());
     }
 
     void sixSlotsAndAbandonedDrawing()

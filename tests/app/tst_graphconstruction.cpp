@@ -112,7 +112,7 @@ private Q_SLOTS:
         QVERIFY(g.w->consGraph->isEnabled());
         QVERIFY(!g.w->ClearAction->isEnabled());
         QVERIFY(!g.w->SaveProjectAction->isEnabled());
-        QVERIFY(!g.w->UndoAction->isEnabled());
+        QVERIFY(g.w->UndoAction->isEnabled()); // the Clear can be taken back
         QVERIFY(!g.w->RedoAction->isEnabled());
         QVERIFY(g.w->State.History.isEmpty());
         QVERIFY(g.w->Label4->text().isEmpty());

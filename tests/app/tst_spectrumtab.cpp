@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -143,7 +144,9 @@ private slots:
     void theTabAndItsPicture()
     {
         TForm1 window;
-        QCOMPARE(window.PageControl1->indexOf(window.TabSheet8), window.PageControl1->indexOf(window.TabSheet5) + 1);
+        const QTabWidget *pages = window.PageControl1;
+        QCOMPARE(pages->indexOf(window.TabSheet8), pages->count() - 1);
+        QVERIFY(pages->indexOf(window.TabSheet8) > pages->indexOf(window.TabSheet5));
         QCOMPARE(window.TabSheet8->objectName(), QStringLiteral("TabSheet8"));
         QVERIFY(window.exportedCharts().contains(window.spectrumTab()->chart()));
         QCOMPARE(window.chartStems().value(window.exportedCharts().indexOf(window.spectrumTab()->chart())),

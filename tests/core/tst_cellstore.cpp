@@ -84,6 +84,21 @@ private Q_SLOTS:
         // Nearly all of them are held as numbers, not texts.
         QVERIFY(plain > texts.size() * 9 / 10);
         QVERIFY(!store.plainNumber(0, texts.size()));
+
+        // Taken in runs, the same values bit for bit, each run ending at a cell that is no plain number.
+        std::vector<double> run(static_cast<std::size_t>(texts.size()));
+        for (qsizetype row = 0; row < texts.size();) {
+            const std::int64_t n = store.plainNumbers(0, row, texts.size() - row, run.data());
+            for (std::int64_t k = 0; k < n; ++k) {
+                const auto expected = NumberText::parse(TchkVZpt(texts[row + k]));
+                QVERIFY2(std::memcmp(&run[std::size_t(k)], &*expected, sizeof(double)) == 0, qPrintable(texts[row + k]));
+            }
+            row += n;
+            if (row < texts.size()) {
+                QVERIFY(!store.plainNumber(0, row));
+                ++row;
+            }
+        }
     }
 
     void textsThatAreNotPlainDecimalsHaveNoPlainNumber()

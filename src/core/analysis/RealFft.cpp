@@ -2,21 +2,32 @@
 
 #include <kissfft/kissfft.hh>
 
+#include <cmath>
 #include <vector>
 
-// Even lengths go through kissfft's real transform, a complex transform of half the length; odd
-// lengths and the inverse through full-length complex transforms.
+// Even lengths go through complex transforms of half the length both ways (kissfft's real
+// transform forward; backward, the even and odd samples packed as one complex series); odd
+// lengths through full-length complex transforms.
 struct RealFft::Plans
 {
     explicit Plans(std::size_t n)
         : half(n % 2 == 0 ? n / 2 : 1, false)
-        , full(n, false)
-        , backward(n, true)
+        , full(n % 2 == 0 ? 1 : n, false)
+        , backward(n % 2 == 0 ? 1 : n, true)
+        , halfBackward(n % 2 == 0 ? n / 2 : 1, true)
     {
+        if (n % 2 == 0) {
+            const double pi = std::acos(-1.0);
+            twiddles.resize(n / 2);
+            for (std::size_t k = 0; k < n / 2; ++k)
+                twiddles[k] = std::polar(1.0, 2 * pi * static_cast<double>(k) / static_cast<double>(n));
+        }
     }
     kissfft<double> half;
     kissfft<double> full;
     kissfft<double> backward;
+    kissfft<double> halfBackward;
+    std::vector<std::complex<double>> twiddles; // exp(2 pi i k / n), k < n/2
 };
 
 RealFft::RealFft(std::size_t n)
@@ -57,6 +68,26 @@ void RealFft::inverse(const std::complex<double> *in, double *out) const
     using Complex = std::complex<double>;
     if (n_ == 1) {
         out[0] = in[0].real();
+        return;
+    }
+    if (n_ % 2 == 0) {
+        // x(2t) = sum_k E_k w^(kt), x(2t+1) = sum_k O_k w^(kt) over k < m, w = exp(2 pi i / m), with
+        // E_k = X_k + conj X_(m-k) and O_k = (X_k - conj X_(m-k)) exp(2 pi i k / n): one transform
+        // of E + i O gives both.
+        const std::size_t m = n_ / 2;
+        thread_local std::vector<Complex> packed, values;
+        packed.resize(m);
+        values.resize(m);
+        for (std::size_t k = 0; k < m; ++k) {
+            const Complex a = k == 0 ? Complex(in[0].real(), 0.0) : in[k];
+            const Complex b = k == 0 ? Complex(in[m].real(), 0.0) : std::conj(in[m - k]);
+            packed[k] = (a + b) + Complex(0.0, 1.0) * ((a - b) * plans_->twiddles[k]);
+        }
+        plans_->halfBackward.transform(packed.data(), values.data());
+        for (std::size_t t = 0; t < m; ++t) {
+            out[2 * t] = values[t].real();
+            out[2 * t + 1] = values[t].imag();
+        }
         return;
     }
     std::vector<Complex> spectrum(n_), values(n_);

@@ -1,6 +1,7 @@
 #include "core/data/CellColumn.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -136,6 +137,51 @@ Code CellColumn::encode(std::string_view utf8, TextBuffer &texts)
     return TextTag | offset;
 }
 
+const char *CellColumn::scanDecimal(const char *p, const char *end, char delimiter, Code &code)
+{
+    // The same grammar and limits as decimalCode, checked once at the end: 19 digits cannot
+    // overflow, and the mantissa only grows digit by digit.
+    code = 0;
+    Code result = DecimalTag;
+    const char *q = p;
+    if (q < end && *q == '-') {
+        result |= MinusBit;
+        ++q;
+    }
+    const auto digit = [](char ch) { return static_cast<unsigned>(ch - '0') <= 9u; };
+    if (q == end || !digit(*q))
+        return q;
+    Code mantissa = 0;
+    const char *digits = q;
+    if (*q == '0') {
+        ++q;
+        if (q < end && digit(*q))
+            return q;
+    } else {
+        while (q < end && digit(*q))
+            mantissa = mantissa * 10 + Code(*q++ - '0');
+    }
+    std::ptrdiff_t count = q - digits;
+    std::ptrdiff_t decimals = 0;
+    if (q < end && (*q == '.' || *q == ',') && *q != delimiter) {
+        if (*q == ',')
+            result |= CommaBit;
+        const char *first = ++q;
+        while (q < end && digit(*q))
+            mantissa = mantissa * 10 + Code(*q++ - '0');
+        decimals = q - first;
+        count += decimals;
+        if (decimals == 0)
+            return q;
+    }
+    if (count > 19 || decimals > MaxDecimals || mantissa >= MaxMantissa)
+        return q;
+    if (q < end && *q != delimiter && *q != '\n' && *q != '\r')
+        return q;
+    code = result | (Code(decimals) << DecimalsShift) | mantissa;
+    return q;
+}
+
 QString CellColumn::decode(Code code, const TextBuffer &texts)
 {
     if (code == 0)
@@ -200,6 +246,17 @@ void CellColumn::adoptTexts(TextBuffer &&texts, std::int64_t firstRow, std::int6
     moveTexts(runs_.front().codes.data() + firstRow, static_cast<std::size_t>(rows), texts_.size());
     texts_.append(texts.data(), texts.size());
     texts.clear();
+}
+
+void CellColumn::resizeRows(std::int64_t rows)
+{
+    if (rows <= 0) {
+        runs_.clear();
+        return;
+    }
+    if (runs_.empty())
+        runs_.emplace_back();
+    runs_.front().codes.resizeUninitialised(static_cast<std::size_t>(rows));
 }
 
 std::int64_t CellColumn::storedRows() const { return runs_.empty() ? 0 : runs_.back().end(); }
@@ -273,6 +330,28 @@ std::optional<double> CellColumn::plainNumber(std::int64_t row) const
     // decimal, the same the text conversion gives.
     const double magnitude = double(c & MantissaMask) / PowersOfTen[(c >> DecimalsShift) & 0x1F];
     return (c & MinusBit) ? -magnitude : magnitude;
+}
+
+std::int64_t CellColumn::plainNumbers(std::int64_t first, std::int64_t count, double *out) const
+{
+    const std::ptrdiff_t i = runAtOrBefore(first);
+    if (i < 0 || count <= 0)
+        return 0;
+    const Run &run = runs_[static_cast<std::size_t>(i)];
+    if (first >= run.end())
+        return 0;
+    const Code *codes = run.codes.data() + (first - run.first);
+    const std::int64_t limit = std::min(count, run.end() - first);
+    std::int64_t n = 0;
+    for (; n < limit; ++n) {
+        const Code c = codes[n];
+        if (!isDecimal(c))
+            break;
+        const double magnitude = double(c & MantissaMask) / PowersOfTen[(c >> DecimalsShift) & 0x1F];
+        // The minus as the sign bit, without a branch: signs of measurements do not predict.
+        out[n] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) | ((c & MinusBit) << 1));
+    }
+    return n;
 }
 
 void CellColumn::forget(Code old)
