@@ -24,9 +24,9 @@ struct Options
                                 QStringLiteral("language")};
     QCommandLineOption pictures{QStringLiteral("export-pictures"),
                                 QStringLiteral("Rebuild FILE without a window and write its charts into <dir> "
-                                               "(B, B-pp, B-ppp, B-dp, B-sp with the format's extension; the "
-                                               "delay portrait and the spectrum are not saved in projects, so "
-                                               "B-dp and B-sp stay empty)."),
+                                               "(B, B-pp, B-ppp, B-dp, B-ly, B-d2, B-sp with the format's extension; "
+                                               "the delay portrait, the invariants and the spectrum are not saved in "
+                                               "projects, so B-dp, B-ly, B-d2 and B-sp stay empty)."),
                                 QStringLiteral("dir")};
     QCommandLineOption curves{QStringLiteral("export-curves"),
                               QStringLiteral("Rebuild FILE without a window and write every standing curve to "
@@ -39,9 +39,11 @@ struct Options
                             QStringLiteral("Picture size WxH in pixels (points for svg and pdf); default: the "
                                            "chart sizes of the window as it opens on a 1920x1080 screen, with or "
                                            "without a display: graph 784x607, portraits 774x565, delay portrait "
-                                           "534x565 (38 pixels taller with the tool bar hidden in the options)."),
+                                           "534x565, invariants 785x275 (38 pixels taller with the tool bar hidden in the options; "
+                                           "the invariants' plots keep their size)."),
                             QStringLiteral("WxH")};
     RqaExport::Options rqa;
+    QCommandLineOption invariants = CommandLineInvariants::exportOption();
     // --export-spectrum first; --column is the recurrence export's, which both read.
     QList<QCommandLineOption> spectrum = SpectrumCommand::options();
     QCommandLineOption language{QStringLiteral("language"),
@@ -59,6 +61,8 @@ struct Options
         helpPage.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOptions({help, version, helpPage, pictures, curves, format, size, language});
         parser.addOptions(rqa.all());
+        parser.addOption(invariants);
+        CommandLineInvariants::addOptions(parser);
         parser.addOptions(spectrum);
     }
 };
@@ -159,8 +163,21 @@ struct ExportOption
     QString (*readSettings)(const Options &options, Request &request) = nullptr;
 };
 
+// The recurrence options the invariants do not share (they share --column, --tau, --dimension,
+// --theiler and --norm).
+bool recurrenceOwnSetting(const Options &o)
+{
+    const RqaExport::Options &rqa = o.rqa;
+    for (const QCommandLineOption *own : {&rqa.smoothing, &rqa.epsilon, &rqa.rate, &rqa.lmin, &rqa.vmin, &rqa.noBorderLines,
+                                          &rqa.sweep, &rqa.sweepLargest, &rqa.window, &rqa.step, &rqa.surrogates,
+                                          &rqa.statistic, &rqa.seed, &rqa.iterations, &rqa.alpha})
+        if (o.parser.isSet(*own))
+            return true;
+    return false;
+}
+
 // A recurrence setting other than --column, which the spectrum export reads too.
-bool anyRecurrenceSetting(const Options &options)
+bool recurrenceSettingBesidesColumn(const Options &options)
 {
     const QList<QCommandLineOption> all = options.rqa.all();
     for (qsizetype i = 1; i < all.size(); ++i)
@@ -169,14 +186,31 @@ bool anyRecurrenceSetting(const Options &options)
     return false;
 }
 
+// The recurrence settings that belong to no export but --export-rqa, given the export asked for.
+bool recurrenceSettingElsewhere(const Options &o)
+{
+    if (o.parser.isSet(o.invariants))
+        return recurrenceOwnSetting(o);
+    if (o.parser.isSet(o.spectrum.constFirst()))
+        return recurrenceSettingBesidesColumn(o);
+    return o.rqa.anySetting(o.parser);
+}
+
 constexpr ExportOption kExports[] = {
     {[](const Options &o) -> const QCommandLineOption & { return o.pictures; }, Command::ExportPictures, true,
      "The picture folder is empty."},
     {[](const Options &o) -> const QCommandLineOption & { return o.curves; }, Command::ExportCurves, false,
      "The name of the CSV file is empty."},
     {[](const Options &o) -> const QCommandLineOption & { return o.rqa.exportRqa; }, Command::ExportRqa, false,
-     "The name of the CSV file is empty.", anyRecurrenceSetting, "The recurrence options go with --export-rqa.",
+     "The name of the CSV file is empty.", recurrenceSettingElsewhere, "The recurrence options go with --export-rqa.",
      [](const Options &o, Request &request) { return RqaExport::read(o.parser, o.rqa, request.rqa); }},
+    {[](const Options &o) -> const QCommandLineOption & { return o.invariants; }, Command::ExportInvariants, false,
+     "The name of the CSV file is empty.", [](const Options &o) { return CommandLineInvariants::anyOption(o.parser); },
+     "The invariants' options go with --export-invariants.",
+     [](const Options &o, Request &request) {
+         request.invariants.outCsv = request.output;
+         return CommandLineInvariants::read(o.parser, request.invariants);
+     }},
     {[](const Options &o) -> const QCommandLineOption & { return o.spectrum.constFirst(); }, Command::ExportSpectrum,
      false, "The name of the CSV file is empty.",
      [](const Options &o) { return SpectrumCommand::anyOwnOption(o.parser); },
@@ -305,6 +339,7 @@ int answer(const Request &request)
     case Command::ExportPictures:
     case Command::ExportCurves:
     case Command::ExportRqa:
+    case Command::ExportInvariants:
     case Command::ExportSpectrum:
         break;
     }

@@ -37,8 +37,10 @@ class PortraitTab;
 class DelayPortraitTab;
 class SpectrumTab;
 class TimeWindowView;
+class InvariantsTab;
 class RecurrenceTab;
 class RunLock;
+class WindowTab;
 class QSpinBox;
 class QCustomPlot;
 
@@ -58,6 +60,10 @@ public:
     // Executes an action from code: runs its handler only while it is enabled.
     void executeAction(QAction *action);
 
+    // Adds a tab, built by its class on the window's TabContext, after the ones added before;
+    // the window hands it the columns of every table opened, its size, and the end of runs.
+    void addTab(WindowTab *tab);
+
     Document &document() { return document_; }
     // The document's state record.
     AnalysisState &State;
@@ -70,6 +76,7 @@ public:
     SpectrumTab *spectrumTab() const { return spectrumTab_; }
     // The document's time window as every chart shows and sets it.
     TimeWindowView *timeWindowView() const { return timeWindowView_; }
+    InvariantsTab *invariantsTab() const { return invariantsTab_; }
     RecurrenceTab *recurrenceTab() const { return recurrenceTab_; }
     // What may be started or changed now: the Construct buttons, Undo, Redo, Clear, Save and the
     // Language group follow it.
@@ -83,6 +90,7 @@ public:
     QWidget *TabSheet4 = nullptr;
     QWidget *TabSheet5 = nullptr;
     QWidget *TabSheet8 = nullptr; // Spectrum, after the analysis tabs
+    QWidget *TabSheet6 = nullptr;
 
     QAction *OpenAction = nullptr;
     QAction *SaveToBitmapAction = nullptr;
@@ -154,6 +162,10 @@ public:
 
     // ---- Data Base tab ----
     StringGrid *StringGrid1 = nullptr;
+
+    // ---- The tabs' controls, by their object names ----
+    // Each tab builds, owns and writes its controls; the window and its handlers refer to them by
+    // these names and leave changing them to the tab.
 
     // ---- Graph tab ----
     QComboBox *ComboBox1 = nullptr;
@@ -265,7 +277,7 @@ public:
     VespralChart *Chart4 = nullptr;
     FastCurve *LineSeries2 = nullptr;
 
-    // ---- Start-up, layout, exit (app/Main.cpp) ----
+    // ---- Start-up, layout, exit ----
     void FormCreate();
     // Opens a file named at start by the open rule: a workbook or text table (its options
     // guessed), anything else as a project. Throws AppError when it cannot be read or its
@@ -293,11 +305,11 @@ public:
     // them (Cancel, or a save that did not happen).
     bool mayDropUnsavedWork();
 
-    // ---- Settings and language (app/Settings.cpp, app/Localisation.cpp) ----
+    // ---- Settings and language ----
     void ShowactionExecute();
     void FormClose();
 
-    // ---- Help and About (app/Help.cpp) ----
+    // ---- Help and About ----
     void HelpActionExecute();
     void AboutActionExecute();
     void OptionsActionExecute();
@@ -363,7 +375,6 @@ public:
     // ---- Pseudo-phase portrait ----
     void Button6Click();
     void Timer3Timer();
-    void timerend2();
     void Button8Click();
     void Button7Click();
     void CheckBox3Click();
@@ -383,9 +394,8 @@ public:
     void SaveProjectasActionExecute();
     void OpenProjectActionExecute();
     void OpenProjPostr();
-    void BuildProjectLines();
 
-    // ---- Output (output/ChartOutput.cpp) ----
+    // ---- Output ----
     void SaveToBitmapActionExecute();
     void PrintActionExecute();
     void ExportChartsActionExecute();
@@ -405,12 +415,6 @@ private:
     void createToolBar();
     void createDialogs();
     void createDataBaseTab();
-    void createGraphTab();
-    void createPhaseTab();
-    void createPseudoPhaseTab();
-    void createDelayPortraitTab();
-    void createSpectrumTab();
-    void setUpCharts();
     void createChartExport();
     void createTabs();
     void connectHandlers();
@@ -437,8 +441,10 @@ private:
     DelayPortraitTab *delayPortraitTab_ = nullptr;
     SpectrumTab *spectrumTab_ = nullptr;
     TimeWindowView *timeWindowView_ = nullptr;
+    InvariantsTab *invariantsTab_ = nullptr;
     RecurrenceTab *recurrenceTab_ = nullptr;
     RunLock *runLock_ = nullptr;
+    QList<WindowTab *> tabs_;
 };
 
 extern TForm1 *Form1;

@@ -41,7 +41,7 @@ QString shortNumber(double value)
     return NumberText::formatGeneral(QString::number(value, 'g', 6).toDouble());
 }
 
-QLabel *caption(QWidget *parent, const char *name, int left, int top, int width, const QString &text)
+QLabel *fixedLabel(QWidget *parent, const char *name, int left, int top, int width, const QString &text)
 {
     return place<QLabel>(parent, name, left, top, width, 14, text);
 }
@@ -62,7 +62,7 @@ std::pair<double, double> positiveRange(const std::vector<double> &values, std::
 } // namespace
 
 SpectrumTab::SpectrumTab(QWidget *sheet, Document &document, QObject *parent)
-    : QObject(parent), sheet_(sheet), document_(document)
+    : WindowTab(parent), sheet_(sheet), document_(document)
 {
     build();
     connect(&document_, &Document::cellsReplaced, this, [this] {
@@ -72,6 +72,8 @@ SpectrumTab::SpectrumTab(QWidget *sheet, Document &document, QObject *parent)
 }
 
 SpectrumTab::~SpectrumTab() = default;
+
+void SpectrumTab::fitTo(const WindowSize &size) { chart_->resize(size.charts.portrait); }
 
 void SpectrumTab::useRunLock(RunLock &lock)
 {
@@ -92,7 +94,7 @@ void SpectrumTab::build()
     SpectrumNoSmoothing->setChecked(true);
     SpectrumLsm = place<QRadioButton>(SpectrumSmoothing, "SpectrumLsm", 44, 13, 45, 17, QStringLiteral("LSM"));
     SpectrumSpline = place<QRadioButton>(SpectrumSmoothing, "SpectrumSpline", 89, 13, 47, 17, QStringLiteral("Spline"));
-    SpectrumDegreeLabel = caption(SpectrumSmoothing, "SpectrumDegreeLabel", 4, 35, 86, QStringLiteral("LSM degree ="));
+    SpectrumDegreeLabel = fixedLabel(SpectrumSmoothing, "SpectrumDegreeLabel", 4, 35, 86, QStringLiteral("LSM degree ="));
     SpectrumDegree = place<QSpinBox>(SpectrumSmoothing, "SpectrumDegree", 92, 32, 42, 20);
     SpectrumDegree->setRange(1, 10);
     SpectrumDegree->setValue(7);
@@ -116,7 +118,7 @@ void SpectrumTab::build()
     SpectrumWelch = place<QRadioButton>(SpectrumMethod, "SpectrumWelch", 4, 13, 56, 17, QStringLiteral("Welch"));
     SpectrumWelch->setChecked(true);
     SpectrumPeriodogram = place<QRadioButton>(SpectrumMethod, "SpectrumPeriodogram", 60, 13, 76, 17, QStringLiteral("Periodogram"));
-    SpectrumSegmentLabel = caption(SpectrumMethod, "SpectrumSegmentLabel", 4, 35, 62, QStringLiteral("Segment:"));
+    SpectrumSegmentLabel = fixedLabel(SpectrumMethod, "SpectrumSegmentLabel", 4, 35, 62, QStringLiteral("Segment:"));
     SpectrumSegment = place<QComboBox>(SpectrumMethod, "SpectrumSegment", 66, 32, 68, 20);
     for (int power = 6; power <= 20; ++power)
         SpectrumSegment->addItem(QString::number(1 << power), 1 << power);
@@ -138,7 +140,7 @@ void SpectrumTab::build()
     SpectrumNote = place<QLabel>(tab, "SpectrumNote", 3, 331, 135, 54);
     SpectrumNote->setWordWrap(true);
     SpectrumNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    SpectrumPeaksLabel = caption(tab, "SpectrumPeaksLabel", 3, 387, 135, QStringLiteral("Peaks: frequency, period"));
+    SpectrumPeaksLabel = fixedLabel(tab, "SpectrumPeaksLabel", 3, 387, 135, QStringLiteral("Peaks: frequency, period"));
     SpectrumPeaks = place<QTableWidget>(tab, "SpectrumPeaks", 2, 403, 137, 124);
     SpectrumPeaks->setColumnCount(2);
     SpectrumPeaks->horizontalHeader()->hide();

@@ -3,6 +3,7 @@
 // and its spectrogram. It builds and owns its controls; the computation runs off the window's
 // thread with progress and Cancel, and a cancelled or failed one leaves the chart as it was.
 
+#include "app/WindowTab.h"
 #include "core/ColumnSpectrum.h"
 
 #include <QObject>
@@ -25,7 +26,7 @@ class Document;
 class RunLock;
 class VespralChart;
 
-class SpectrumTab : public QObject
+class SpectrumTab : public WindowTab
 {
     Q_OBJECT
 public:
@@ -40,7 +41,10 @@ public:
     // The look of the spectrum's chart before anything is drawn: the command line's pictures
     // make theirs with it.
     static void setUpChart(VespralChart *chart);
-    QWidget *sheet() const { return sheet_; }
+    QWidget *sheet() const override { return sheet_; }
+    QString caption() const override { return QStringLiteral("Spectrum"); }
+    // The spectrum has the portraits' place beside its controls.
+    void fitTo(const WindowSize &size) override;
 
     // The choice the controls show.
     SpectrumTabChoice choice() const;

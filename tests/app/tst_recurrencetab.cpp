@@ -1,6 +1,7 @@
 // The Recurrence tab on the delay portrait of an example: its numbers against the analysis of
 // the same samples, the sweep's click setting epsilon, a window chosen on the Graph, the test's
 // verdict, and the page after the delay portrait's.
+#include "AppTestMain.h"
 #include "TestSupport.h"
 
 #include "app/DelayPortraitTab.h"
@@ -14,6 +15,9 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -29,7 +33,6 @@ class TestRecurrenceTab : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
     std::unique_ptr<TForm1> w;
     std::unique_ptr<MessageRecorder> messages_;
 
@@ -49,11 +52,6 @@ class TestRecurrenceTab : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-        QLocale::setDefault(QLocale::c());
-    }
     void init()
     {
         messages_ = std::make_unique<MessageRecorder>();
@@ -67,7 +65,9 @@ private Q_SLOTS:
 
     void pageFollowsTheDelayPortrait()
     {
-        const int delay = w->PageControl1->indexOf(w->TabSheet5);
+        // After the delay portrait and the invariants.
+        const int delay = w->PageControl1->indexOf(w->TabSheet6);
+        QCOMPARE(delay, w->PageControl1->indexOf(w->TabSheet5) + 1);
         QCOMPARE(w->PageControl1->widget(delay + 1)->objectName(), QStringLiteral("TabSheet7"));
         QCOMPARE(w->PageControl1->tabText(delay + 1), QStringLiteral("Recurrence"));
     }
@@ -127,6 +127,36 @@ private Q_SLOTS:
         QCOMPARE(mark->topLeft->coords().x(), double(third.first) / span);
     }
 
+    // Cancel in the progress dialog ends the run and leaves the last results as they were.
+    void cancelKeepsTheLastResults()
+    {
+        constructPortrait();
+        QVERIFY(tab().compute());
+        const rqa::Measures before = tab().result()->measures;
+        const QString table = tab().measuresText();
+        // Windows of 1000 points one apart: thousands of runs, long enough to be cancelled.
+        control<QCheckBox>("CheckBoxRqaWindows")->setChecked(true);
+        control<QSpinBox>("SpinRqaWindowLength")->setValue(1000);
+        control<QSpinBox>("SpinRqaWindowStep")->setValue(1);
+        control<QSpinBox>("SpinRqaTheiler")->setValue(9);
+        bool cancelled = false;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (auto *dialog : w->findChildren<QProgressDialog *>(QStringLiteral("LoadProgressDialog")))
+                if (auto *button = dialog->findChild<QPushButton *>(); button && !cancelled) {
+                    button->click();
+                    cancelled = true;
+                }
+        });
+        poll.start();
+        QVERIFY(!tab().compute());
+        QVERIFY(cancelled);
+        QCOMPARE(tab().result()->measures.vertical, before.vertical);
+        QVERIFY(tab().result()->windows.empty());
+        QCOMPARE(tab().measuresText(), table);
+    }
+
     // The surrogate test says what it found, with its seed and the spectrum's error.
     void surrogateVerdict()
     {
@@ -145,5 +175,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestRecurrenceTab)
+VESPRAL_APP_TEST_MAIN(TestRecurrenceTab)
 #include "tst_recurrencetab.moc"

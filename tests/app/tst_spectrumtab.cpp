@@ -145,8 +145,11 @@ private slots:
     {
         TForm1 window;
         const QTabWidget *pages = window.PageControl1;
-        QCOMPARE(pages->indexOf(window.TabSheet8), pages->count() - 1);
-        QVERIFY(pages->indexOf(window.TabSheet8) > pages->indexOf(window.TabSheet5));
+        QStringList order;
+        for (int i = 0; i < pages->count(); ++i)
+            order.append(pages->widget(i)->objectName());
+        QCOMPARE(order, QStringList({"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4", "TabSheet5", "TabSheet6",
+                                     "TabSheet7", "TabSheet8"}));
         QCOMPARE(window.TabSheet8->objectName(), QStringLiteral("TabSheet8"));
         QVERIFY(window.exportedCharts().contains(window.spectrumTab()->chart()));
         QCOMPARE(window.chartStems().value(window.exportedCharts().indexOf(window.spectrumTab()->chart())),
