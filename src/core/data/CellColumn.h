@@ -2,6 +2,9 @@
 // One column of the data base: a 64-bit code per cell in runs of consecutive rows, and one
 // buffer for the texts the codes cannot hold.
 //
+// A double read from a binary file is held in its code too, whatever its digits, its text being
+// the shortest that reads back as it ("0.1", "-3.0517578125E-5").
+//
 // A plain decimal that its own digits give back exactly ("-12.50", "0,25", "7": an optional
 // minus, no superfluous leading zero, at most 15 decimals and a mantissa below 2^53) is held
 // in its code; every other text ("+3", "1e5", " 7 ", names) as UTF-8 bytes in the text
@@ -39,6 +42,11 @@ public:
     // Texts encoded for rows firstRow .. firstRow + rows - 1 into their own buffer, which is
     // taken over when the column holds no texts yet (no copy of a text of megabytes).
     void adoptTexts(TextBuffer &&texts, std::int64_t firstRow, std::int64_t rows);
+    // Of a column made withRows: the doubles as cells of rows firstRow .. firstRow + count - 1,
+    // each exactly (its text the shortest that reads back as it, with the given separator), NaN
+    // as the empty cell. The few beyond 2^-127 .. 2^127 become texts in texts, for adoptTexts.
+    void writeNumbers(std::int64_t firstRow, const double *values, std::size_t count, char decimalPoint,
+                      TextBuffer &texts);
     // Of a column made withRows: rows 0 .. rows - 1, the codes of those it had kept, the others
     // for the caller to write.
     void resizeRows(std::int64_t rows);
@@ -58,7 +66,7 @@ public:
     QString text(std::int64_t row) const;
     // At most maxChars characters of the cell; cut is set when the text is longer.
     QString head(std::int64_t row, qsizetype maxChars, bool *cut) const;
-    // The value of a plain decimal cell; nullopt for every other cell.
+    // The value of a plain decimal cell or of a double's; nullopt for every other cell.
     std::optional<double> plainNumber(std::int64_t row) const;
     // The values of the plain decimal cells from row `first` on, at most count of them, into out,
     // up to the first cell that is not one; returns how many were written. Each value is
