@@ -104,6 +104,17 @@ private slots:
         QVERIFY(!signalFormatOfContent("a,b\n1,2\n"));
     }
 
+    // MATLAB's header text varies with the writer (an early v7.3 says "7.0 ... HDF5 schema"); the
+    // endian mark at byte 126 tells a MAT-file from a text that starts with the word.
+    void matFilesAreToldByTheirHeadersMark()
+    {
+        QByteArray header("MATLAB 7.0 MAT-file, Platform: GLNX86, Created on: Sat Oct  4 19:01:58 2008 HDF5 schema 0.05 .");
+        header = header.leftJustified(124, ' ') + QByteArray("\x00\x02IM", 4);
+        QCOMPARE(int(signalFormatOfContent(header).value_or(SignalFormat(-1))), int(SignalFormat::Matlab));
+        QByteArray text = QByteArray("MATLAB and other programs\n").leftJustified(200, 'x');
+        QVERIFY(!signalFormatOfContent(text));
+    }
+
     // 16-bit samples scaled by 1/32768 as sound programs show them, a time column from the rate;
     // FLAC is the same sound, losslessly packed by sox.
     void soundChannelsAreColumns_data()
