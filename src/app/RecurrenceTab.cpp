@@ -2,6 +2,7 @@
 
 #include "app/BackgroundTask.h"
 #include "app/DelayPortraitTab.h"
+#include "app/GraphTab.h"
 #include "app/Main.h"
 #include "app/RecurrenceTexts.h"
 #include "app/SettingsStore.h"
@@ -459,20 +460,8 @@ void RecurrenceTab::chooseWindow(std::size_t index)
 void RecurrenceTab::markWindowOnGraph(std::size_t first, std::size_t last)
 {
     // The Graph's keys run from 0 to 1 over the column's samples.
-    VespralChart *graph = form_.Chart1;
-    if (!graphMark_) {
-        graphMark_ = new QCPItemRect(graph);
-        graphMark_->setObjectName(QStringLiteral("RqaWindowMark"));
-        graphMark_->setPen(QPen(QColor(0x40, 0x60, 0xC0), 1));
-        graphMark_->setBrush(QColor(0x40, 0x60, 0xC0, 40));
-        graphMark_->topLeft->setTypeY(QCPItemPosition::ptAxisRectRatio);
-        graphMark_->bottomRight->setTypeY(QCPItemPosition::ptAxisRectRatio);
-    }
     const double span = seriesSamples_ > 1 ? double(seriesSamples_ - 1) : 1.0;
-    graphMark_->topLeft->setCoords(double(first) / span, 0.0);
-    graphMark_->bottomRight->setCoords(double(last) / span, 1.0);
-    graphMark_->setVisible(true);
-    graph->replot();
+    form_.graphTab()->markSpan(double(first) / span, double(last) / span);
 }
 
 QString RecurrenceTab::measuresText() const

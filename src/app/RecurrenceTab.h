@@ -15,7 +15,6 @@ class DelayPortraitTab;
 class QCheckBox;
 class QComboBox;
 class QCustomPlot;
-class QCPItemRect;
 class QCPItemStraightLine;
 class QDoubleSpinBox;
 class QLabel;
@@ -98,7 +97,6 @@ private:
     QTableWidget *table_ = nullptr;
     QCustomPlot *sweepChart_ = nullptr, *windowsChart_ = nullptr, *testChart_ = nullptr;
     QCPItemStraightLine *chosenEpsilon_ = nullptr, *chosenWindow_ = nullptr;
-    QCPItemRect *graphMark_ = nullptr;
     QLabel *verdict_ = nullptr;
 
     std::optional<rqa::AnalysisResult> result_;

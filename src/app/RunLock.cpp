@@ -95,10 +95,12 @@ void RunLock::refresh()
     const bool portraitBusy = anyBusy(Reach::Portrait);
     const int curves = document_.curveCount();
 
-    if (controls_.graphConstruct)
-        controls_.graphConstruct->setEnabled(open && curves < Document::SlotCount && !graphBusy && !portraitBusy);
     for (const Run &run : runs_) {
-        if (run.construct)
+        if (!run.construct)
+            continue;
+        if (run.reach == Reach::Graph)
+            run.construct->setEnabled(open && curves < Document::SlotCount && !graphBusy && !portraitBusy);
+        else
             run.construct->setEnabled(open && !portraitBusy);
     }
     controls_.undo->setEnabled(document_.canUndo() && !graphBusy);

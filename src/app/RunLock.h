@@ -29,7 +29,6 @@ public:
 
     struct Controls
     {
-        QPushButton *graphConstruct = nullptr;
         QAction *undo = nullptr;
         QAction *redo = nullptr;
         QAction *clear = nullptr;
@@ -41,8 +40,8 @@ public:
 
     RunLock(Document &document, Controls controls, QObject *parent = nullptr);
 
-    // A tab's run: its Construct button (none for the Graph, whose button is graphConstruct), what
-    // it holds, and whether its animation is running or paused. Returns the run's number.
+    // A tab's run: its Construct button, what it holds, and whether its animation is running or
+    // paused. Returns the run's number. The Graph's Construct waits, besides, for a free slot.
     int addRun(Reach reach, QPushButton *construct, std::function<bool()> animating);
 
     // A construction computes (from reading its column until it is drawn, its animation started,

@@ -654,6 +654,9 @@ HistoryChange Document::undo()
 {
     HistoryWatch watch(*this);
     HistoryChange change;
+    // While a curve is being animated its record is the newest: nothing is taken back under it.
+    if (pending_)
+        return change;
     ChangeReport report(change_, change);
     history_.undo();
     return change;
@@ -686,6 +689,8 @@ HistoryChange Document::redo()
 {
     HistoryWatch watch(*this);
     HistoryChange change;
+    if (pending_)
+        return change;
     ChangeReport report(change_, change);
     if (history_.canRedo()) {
         history_.redo();

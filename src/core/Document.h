@@ -224,6 +224,7 @@ public:
     // an animated curve ended or was aborted, and after a construction made while Redo was offered.
     bool canRedo() const;
     // Takes back the newest command: a curve goes, or the curves a Clear removed come back.
+    // Undo and Redo do nothing while a construction is pending (its curve being animated).
     HistoryChange undo();
     enum class RedoStep { Nothing, Construction, Clear };
     RedoStep nextRedo() const;

@@ -1,5 +1,6 @@
 // Animations on a clock the test sets: the Graph run makes up the ticks its timer delivered
 // late, and a zoom animation ends where it was going when a pan interrupts it.
+#include "AppTestMain.h"
 #include "ChartPoints.h"
 #include "OpenedWindow.h"
 
@@ -29,15 +30,7 @@ class TestAnimations : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-        QLocale::setDefault(QLocale::c());
-    }
-
     void graphRunMakesUpLateTicks()
     {
         QStringList ramp{QStringLiteral("Ramp")};
@@ -158,5 +151,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAnimations)
+VESPRAL_APP_TEST_MAIN(TestAnimations)
 #include "tst_animations.moc"

@@ -1,3 +1,4 @@
+#include "AppTestMain.h"
 #include "ChartPoints.h"
 #include "ExactArithmetic.h"
 #include "ReferenceSpline.h"
@@ -283,5 +284,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGraphConstruction)
+VESPRAL_APP_TEST_MAIN(TestGraphConstruction)
 #include "tst_graphconstruction.moc"

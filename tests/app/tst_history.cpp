@@ -1,3 +1,4 @@
+#include "AppTestMain.h"
 #include "ChartPoints.h"
 #include "GraphWindowFixture.h"
 #include "TestSupport.h"
@@ -177,6 +178,28 @@ private Q_SLOTS:
         QCOMPARE(messages.shown.size(), 0);
     }
 
+    // After an Undo, a new construction leaves Redo offered, and Redo repeats the new one.
+    void redoAfterANewConstructionRepeatsIt()
+    {
+        MessageRecorder messages;
+        GraphWindow g(twoColumns());
+        TForm1 &w = *g.w;
+        g.construct(0);
+        w.executeAction(w.UndoAction);
+        g.construct(1);
+        const QVector<QPointF> ramp = chartPoints(w.Series1);
+        QVERIFY(w.RedoAction->isEnabled());
+        w.ComboBox1->setCurrentIndex(0);
+        w.executeAction(w.RedoAction);
+        QCOMPARE(w.State.SeriesCount, 2);
+        QCOMPARE(w.Series7->name(), QStringLiteral("Ramp"));
+        QCOMPARE(chartPoints(w.Series7), ramp);
+        QCOMPARE(w.ComboBox1->currentIndex(), 1);
+        QCOMPARE(w.State.History, QStringList({"1", "1", "0", "7", "1", "1", "0", "7"}));
+        QVERIFY(!w.RedoAction->isEnabled());
+        QCOMPARE(messages.shown.size(), 0);
+    }
+
     void clearCanBeUndone()
     {
         MessageRecorder messages;
@@ -245,5 +268,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHistory)
+VESPRAL_APP_TEST_MAIN(TestHistory)
 #include "tst_history.moc"

@@ -1,6 +1,7 @@
 // Files from other machines and programs, broken or hostile, through the real window: each
 // open ends with one clear message (or opens what the file holds) and the window stays usable.
 // Big inputs are made here, in a temporary folder.
+#include "AppTestMain.h"
 #include "ChildProcess.h"
 #include "TestSupport.h"
 
@@ -216,7 +217,6 @@ class TestHostileInputs : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
     QTemporaryDir files_;
     QString good_;
 
@@ -265,7 +265,7 @@ class TestHostileInputs : public QObject
     Outcome onTheCommandLine(const QString &path)
     {
         const ChildRun child = runThisProgram(
-            {path}, childEnvironment(config_.path(), {{QStringLiteral("VESPRAL_GOOD_DATA_BASE"), good_}}), 300000);
+            {path}, childEnvironment(AppTest::configHome(), {{QStringLiteral("VESPRAL_GOOD_DATA_BASE"), good_}}), 300000);
         Outcome outcome;
         if (!child.finished)
             return outcome;
@@ -281,8 +281,6 @@ class TestHostileInputs : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-        QLocale::setDefault(QLocale::c());
         good_ = files_.filePath(QStringLiteral("good.vdb"));
         QFile file(good_);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -322,13 +320,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsSet("VESPRAL_TEST_CHILD"))
-        return runChild(argc, argv);
-    QApplication app(argc, argv);
-    TestHostileInputs test;
-    return QTest::qExec(&test, argc, argv);
-}
+VESPRAL_APP_TEST_MAIN_WITH_CHILD(TestHostileInputs, runChild)
 
 #include "tst_hostileinputs.moc"

@@ -1,3 +1,4 @@
+#include "AppTestMain.h"
 #include "TestSupport.h"
 
 #include "app/Main.h"
@@ -16,15 +17,9 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
     TForm1 *window_ = nullptr;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-        QLocale::setDefault(QLocale::c());
-    }
     void init() { window_ = new TForm1; }
     void cleanup()
     {
@@ -229,5 +224,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+VESPRAL_APP_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -1,6 +1,7 @@
 // The Recurrence tab on the delay portrait of an example: its numbers against the analysis of
 // the same samples, the sweep's click setting epsilon, a window chosen on the Graph, the test's
 // verdict, and the page after the delay portrait's.
+#include "AppTestMain.h"
 #include "TestSupport.h"
 
 #include "app/DelayPortraitTab.h"
@@ -32,7 +33,6 @@ class TestRecurrenceTab : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
     std::unique_ptr<TForm1> w;
     std::unique_ptr<MessageRecorder> messages_;
 
@@ -52,11 +52,6 @@ class TestRecurrenceTab : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-        QLocale::setDefault(QLocale::c());
-    }
     void init()
     {
         messages_ = std::make_unique<MessageRecorder>();
@@ -70,7 +65,9 @@ private Q_SLOTS:
 
     void pageFollowsTheDelayPortrait()
     {
-        const int delay = w->PageControl1->indexOf(w->TabSheet5);
+        // After the delay portrait and the invariants.
+        const int delay = w->PageControl1->indexOf(w->TabSheet6);
+        QCOMPARE(delay, w->PageControl1->indexOf(w->TabSheet5) + 1);
         QCOMPARE(w->PageControl1->widget(delay + 1)->objectName(), QStringLiteral("TabSheet7"));
         QCOMPARE(w->PageControl1->tabText(delay + 1), QStringLiteral("Recurrence"));
     }
@@ -178,5 +175,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestRecurrenceTab)
+VESPRAL_APP_TEST_MAIN(TestRecurrenceTab)
 #include "tst_recurrencetab.moc"

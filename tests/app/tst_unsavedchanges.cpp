@@ -1,5 +1,6 @@
 // Constructions made since the last save or open are not dropped silently: Exit, closing the
 // window, Open data base and Open project ask "Save changes to the project?".
+#include "AppTestMain.h"
 #include "GraphWindowFixture.h"
 #include "TestSupport.h"
 
@@ -267,5 +268,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestUnsavedChanges)
+VESPRAL_APP_TEST_MAIN(TestUnsavedChanges)
 #include "tst_unsavedchanges.moc"

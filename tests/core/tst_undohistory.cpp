@@ -233,6 +233,10 @@ private Q_SLOTS:
         } else if (route == QLatin1String("aborted")) {
             QVERIFY(doc.constructGraph(choice(2, Smoothing::Spline)));
             QVERIFY(!doc.canRedo()); // not during the run
+            // Nothing is taken back under the running curve's record.
+            QVERIFY(!doc.undo());
+            QCOMPARE(doc.curveCount(), 1);
+            QCOMPARE(doc.state().History.size(), 8);
             doc.abandonGraph();
         } else {
             construct(doc, choice(1, Smoothing::None));

@@ -3,7 +3,7 @@
 //
 // Reading: a byte-order mark selects UTF-8, UTF-16LE or UTF-16BE (the mark is not part of
 // line 0); without one the text is UTF-8 when all of it is valid UTF-8, else Windows-1251,
-// the code page of data bases made on the original system. A line ends at CR LF, LF or CR;
+// the code page of data bases written on Russian Windows. A line ends at CR LF, LF or CR;
 // a break after the last line adds no empty line; a NUL character ends the text.
 // Writing: UTF-8 without a mark, CR LF after every line, the last one too.
 
