@@ -56,7 +56,7 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
     // failure) leaves everything as it was.
     const QString name = QFileInfo(path).fileName();
     const QString label = Localisation::translated("Opening %1…", russian).arg(name);
-    return BackgroundTask::compute<OpenedTable>(
+    std::optional<OpenedTable> read = BackgroundTask::compute<OpenedTable>(
         this, label,
         [path, kind, options, parts](LoadProgress &progress) {
             LoadControl control;
@@ -72,6 +72,10 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
             return Document::readTable(path, kind, control);
         },
         Localisation::translated("Cancel", russian));
+    // Of a file cut short the user keeps what was read or not; declined, nothing changes.
+    if (read && !Document::mayOpen(*read))
+        return std::nullopt;
+    return read;
 }
 
 void TForm1::showFileCaption(const QString &path)
@@ -229,6 +233,7 @@ void TForm1::openProjectFile(const QString &path)
     if (!read)
         return;
     OpenedTable table = std::move(*read);
+    const QString notes = table.notes;
 
     // A running animation must not go on drawing into the charts that the opening empties.
     abortAllAnimations();
@@ -240,6 +245,8 @@ void TForm1::openProjectFile(const QString &path)
     executeAction(ClearAction);
 
     replayProject(std::move(table));
+    if (!notes.isEmpty())
+        Messages::show(Messages::Kind::Warning, notes);
 
     showFileCaption(path);
     // The project as opened is what the file holds.
