@@ -262,12 +262,21 @@ private Q_SLOTS:
         }
     }
 
-    // A text table opens by the open rule, as the window opens it at start: its options guessed.
-    void aTextTablesCurvesAreItsHeaderAlone()
+    // A text table opens by the open rule, as the window opens it at start: its options guessed;
+    // a recording as it opens at start, without its chooser.
+    void aDataFilesCurvesAreTheHeaderAlone_data()
     {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("text table") << exampleTable;
+        for (const char *name : {"stereo.wav", "two-rates.edf", "v5.mat", "data.h5"})
+            QTest::newRow(name) << QStringLiteral(VESPRAL_TEST_DATA "/signals/") + QLatin1String(name);
+    }
+    void aDataFilesCurvesAreTheHeaderAlone()
+    {
+        QFETCH(QString, file);
         QTemporaryDir out;
         const QString csv = out.filePath(QStringLiteral("curves.csv"));
-        const Run done = run({"--export-curves", csv, exampleTable});
+        const Run done = run({"--export-curves", csv, file});
         QCOMPARE(done.status, 0);
         QVERIFY2(!done.errors.contains(QStringLiteral("not a valid")), qPrintable(done.errors));
         const QList<QStringList> rows = csvRows(csv);

@@ -2,12 +2,18 @@
 // expected values are computed here from the integers the fixtures were made of.
 #include "core/base/NumberText.h"
 #include "core/data/CellStore.h"
+#include "core/data/ColumnExtraction.h"
 #include "core/data/signals/SignalFiles.h"
 
 #include <QFile>
 #include <QTest>
 
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <functional>
 
 namespace {
@@ -96,6 +102,17 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(int(signalFormatOfContent(file.read(1024)).value_or(SignalFormat(-1))), format);
         QVERIFY(!signalFormatOfContent("a,b\n1,2\n"));
+    }
+
+    // MATLAB's header text varies with the writer (an early v7.3 says "7.0 ... HDF5 schema"); the
+    // endian mark at byte 126 tells a MAT-file from a text that starts with the word.
+    void matFilesAreToldByTheirHeadersMark()
+    {
+        QByteArray header("MATLAB 7.0 MAT-file, Platform: GLNX86, Created on: Sat Oct  4 19:01:58 2008 HDF5 schema 0.05 .");
+        header = header.leftJustified(124, ' ') + QByteArray("\x00\x02IM", 4);
+        QCOMPARE(int(signalFormatOfContent(header).value_or(SignalFormat(-1))), int(SignalFormat::Matlab));
+        QByteArray text = QByteArray("MATLAB and other programs\n").leftJustified(200, 'x');
+        QVERIFY(!signalFormatOfContent(text));
     }
 
     // 16-bit samples scaled by 1/32768 as sound programs show them, a time column from the rate;
@@ -253,6 +270,59 @@ private slots:
         for (std::size_t i = 0; i + 1 < values.size(); ++i) {
             const auto back = NumberText::parse(store.cell(0, std::int64_t(i) + 1), QLatin1Char(','));
             QVERIFY2(back && std::memcmp(&*back, &values[i], sizeof(double)) == 0, qPrintable(store.cell(0, std::int64_t(i) + 1)));
+        }
+    }
+
+    // Doubles of every binary exponent, over more rows than one piece of the conversion holds:
+    // each cell's text is the shortest that reads back as the double (fewest significant digits
+    // of printf's that do), and the column's numbers are the doubles bit for bit.
+    void everyDoubleComesBackFromItsCell()
+    {
+        std::mt19937_64 random(30);
+        std::vector<double> values;
+        for (double v : {0.1, -0.0, 0.0, 1e-7, 0x1p-127, 0x1.fffffffffffffp-128, 0x1p127, 0x1.fffffffffffffp127,
+                         0x1p128, 4.9e-324, 1.7976931348623157e308, -123.456, 5e-310})
+            values.push_back(v);
+        while (values.size() < (std::size_t(3) << 20)) {
+            const double v = std::bit_cast<double>(random());
+            if (std::isfinite(v))
+                values.push_back(v);
+        }
+        const std::size_t count = values.size();
+        SignalTable table;
+        table.columns.push_back({QStringLiteral("v"), values});
+        CellStore store;
+        putSignalTable(store, std::move(table), QLatin1Char('.'));
+        const ColumnValues read = readColumnValues(store, 0);
+        QCOMPARE(read.values.size(), count);
+        QVERIFY(std::memcmp(read.values.data(), values.data(), count * sizeof(double)) == 0);
+        for (std::size_t i = 0; i < count; i += (i < 64 ? 1 : 997)) {
+            const QString text = store.cell(0, std::int64_t(i) + 1);
+            const QByteArray latin = text.toLatin1();
+            const double back = std::strtod(latin.constData(), nullptr);
+            QVERIFY2(std::memcmp(&back, &values[i], sizeof(double)) == 0, latin.constData());
+            int fewest = 1;
+            char printed[64];
+            for (;; ++fewest) {
+                std::snprintf(printed, sizeof printed, "%.*e", fewest - 1, values[i]);
+                if (std::strtod(printed, nullptr) == values[i])
+                    break;
+            }
+            if (!latin.contains('.') && !latin.contains('E')) {
+                // An integer no longer than its exponential form is written in full.
+                std::snprintf(printed, sizeof printed, "%.0f", values[i]);
+                QCOMPARE(latin, QByteArray(printed));
+                continue;
+            }
+            int digits = 0;
+            bool leading = true;
+            for (char ch : latin.left(latin.indexOf('E') < 0 ? latin.size() : latin.indexOf('E'))) {
+                if (ch >= '1' && ch <= '9')
+                    leading = false;
+                if (ch >= '0' && ch <= '9' && !leading)
+                    ++digits;
+            }
+            QVERIFY2(digits == fewest || values[i] == 0, qPrintable(text + QStringLiteral(" %1").arg(fewest)));
         }
     }
 };

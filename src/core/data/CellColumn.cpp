@@ -14,8 +14,12 @@ namespace {
 using Code = CellColumn::Code;
 
 // Decimal codes: bit 63 set, bit 62 the minus, bit 61 a comma for the point, bits 56-60 the
-// number of decimals, bits 0-55 the mantissa. Text codes: bit 62 set, the rest the offset of
-// the text's entry (its length as a base-128 varint, then its bytes).
+// number of decimals, bits 0-55 the mantissa. Number codes, a double read from a binary file:
+// bit 63 and bit 60 set (more decimals than a decimal code has), bit 62 the sign, bit 61 the
+// comma, bits 52-59 the binary exponent re-biased to 8 bits (0 for zero), bits 0-51 the
+// double's fraction; their text is the shortest that reads back as the double. Text codes:
+// bit 62 set, the rest the offset of the text's entry (its length as a base-128 varint, then
+// its bytes).
 constexpr Code DecimalTag = Code(1) << 63;
 constexpr Code TextTag = Code(1) << 62;
 constexpr Code MinusBit = Code(1) << 62;
@@ -25,10 +29,64 @@ constexpr Code MantissaMask = (Code(1) << 56) - 1;
 constexpr Code MaxMantissa = Code(1) << 53; // exact as a double
 constexpr int MaxDecimals = 15;             // 10^15 exact as a double
 
+constexpr Code NumberBit = Code(1) << 60;
+constexpr int NumberExponentShift = 52;
+constexpr Code FractionMask = (Code(1) << 52) - 1;
+// Binary exponents 2^-127 .. 2^127 fit the code's 8 bits; the others are kept as texts.
+constexpr Code NumberExponentBias = 1023 - 128;
+
 constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 bool isDecimal(Code code) { return (code & DecimalTag) != 0; }
+bool isNumber(Code code) { return (code & (DecimalTag | NumberBit)) == (DecimalTag | NumberBit); }
+
+// The code of a double, 0 when its exponent does not fit (or it is not finite).
+Code numberCode(double value, bool comma)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const Code exponent = (bits >> 52) & 0x7FF;
+    const Code fraction = bits & FractionMask;
+    Code shortExponent = 0;
+    if (exponent != 0 || fraction != 0) {
+        if (exponent <= NumberExponentBias || exponent > NumberExponentBias + 255)
+            return 0;
+        shortExponent = exponent - NumberExponentBias;
+    }
+    return DecimalTag | NumberBit | ((bits >> 1) & MinusBit) | (comma ? CommaBit : 0) |
+           (shortExponent << NumberExponentShift) | fraction;
+}
+
+double numberValue(Code code)
+{
+    const Code shortExponent = (code >> NumberExponentShift) & 0xFF;
+    const Code exponent = shortExponent == 0 ? 0 : shortExponent + NumberExponentBias;
+    return std::bit_cast<double>(((code & MinusBit) << 1) | (exponent << 52) | (code & FractionMask));
+}
+
+// The shortest text that reads back as value, with the given separator and exponents as the
+// program writes them: "0.25", "-1E-7", "1.5E20"; out holds at least 40 characters.
+int shortestText(double value, char decimalPoint, char *out)
+{
+    char text[40];
+    const char *end = std::to_chars(text, text + sizeof text, value).ptr;
+    const char *exponent = std::find(static_cast<const char *>(text), end, 'e');
+    int length = 0;
+    for (const char *p = text; p < exponent; ++p)
+        out[length++] = *p == '.' ? decimalPoint : *p;
+    if (exponent == end)
+        return length;
+    const char *p = exponent + 1;
+    out[length++] = 'E';
+    if (*p == '-' || *p == '+')
+        if (*p++ == '-')
+            out[length++] = '-';
+    while (p + 1 < end && *p == '0')
+        ++p;
+    while (p < end)
+        out[length++] = *p++;
+    return length;
+}
 
 // Round-trip codes: bits 62 and 63 clear, bit 61 the sign, bits 52-60 the double's exponent less
 // RoundTripBias (1 .. 511, so never code 0), bits 0-51 its mantissa. The text is the shortest one
@@ -113,6 +171,8 @@ Code decimalCode(std::string_view text)
 // The text a decimal code was made from; out holds at least 40 characters.
 int decimalText(Code code, char *out)
 {
+    if (isNumber(code))
+        return shortestText(numberValue(code), (code & CommaBit) ? ',' : '.', out);
     char digits[24];
     const int decimals = int((code >> DecimalsShift) & 0x1F);
     int count = int(std::to_chars(digits, digits + sizeof digits, code & MantissaMask).ptr - digits);
@@ -271,6 +331,23 @@ CellColumn CellColumn::fromCodes(const std::int32_t *rows, const Code *codes, st
     return column;
 }
 
+void CellColumn::writeNumbers(std::int64_t firstRow, const double *values, std::size_t count, char decimalPoint,
+                              TextBuffer &texts)
+{
+    Code *codes = runs_.front().codes.data() + firstRow;
+    const bool comma = decimalPoint == ',';
+    for (std::size_t i = 0; i < count; ++i) {
+        const double value = values[i];
+        Code code = numberCode(value, comma);
+        if (code == 0 && value == value) {
+            // Outside 2^-127 .. 2^127: the value's text.
+            char text[48];
+            code = encode(std::string_view(text, std::size_t(shortestText(value, decimalPoint, text))), texts);
+        }
+        codes[i] = code;
+    }
+}
+
 CellColumn CellColumn::withRows(std::int64_t rows)
 {
     CellColumn column;
@@ -374,6 +451,8 @@ std::optional<double> CellColumn::plainNumber(std::int64_t row) const
         return roundTripValue(c);
     if (!isDecimal(c))
         return std::nullopt;
+    if (isNumber(c))
+        return numberValue(c);
     // Both operands are exact doubles, so the quotient is the correctly rounded value of the
     // decimal, the same the text conversion gives.
     const double magnitude = double(c & MantissaMask) / PowersOfTen[(c >> DecimalsShift) & 0x1F];
@@ -397,6 +476,10 @@ std::int64_t CellColumn::plainNumbers(std::int64_t first, std::int64_t count, do
             if (!isRoundTrip(c))
                 break;
             out[n] = roundTripValue(c);
+            continue;
+        }
+        if (isNumber(c)) {
+            out[n] = numberValue(c);
             continue;
         }
         const double magnitude = double(c & MantissaMask) / PowersOfTen[(c >> DecimalsShift) & 0x1F];

@@ -9,6 +9,10 @@
 // double, and the text is made from it again. Every other text ("+3", "1e5", " 7 ", names) is
 // kept as UTF-8 bytes in the text buffer, the code telling where. Code 0 is the empty cell. A
 // QString is made only when a cell is read, so a column of a million values costs 8 MB.
+//
+// A double read from a binary file is held in a number code, whatever its digits: its text is
+// the shortest that reads back as it written as the program writes numbers, with the user's
+// separator and "E" exponents ("0,1", "-3.0517578125E-5"), which a round-trip code cannot say.
 
 #include "core/data/PodBuffer.h"
 
@@ -41,6 +45,11 @@ public:
     // Texts encoded for rows firstRow .. firstRow + rows - 1 into their own buffer, which is
     // taken over when the column holds no texts yet (no copy of a text of megabytes).
     void adoptTexts(TextBuffer &&texts, std::int64_t firstRow, std::int64_t rows);
+    // Of a column made withRows: the doubles as cells of rows firstRow .. firstRow + count - 1,
+    // each exactly (its text the shortest that reads back as it, with the given separator), NaN
+    // as the empty cell. The few beyond 2^-127 .. 2^127 become texts in texts, for adoptTexts.
+    void writeNumbers(std::int64_t firstRow, const double *values, std::size_t count, char decimalPoint,
+                      TextBuffer &texts);
     // Of a column made withRows: rows 0 .. rows - 1, the codes of those it had kept, the others
     // for the caller to write.
     void resizeRows(std::int64_t rows);
@@ -60,7 +69,7 @@ public:
     QString text(std::int64_t row) const;
     // At most maxChars characters of the cell; cut is set when the text is longer.
     QString head(std::int64_t row, qsizetype maxChars, bool *cut) const;
-    // The value of a plain decimal or round-trip cell; nullopt for every other cell.
+    // The value of a plain decimal, round-trip or number cell; nullopt for every other cell.
     std::optional<double> plainNumber(std::int64_t row) const;
     // The values of the plain decimal and round-trip cells from row `first` on, at most count of
     // them, into out, up to the first cell that is neither; returns how many were written. Each value is

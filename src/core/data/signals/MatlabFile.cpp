@@ -135,7 +135,10 @@ SignalFileContents describe(const QString &path)
     while (Variable variable{Mat_VarReadNextInfo(mat.file)}) {
         SignalChoice choice;
         choice.id = QString::fromUtf8(variable->name ? variable->name : "");
-        choice.why = whyNotColumns(*variable);
+        // MATLAB keeps a function handle's workspace in a variable without a name, and matio gives
+        // no name for names it cannot decode: neither can be asked for by name.
+        choice.why = choice.id.isEmpty() ? QStringLiteral("a variable without a name: not supported")
+                                         : whyNotColumns(*variable);
         choice.readable = choice.why.isEmpty();
         choice.values = std::max<std::int64_t>(0, elementCount(*variable));
         choice.label = QStringLiteral("%1 (%2 %3)").arg(choice.id, dimensionsText(*variable), className(variable->class_type));

@@ -20,8 +20,11 @@ std::optional<SignalFormat> signalFormatOfContent(const QByteArray &head)
         return SignalFormat::Edf;
     if (head.startsWith("\xff" "BIOSEMI"))
         return SignalFormat::Edf;
-    // A v7.3 file is HDF5 behind a 512-byte MATLAB header, which matio reads.
+    // A v7.3 file is HDF5 behind a 512-byte MATLAB header, which matio reads. The header's text
+    // varies with the writer ("MATLAB 7.0 MAT-file ... HDF5 schema"); its endian mark does not.
     if (head.startsWith("MATLAB 5.0 MAT-file") || head.startsWith("MATLAB 7.3 MAT-file"))
+        return SignalFormat::Matlab;
+    if (head.startsWith("MATLAB ") && head.size() >= 128 && (head.mid(126, 2) == "IM" || head.mid(126, 2) == "MI"))
         return SignalFormat::Matlab;
     if (head.startsWith("\x89HDF\r\n\x1a\n"))
         return SignalFormat::Hdf5;

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QLocale>
 #include <algorithm>
-#include <charconv>
 #include <unistd.h>
 
 std::int64_t SignalTable::rowCount() const
@@ -17,77 +16,49 @@ std::int64_t SignalTable::rowCount() const
     return rows;
 }
 
-namespace {
-
-// The shortest text that reads back as value, with the given separator: "0.25", "-1e-07" becomes
-// "-1E-7" as the program writes exponents.
-std::size_t writeExact(double value, char decimalPoint, char *out)
-{
-    char text[64];
-    const char *end = std::to_chars(text, text + sizeof text, value).ptr;
-    const char *exponent = std::find(static_cast<const char *>(text), end, 'e');
-    std::size_t length = 0;
-    for (const char *p = text; p < exponent; ++p)
-        out[length++] = *p == '.' ? decimalPoint : *p;
-    if (exponent == end)
-        return length;
-    const char *p = exponent + 1;
-    out[length++] = 'E';
-    if (*p == '-' || *p == '+')
-        if (*p++ == '-')
-            out[length++] = '-';
-    while (p + 1 < end && *p == '0')
-        ++p;
-    while (p < end)
-        out[length++] = *p++;
-    return length;
-}
-
-CellColumn columnCells(const SignalColumn &column, char decimalPoint)
-{
-    const std::int64_t rows = static_cast<std::int64_t>(column.values.size()) + 1;
-    CellColumn cells = CellColumn::withRows(rows);
-    CellColumn::TextBuffer texts;
-    CellColumn::Code *codes = cells.codes();
-    const QByteArray name = column.name.toUtf8();
-    codes[0] = CellColumn::encode(std::string_view(name.constData(), std::size_t(name.size())), texts);
-    char text[64];
-    for (std::size_t i = 0; i < column.values.size(); ++i) {
-        const double value = column.values[i];
-        // A missing sample (NaN in the file) is an empty cell.
-        if (value != value) {
-            codes[i + 1] = 0;
-            continue;
-        }
-        const std::size_t length = writeExact(value, decimalPoint, text);
-        codes[i + 1] = CellColumn::encode(std::string_view(text, length), texts);
-    }
-    cells.adoptTexts(std::move(texts), 0, rows);
-    return cells;
-}
-
-} // namespace
-
 SignalImportResult putSignalTable(CellStore &store, SignalTable &&table, QChar decimalPoint,
                                   const LoadControl &control)
 {
     const char point = decimalPoint == QLatin1Char(',') ? ',' : '.';
     const std::int64_t rows = table.rowCount();
-    std::vector<CellColumn> converted(table.columns.size());
-    std::atomic<std::int64_t> done{0};
     const std::int64_t total = std::max<std::int64_t>(1, rows * std::int64_t(table.columns.size()));
-    parallelFor(
-        table.columns.size(), control.threads,
-        [&](std::size_t c) {
-            control.throwIfCancelled();
-            converted[c] = columnCells(table.columns[c], point);
-            done += static_cast<std::int64_t>(table.columns[c].values.size());
-            std::vector<double>().swap(table.columns[c].values);
-        },
-        [&] {
-            control.report(done.load(), total);
-            control.throwIfCancelled();
-        });
+    std::atomic<std::int64_t> done{0};
+    // One column at a time, its rows spread over the cores, its doubles freed once it is cells:
+    // the memory beyond the doubles is one column's.
+    constexpr std::size_t kChunk = std::size_t(1) << 20;
+    std::vector<CellColumn> converted(table.columns.size());
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+        SignalColumn &column = table.columns[c];
+        const std::size_t count = column.values.size();
+        CellColumn cells = CellColumn::withRows(std::int64_t(count) + 1);
+        CellColumn::TextBuffer names;
+        const QByteArray name = column.name.toUtf8();
+        cells.codes()[0] = CellColumn::encode(std::string_view(name.constData(), std::size_t(name.size())), names);
+        cells.adoptTexts(std::move(names), 0, 1);
+        const std::size_t chunks = (count + kChunk - 1) / kChunk;
+        // Values beyond what a cell's code holds become texts, rare: a buffer per chunk.
+        std::vector<CellColumn::TextBuffer> texts(chunks);
+        parallelFor(
+            chunks, control.threads,
+            [&](std::size_t chunk) {
+                control.throwIfCancelled();
+                const std::size_t first = chunk * kChunk;
+                const std::size_t n = std::min(kChunk, count - first);
+                cells.writeNumbers(std::int64_t(first) + 1, column.values.data() + first, n, point, texts[chunk]);
+                done += std::int64_t(n);
+            },
+            [&] {
+                control.report(done.load(), total);
+                control.throwIfCancelled();
+            });
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+            const std::size_t first = chunk * kChunk;
+            cells.adoptTexts(std::move(texts[chunk]), std::int64_t(first) + 1,
+                             std::int64_t(std::min(kChunk, count - first)));
+        }
+        std::vector<double>().swap(column.values);
+        converted[c] = std::move(cells);
+    }
     store.clearCells();
     for (std::size_t c = 0; c < converted.size(); ++c)
         store.setColumn(static_cast<std::int64_t>(c), std::move(converted[c]));

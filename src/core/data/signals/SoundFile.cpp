@@ -86,7 +86,7 @@ SignalTable read(const QString &path, const LoadControl &control)
     table.columns[0].name = QStringLiteral("time, s");
     for (int c = 0; c < channels; ++c) {
         table.columns[std::size_t(c) + 1].name = QStringLiteral("channel %1").arg(c + 1);
-        table.columns[std::size_t(c) + 1].values.reserve(std::size_t(frames));
+        table.columns[std::size_t(c) + 1].values.resize(std::size_t(frames));
     }
 
     constexpr sf_count_t kBlock = 1 << 16;
@@ -97,10 +97,16 @@ SignalTable read(const QString &path, const LoadControl &control)
         const sf_count_t got = sf_readf_double(sound.file, block.data(), kBlock);
         if (got <= 0)
             break;
+        const std::size_t first = std::size_t(done);
         for (int c = 0; c < channels; ++c) {
             std::vector<double> &values = table.columns[std::size_t(c) + 1].values;
+            // A file may hold more frames than its header says: they are kept.
+            if (values.size() < first + std::size_t(got))
+                values.resize(first + std::size_t(got));
+            double *out = values.data() + first;
+            const double *in = block.data() + c;
             for (sf_count_t f = 0; f < got; ++f)
-                values.push_back(block[std::size_t(f) * std::size_t(channels) + std::size_t(c)]);
+                out[f] = in[std::size_t(f) * std::size_t(channels)];
         }
         done += got;
         control.report(done, frames);
