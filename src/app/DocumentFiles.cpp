@@ -7,6 +7,8 @@
 #include "app/RecordingChooser.h"
 #include "core/project/RecentFiles.h"
 #include "app/TextImportDialog.h"
+#include "app/WorkbookImportDialog.h"
+#include "core/data/WorkbookLayout.h"
 #include "app/WindowTab.h"
 #include "app/GraphTab.h"
 #include "app/Options.h"
@@ -56,7 +58,7 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
     // failure) leaves everything as it was.
     const QString name = QFileInfo(path).fileName();
     const QString label = Localisation::translated("Opening %1…", russian).arg(name);
-    return BackgroundTask::compute<OpenedTable>(
+    std::optional<OpenedTable> read = BackgroundTask::compute<OpenedTable>(
         this, label,
         [path, kind, options, parts](LoadProgress &progress) {
             LoadControl control;
@@ -69,9 +71,28 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
                 return Document::readTextTable(path, *options, control);
             if (parts)
                 return Document::readRecording(path, kind, *parts, control);
+            if (kind == OpenedTable::Kind::Workbook)
+                return Document::readWorkbookAsStored(path, control);
             return Document::readTable(path, kind, control);
         },
         Localisation::translated("Cancel", russian));
+    if (read && kind == OpenedTable::Kind::Workbook && !chooseWorkbookLayout(*read))
+        return std::nullopt;
+    return read;
+}
+
+bool TForm1::chooseWorkbookLayout(OpenedTable &table)
+{
+    WorkbookLayout layout = guessWorkbookLayout(table.cells, table.rows, table.cols);
+    // A worksheet whose first row names the columns below opens as it stands, without a question.
+    if (!layout.asRead()) {
+        WorkbookImportDialog dialog(table.cells, table.rows, table.cols, layout, Localisation::current(), this);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        layout = dialog.layout();
+    }
+    Document::layOutWorkbook(table, layout);
+    return true;
 }
 
 void TForm1::showFileCaption(const QString &path)

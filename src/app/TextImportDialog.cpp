@@ -1,5 +1,7 @@
 #include "app/TextImportDialog.h"
 
+#include "app/PreviewTable.h"
+
 #include "core/base/AppError.h"
 #include "core/data/CellStore.h"
 #include "core/data/TextImportMemory.h"
@@ -103,12 +105,7 @@ TextImportDialog::TextImportDialog(QByteArray head, bool cutShort, const TextTab
     skipped_->setTextFormat(Qt::PlainText);
     skipped_->setWordWrap(true);
 
-    preview_ = new QTableWidget(this);
-    preview_->setObjectName(QStringLiteral("PreviewTable"));
-    preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    preview_->verticalHeader()->setVisible(false);
-    // Rows as high as their text, so that the preview shows as many as it can.
-    preview_->verticalHeader()->setDefaultSectionSize(preview_->fontMetrics().height() + 6);
+    preview_ = makePreviewTable(this);
     problems_ = new QLabel(this);
     problems_->setObjectName(QStringLiteral("ProblemsLabel"));
     problems_->setWordWrap(true);
@@ -202,19 +199,7 @@ void TextImportDialog::updatePreview()
         showProblems(error.message());
         return;
     }
-    const auto rows = static_cast<int>(std::min<std::int64_t>(result.rows - 1, kPreviewRows));
-    const auto cols = static_cast<int>(std::min<std::int64_t>(result.cols, 200));
-    preview_->clear();
-    preview_->setColumnCount(cols);
-    preview_->setRowCount(rows);
-    QStringList names;
-    for (int c = 0; c < cols; ++c)
-        names << cells.cell(c, 0);
-    preview_->setHorizontalHeaderLabels(names);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            preview_->setItem(r, c, new QTableWidgetItem(cells.cell(c, r + 1)));
-    preview_->resizeColumnsToContents();
+    showInPreview(preview_, cells, result.rows - 1, result.cols, kPreviewRows);
     showProblems(result.problemMessage());
 }
 

@@ -123,6 +123,8 @@ struct ReplayStart
 };
 
 // A table read aside, not yet in the document.
+struct WorkbookLayout;
+
 struct OpenedTable
 {
     using Kind = TableReader;
@@ -160,6 +162,10 @@ public:
     // A text table read with the options the user chose (or the guess).
     static OpenedTable readTextTable(const QString &path, const TextTableOptions &options,
                                      const LoadControl &control = {});
+    // A workbook's first worksheet as it stands, and its cells from where the table starts
+    // (readTable lays them out as guessed).
+    static OpenedTable readWorkbookAsStored(const QString &path, const LoadControl &control = {});
+    static void layOutWorkbook(OpenedTable &table, const WorkbookLayout &layout);
     // Tab-separated text, as spreadsheets put copied cells on the clipboard.
     static OpenedTable pastedTable(const QString &text);
     // A project (or data base) from lines already read.
