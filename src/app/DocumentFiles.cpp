@@ -76,6 +76,9 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
             return Document::readTable(path, kind, control);
         },
         Localisation::translated("Cancel", russian));
+    // Of a file cut short the user keeps what was read or not; declined, nothing changes.
+    if (read && !Document::mayOpen(*read))
+        return std::nullopt;
     if (read && kind == OpenedTable::Kind::Workbook && !chooseWorkbookLayout(*read))
         return std::nullopt;
     return read;
@@ -250,6 +253,7 @@ void TForm1::openProjectFile(const QString &path)
     if (!read)
         return;
     OpenedTable table = std::move(*read);
+    const QString notes = table.notes;
 
     // A running animation must not go on drawing into the charts that the opening empties.
     abortAllAnimations();
@@ -261,6 +265,8 @@ void TForm1::openProjectFile(const QString &path)
     executeAction(ClearAction);
 
     replayProject(std::move(table));
+    if (!notes.isEmpty())
+        Messages::show(Messages::Kind::Warning, notes);
 
     showFileCaption(path);
     // The project as opened is what the file holds.

@@ -432,13 +432,25 @@ void TForm1::openStartFile(const QString &path)
     RegularFile::require(info.absoluteFilePath());
 
     const OpenRule::Decision decision = OpenRule::decide({info.absoluteFilePath(), OpenRule::Route::StartFile});
+    // The choosers are filled afresh: a window that opens start files again would otherwise
+    // list every earlier table's columns too.
     if (decision.replays()) {
-        replayProject(Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Project));
+        OpenedTable table = Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Project);
+        if (!Document::mayOpen(table))
+            return;
+        clearChoosers();
+        const QString notes = table.notes;
+        replayProject(std::move(table));
         // The project as opened is what the file holds.
         runLock_->offerSave(false);
+        if (!notes.isEmpty())
+            Messages::show(Messages::Kind::Warning, notes);
     } else {
         // A text table's options are guessed: no dialog at start.
         OpenedTable table = Document::readTable(info.absoluteFilePath(), decision.reader);
+        if (!Document::mayOpen(table))
+            return;
+        clearChoosers();
         const QString notes = table.notes;
         showAdopted(std::move(table));
         if (!notes.isEmpty())

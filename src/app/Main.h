@@ -313,6 +313,8 @@ public:
     void LoadDataBaseText();
     bool ImportExcelWorkbook(StringGrid *grid, const QString &path);
     void ZapolnenieComboboxov();
+    // Empties the five column choosers, which ZapolnenieComboboxov only appends to.
+    void clearChoosers();
     void CM(std::int64_t Combo);
 
     // ---- Graph ----

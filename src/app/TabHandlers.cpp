@@ -287,6 +287,12 @@ void TForm1::ZapolnenieComboboxov()
         tab->addColumns(names);
 }
 
+void TForm1::clearChoosers()
+{
+    for (WindowTab *tab : std::as_const(tabs_))
+        tab->forgetColumns();
+}
+
 void TForm1::CM(std::int64_t Combo)
 {
     runLock_->holdLanguageForRead();

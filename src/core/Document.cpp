@@ -122,34 +122,53 @@ Document::~Document() = default;
 
 OpenedTable Document::readTable(const QString &path, OpenedTable::Kind kind, const LoadControl &control)
 {
-    if (kind == OpenedTable::Kind::TextTable) {
-        // Without a dialog the guess decides.
-        bool cutShort = false;
-        const QByteArray head = readTextTableHead(path, &cutShort);
-        return readTextTable(path, guessTextTable(head, cutShort).options, control);
-    }
-    if (readsRecording(kind))
-        return readRecording(path, kind, {}, control);
-    OpenedTable table;
-    table.kind = kind;
-    table.path = path;
-    if (kind == OpenedTable::Kind::Workbook) {
-        // Without a dialog the guess decides where the table starts.
-        table = readWorkbookAsStored(path, control);
-        layOutWorkbook(table, guessWorkbookLayout(table.cells, table.rows, table.cols));
+    // A file written to while it is read would open as a mix of two versions, or cut.
+    return RegularFile::readUnchanged(path, [&] {
+        if (kind == OpenedTable::Kind::TextTable) {
+            // Without a dialog the guess decides.
+            bool cutShort = false;
+            const QByteArray head = readTextTableHead(path, &cutShort);
+            return readTextTableOnce(path, guessTextTable(head, cutShort).options, control);
+        }
+        if (readsRecording(kind))
+            return readRecording(path, kind, {}, control);
+        OpenedTable table;
+        table.kind = kind;
+        table.path = path;
+        if (kind == OpenedTable::Kind::Workbook) {
+            // Without a dialog the guess decides where the table starts.
+            table = readWorkbookOnce(path, control);
+            layOutWorkbook(table, guessWorkbookLayout(table.cells, table.rows, table.cols));
+            return table;
+        }
+        // The one streaming reader, whose lines 0 to 32 are all a replay reads.
+        DataBaseTable read = readDataBase(path, control);
+        table.cells = std::move(read.cells);
+        table.cols = read.counts.cols;
+        table.rows = read.counts.rows;
+        table.damage = std::move(read.damage);
+        table.notes = std::move(read.notes);
+        if (kind == OpenedTable::Kind::Project)
+            table.lines = std::move(read.leadingLines);
         return table;
-    }
-    // The one streaming reader, whose lines 0 to 32 are all a replay reads.
-    DataBaseTable read = readDataBase(path, control);
-    table.cells = std::move(read.cells);
-    table.cols = read.counts.cols;
-    table.rows = read.counts.rows;
-    if (kind == OpenedTable::Kind::Project)
-        table.lines = std::move(read.leadingLines);
-    return table;
+    });
+}
+
+bool Document::mayOpen(const OpenedTable &table)
+{
+    if (table.damage.isEmpty())
+        return true;
+    if (!Messages::canAskToKeep())
+        throw AppError(table.damage);
+    return Messages::askToKeep(table.damage);
 }
 
 OpenedTable Document::readWorkbookAsStored(const QString &path, const LoadControl &control)
+{
+    return RegularFile::readUnchanged(path, [&] { return readWorkbookOnce(path, control); });
+}
+
+OpenedTable Document::readWorkbookOnce(const QString &path, const LoadControl &control)
 {
     OpenedTable table;
     table.kind = OpenedTable::Kind::Workbook;
@@ -210,6 +229,11 @@ OpenedTable textTableOf(const QString &path, CellStore &&cells, const TextTableI
 } // namespace
 
 OpenedTable Document::readTextTable(const QString &path, const TextTableOptions &options, const LoadControl &control)
+{
+    return RegularFile::readUnchanged(path, [&] { return readTextTableOnce(path, options, control); });
+}
+
+OpenedTable Document::readTextTableOnce(const QString &path, const TextTableOptions &options, const LoadControl &control)
 {
     CellStore cells;
     const TextTableImportResult result = importTextTableFile(cells, path, options, control);
@@ -339,9 +363,23 @@ ReplayReport Document::replay(const OpenedTable &table, const ReplayStart &start
     return report;
 }
 
-void Document::openDataBase(const QString &path) { adopt(readTable(path, OpenedTable::Kind::DataBase)); }
+namespace {
 
-void Document::openWorkbook(const QString &path) { adopt(readTable(path, OpenedTable::Kind::Workbook)); }
+// What the all-in-one openings read, unless the user declines a damaged file's remains.
+OpenedTable openedOrRefused(OpenedTable table)
+{
+    if (!Document::mayOpen(table))
+        throw AppError(table.damage);
+    if (!table.notes.isEmpty())
+        Messages::show(Messages::Kind::Warning, table.notes);
+    return table;
+}
+
+} // namespace
+
+void Document::openDataBase(const QString &path) { adopt(openedOrRefused(readTable(path, OpenedTable::Kind::DataBase))); }
+
+void Document::openWorkbook(const QString &path) { adopt(openedOrRefused(readTable(path, OpenedTable::Kind::Workbook))); }
 
 ReplayReport Document::open(const QString &path, OpenRule::Route route)
 {
@@ -350,17 +388,13 @@ ReplayReport Document::open(const QString &path, OpenRule::Route route)
     const OpenRule::Decision decision = OpenRule::decide({path, route});
     if (decision.replays())
         return openProject(path);
-    OpenedTable table = readTable(path, decision.reader);
-    const QString notes = table.notes;
-    adopt(std::move(table));
-    if (!notes.isEmpty())
-        Messages::show(Messages::Kind::Warning, notes);
+    adopt(openedOrRefused(readTable(path, decision.reader)));
     return {};
 }
 
 ReplayReport Document::openProject(const QString &path)
 {
-    OpenedTable table = readTable(path, OpenedTable::Kind::Project);
+    OpenedTable table = openedOrRefused(readTable(path, OpenedTable::Kind::Project));
     OpenedTable replayed;
     replayed.kind = table.kind;
     replayed.path = table.path;
@@ -821,7 +855,7 @@ void Document::clearPortraits()
 
 // ---- Project ----
 
-QStringList Document::buildProjectLines() const
+ProjectSettings Document::projectSettings() const
 {
     ProjectSettings settings;
     settings.colCount = state_.DbColCount;
@@ -832,14 +866,18 @@ QStringList Document::buildProjectLines() const
     if (state_.PseudoPhaseBuilt)
         settings.pseudoPhase = PseudoPhaseSettings{state_.PseudoColumnX, state_.PseudoColumnY, state_.PseudoSmoothing,
                                                    state_.PseudoDegree};
-    return ::buildProjectLines(settings, cells_);
+    return settings;
 }
+
+QStringList Document::buildProjectLines() const { return ::buildProjectLines(projectSettings(), cells_); }
 
 void Document::saveProject(const QString &path)
 {
     // The name is taken first: after a failed write, Save tries the same file again.
     setProjectFileName(path);
-    AtomicFile::write(path, TextFile::encodeLines(buildProjectLines()));
+    // Written as it is made: a save needs little memory beside the table.
+    const ProjectSettings settings = projectSettings();
+    AtomicFile::write(path, [&](const AtomicFile::PieceWriter &write) { writeProjectFile(settings, cells_, write); });
     setModified(false);
 }
 

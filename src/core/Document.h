@@ -26,6 +26,8 @@
 #include <optional>
 #include <vector>
 
+struct ProjectSettings;
+
 // One Graph curve as the user chose it.
 struct GraphChoice
 {
@@ -135,6 +137,7 @@ struct OpenedTable
     std::int64_t rows = 0;
     QStringList lines; // a project's lines, for its replay
     QString notes;     // what the read left out (a text table's lines that did not split), to show
+    QString damage;    // what is missing of a file cut short; empty when it is whole
 };
 
 class Document : public QObject
@@ -168,6 +171,10 @@ public:
     static void layOutWorkbook(OpenedTable &table, const WorkbookLayout &layout);
     // Tab-separated text, as spreadsheets put copied cells on the clipboard.
     static OpenedTable pastedTable(const QString &text);
+    // Whether a table read is to be opened: a whole one is; of a file cut short the user keeps
+    // what was read or not (Messages::askToKeep). Throws the damage as the failure when nobody
+    // can be asked, so that the command line fails.
+    static bool mayOpen(const OpenedTable &table);
     // A project (or data base) from lines already read.
     static OpenedTable projectTable(QStringList lines, const QString &path);
     // Replaces the cells (the old ones are freed on a worker thread); the curves, history,
@@ -274,6 +281,10 @@ Q_SIGNALS:
     void canRedoChanged(bool canRedo);
 
 private:
+    // readWorkbookAsStored and readTextTable without the check that the file stayed as it was.
+    static OpenedTable readWorkbookOnce(const QString &path, const LoadControl &control);
+    static OpenedTable readTextTableOnce(const QString &path, const TextTableOptions &options,
+                                         const LoadControl &control);
     class ConstructionCommand;
     class ClearCommand;
     class HistoryWatch;
@@ -287,6 +298,7 @@ private:
     void restoreCurves(const std::array<GraphCurve, SlotCount> &standing, int count, const QStringList &history);
 
     void setProjectFileName(const QString &path);
+    ProjectSettings projectSettings() const;
     void smooth(Smoothing smoothing, int degree, SplineUse use = SplineUse::Portrait);
     // Moves the arrays the curve is drawn from out of the state record; the others of the
     // construction go.

@@ -196,7 +196,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("message");
         QTest::newRow("count not integer") << QStringList{"abc", "2"} << "'abc' is not a valid integer value";
-        QTest::newRow("one line") << QStringList{"2"} << "List index out of bounds (1)";
+        QTest::newRow("one line") << QStringList{"2"}
+                                  << "Damaged file \"%1\". The data base ends after its column count on line 0; the row count is missing.";
     }
     void failuresReachTheErrorBox()
     {
@@ -208,7 +209,7 @@ private Q_SLOTS:
         MessageRecorder messages;
         answerNextFileDialog(path, 1);
         window_->OpenAction->trigger();
-        QCOMPARE(messages.last(), message);
+        QCOMPARE(messages.last(), message.contains(QLatin1String("%1")) ? message.arg(QDir::toNativeSeparators(path)) : message);
         // The opening ended at the failure: the caption and buttons keep their earlier states.
         QCOMPARE(window_->windowTitle(), TForm1::startCaption());
         QVERIFY(!window_->consGraph->isEnabled());

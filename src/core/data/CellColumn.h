@@ -4,9 +4,11 @@
 //
 // A plain decimal that its own digits give back exactly ("-12.50", "0,25", "7": an optional
 // minus, no superfluous leading zero, at most 15 decimals and a mantissa below 2^53) is held
-// in its code; every other text ("+3", "1e5", " 7 ", names) as UTF-8 bytes in the text
-// buffer, the code telling where. Code 0 is the empty cell. A QString is made only when a
-// cell is read, so a column of a million values costs 8 MB.
+// in its code; so is a text that is the shortest one reading back as its double, as numpy and
+// pandas write doubles ("0.30000000000000004", "1.2345678901234568e-05"): the code holds the
+// double, and the text is made from it again. Every other text ("+3", "1e5", " 7 ", names) is
+// kept as UTF-8 bytes in the text buffer, the code telling where. Code 0 is the empty cell. A
+// QString is made only when a cell is read, so a column of a million values costs 8 MB.
 
 #include "core/data/PodBuffer.h"
 
@@ -58,10 +60,10 @@ public:
     QString text(std::int64_t row) const;
     // At most maxChars characters of the cell; cut is set when the text is longer.
     QString head(std::int64_t row, qsizetype maxChars, bool *cut) const;
-    // The value of a plain decimal cell; nullopt for every other cell.
+    // The value of a plain decimal or round-trip cell; nullopt for every other cell.
     std::optional<double> plainNumber(std::int64_t row) const;
-    // The values of the plain decimal cells from row `first` on, at most count of them, into out,
-    // up to the first cell that is not one; returns how many were written. Each value is
+    // The values of the plain decimal and round-trip cells from row `first` on, at most count of
+    // them, into out, up to the first cell that is neither; returns how many were written. Each value is
     // plainNumber's.
     std::int64_t plainNumbers(std::int64_t first, std::int64_t count, double *out) const;
 

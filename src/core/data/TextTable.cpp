@@ -28,6 +28,8 @@ namespace {
 constexpr std::size_t kShownProblems = 5;
 constexpr qsizetype kChunkBytes = qsizetype(1) << 20;
 constexpr int kSampleRecords = 200;
+// Whole lines a head holds at least, when the longest line a table may have allows.
+constexpr int kHeadWholeLines = 8;
 
 // The text to split: UTF-8 or Windows-1251 bytes, ending at the first NUL.
 struct PreparedText
@@ -845,6 +847,24 @@ std::vector<std::int64_t> textTableBlocks(QByteArrayView head, const TextTableOp
     return blocksOf(rowsBegin(tableBegin, text.end, options), text.end, options);
 }
 
+namespace {
+
+// Where the rows sampled for the column count end: after the head's bytes, or later when they
+// hold fewer than a few whole lines, so that long lines are counted whole.
+const char *sampleEndOf(const char *begin, const char *end)
+{
+    const char *sampleEnd = std::min(end, begin + kTextTableHeadBytes);
+    const char *longest = begin + std::min<std::int64_t>(end - begin, kTextTableMaxRecordBytes + kTextTableHeadBytes);
+    const char *at = begin;
+    for (int lines = 0; lines < kHeadWholeLines && at < longest; ++lines) {
+        const void *lineFeed = std::memchr(at, '\n', static_cast<std::size_t>(longest - at));
+        at = lineFeed ? static_cast<const char *>(lineFeed) + 1 : longest;
+    }
+    return std::max(sampleEnd, at);
+}
+
+} // namespace
+
 TextTableGuess guessTextTable(QByteArrayView head, bool cutShort)
 {
     TextTableGuess guess;
@@ -929,6 +949,16 @@ QByteArray readTextTableHead(const QString &path, bool *cutShort)
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     QByteArray head = file.read(kTextTableHeadBytes);
+    // A guess from a cut first line would count the wrong columns and then leave out every line:
+    // a head of long lines reads on, doubling, until it holds a few whole ones or a line reaches
+    // the longest line a table may have.
+    while (head.size() >= kTextTableHeadBytes && head.count('\n') < kHeadWholeLines
+           && head.size() < qsizetype(kTextTableMaxRecordBytes) + kTextTableHeadBytes) {
+        const QByteArray more = file.read(std::min<qint64>(head.size(), kTextTableMaxRecordBytes + kTextTableHeadBytes - head.size()));
+        if (more.isEmpty())
+            break;
+        head += more;
+    }
     if (cutShort)
         *cutShort = !file.read(1).isEmpty();
     return head;
@@ -980,7 +1010,7 @@ TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const 
     if (options.blocks == TextBlocks::FirstOnly)
         blocksOf(bodyBegin, text.end, body, &tableEnd);
     // The most common field count of the first rows, empty fields at their ends counted.
-    const char *sampleEnd = std::min(tableEnd, bodyBegin + kTextTableHeadBytes);
+    const char *sampleEnd = sampleEndOf(bodyBegin, tableEnd);
     const Sample sample = sampleRecords(bodyBegin, sampleEnd, body, text.windows1251);
     const std::int64_t modal = modalCount(sample.records).first;
     // Names one short of the rows that end in a name: the rows' first field is their own
