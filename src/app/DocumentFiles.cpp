@@ -7,6 +7,8 @@
 #include "app/RecordingChooser.h"
 #include "core/project/RecentFiles.h"
 #include "app/TextImportDialog.h"
+#include "app/WorkbookImportDialog.h"
+#include "core/data/WorkbookLayout.h"
 #include "app/WindowTab.h"
 #include "app/GraphTab.h"
 #include "app/Options.h"
@@ -69,13 +71,31 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
                 return Document::readTextTable(path, *options, control);
             if (parts)
                 return Document::readRecording(path, kind, *parts, control);
+            if (kind == OpenedTable::Kind::Workbook)
+                return Document::readWorkbookAsStored(path, control);
             return Document::readTable(path, kind, control);
         },
         Localisation::translated("Cancel", russian));
     // Of a file cut short the user keeps what was read or not; declined, nothing changes.
     if (read && !Document::mayOpen(*read))
         return std::nullopt;
+    if (read && kind == OpenedTable::Kind::Workbook && !chooseWorkbookLayout(*read))
+        return std::nullopt;
     return read;
+}
+
+bool TForm1::chooseWorkbookLayout(OpenedTable &table)
+{
+    WorkbookLayout layout = guessWorkbookLayout(table.cells, table.rows, table.cols);
+    // A worksheet whose first row names the columns below opens as it stands, without a question.
+    if (!layout.asRead()) {
+        WorkbookImportDialog dialog(table.cells, table.rows, table.cols, layout, Localisation::current(), this);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        layout = dialog.layout();
+    }
+    Document::layOutWorkbook(table, layout);
+    return true;
 }
 
 void TForm1::showFileCaption(const QString &path)

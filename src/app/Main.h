@@ -424,6 +424,9 @@ private:
     void showFileCaption(const QString &path);
     // Reads a table on another thread with progress; nothing when the user cancelled.
     std::optional<OpenedTable> readAside(const QString &path, OpenedTable::Kind kind);
+    // Where a workbook's table starts: the guess, asked about when its first rows are not a
+    // header of the columns below. False when the user cancelled.
+    bool chooseWorkbookLayout(OpenedTable &table);
     // Adopts a table read aside and shows it: grid, choosers.
     void showAdopted(OpenedTable &&table);
     // Adopts a project's table and replays it into the controls and charts; throws the message

@@ -1,5 +1,7 @@
 #include "app/TextImportDialog.h"
 
+#include "app/PreviewTable.h"
+
 #include "core/base/AppError.h"
 #include "core/data/CellStore.h"
 #include "core/data/TextImportMemory.h"
@@ -10,6 +12,7 @@
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -84,6 +87,16 @@ TextImportDialog::TextImportDialog(QByteArray head, bool cutShort, const TextTab
     ragged_->addItem(words("Fill up with empty cells", "Дополнить пустыми ячейками"), int(RaggedRows::Pad));
     ragged_->addItem(words("Leave out and report", "Пропустить и сообщить"), int(RaggedRows::Report));
 
+    blocks_ = new QComboBox(this);
+    blocks_->setObjectName(QStringLiteral("BlocksBox"));
+    blocks_->addItem(words("All blocks as one", "Все блоки вместе"), int(TextBlocks::AllAsOne));
+    blocks_->addItem(words("First block only", "Только первый блок"), int(TextBlocks::FirstOnly));
+    blocksFound_ = new QLabel(this);
+    blocksFound_->setObjectName(QStringLiteral("BlocksLabel"));
+    blocksWording_ = words("Blocks of rows parted by blank lines: %1 (rows: %2%3)",
+                           "Блоков строк, разделённых пустыми строками: %1 (строк: %2%3)");
+    blocksCaption_ = new QLabel(words("Blocks:", "Блоки:"), this);
+
     skipLines_ = new QSpinBox(this);
     skipLines_->setObjectName(QStringLiteral("SkipLinesBox"));
     skipLines_->setRange(0, 1000);
@@ -92,12 +105,7 @@ TextImportDialog::TextImportDialog(QByteArray head, bool cutShort, const TextTab
     skipped_->setTextFormat(Qt::PlainText);
     skipped_->setWordWrap(true);
 
-    preview_ = new QTableWidget(this);
-    preview_->setObjectName(QStringLiteral("PreviewTable"));
-    preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    preview_->verticalHeader()->setVisible(false);
-    // Rows as high as their text, so that the preview shows as many as it can.
-    preview_->verticalHeader()->setDefaultSectionSize(preview_->fontMetrics().height() + 6);
+    preview_ = makePreviewTable(this);
     problems_ = new QLabel(this);
     problems_->setObjectName(QStringLiteral("ProblemsLabel"));
     problems_->setWordWrap(true);
@@ -122,6 +130,8 @@ TextImportDialog::TextImportDialog(QByteArray head, bool cutShort, const TextTab
     form->addRow(QString(), header_);
     form->addRow(QString(), comments_);
     form->addRow(words("Short rows:", "Короткие строки:"), ragged_);
+    form->addRow(blocksCaption_, blocks_);
+    form->addRow(QString(), blocksFound_);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(preview_, 1);
@@ -131,7 +141,7 @@ TextImportDialog::TextImportDialog(QByteArray head, bool cutShort, const TextTab
     resize(640, 520);
 
     setOptions(preset);
-    for (QComboBox *box : {encoding_, delimiter_, ragged_})
+    for (QComboBox *box : {encoding_, delimiter_, ragged_, blocks_})
         connect(box, &QComboBox::currentIndexChanged, this, &TextImportDialog::updatePreview);
     for (QCheckBox *box : {quoted_, header_, comments_})
         connect(box, &QCheckBox::toggled, this, &TextImportDialog::updatePreview);
@@ -148,6 +158,7 @@ void TextImportDialog::setOptions(const TextTableOptions &options)
     comments_->setChecked(options.skipComments);
     selectData(ragged_, int(options.ragged));
     skipLines_->setValue(options.skipLines);
+    selectData(blocks_, int(options.blocks));
 }
 
 TextTableOptions TextImportDialog::options() const
@@ -160,6 +171,7 @@ TextTableOptions TextImportDialog::options() const
     options.skipComments = comments_->isChecked();
     options.ragged = static_cast<RaggedRows>(ragged_->currentData().toInt());
     options.skipLines = skipLines_->value();
+    options.blocks = static_cast<TextBlocks>(blocks_->currentData().toInt());
     return options;
 }
 
@@ -178,6 +190,7 @@ void TextImportDialog::updatePreview()
             line = fontMetrics().elidedText(line, Qt::ElideRight, 560);
         skipped_->setText(skipped.join(u'\n'));
         skipped_->setVisible(!skipped.isEmpty());
+        showBlocks(textTableBlocks(lines, options()));
         result = importTextTable(cells, QByteArray(lines.data(), lines.size()), options());
     } catch (const AppError &error) {
         preview_->clear();
@@ -186,20 +199,23 @@ void TextImportDialog::updatePreview()
         showProblems(error.message());
         return;
     }
-    const auto rows = static_cast<int>(std::min<std::int64_t>(result.rows - 1, kPreviewRows));
-    const auto cols = static_cast<int>(std::min<std::int64_t>(result.cols, 200));
-    preview_->clear();
-    preview_->setColumnCount(cols);
-    preview_->setRowCount(rows);
-    QStringList names;
-    for (int c = 0; c < cols; ++c)
-        names << cells.cell(c, 0);
-    preview_->setHorizontalHeaderLabels(names);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            preview_->setItem(r, c, new QTableWidgetItem(cells.cell(c, r + 1)));
-    preview_->resizeColumnsToContents();
+    showInPreview(preview_, cells, result.rows - 1, result.cols, kPreviewRows);
     showProblems(result.problemMessage());
+}
+
+// The blocks are told, and the choice between them offered, only where there are several.
+void TextImportDialog::showBlocks(const std::vector<std::int64_t> &blocks)
+{
+    QStringList rows;
+    for (const std::int64_t count : blocks)
+        rows << QLocale().toString(qlonglong(count));
+    // Of the file's first bytes only, when it goes on after them.
+    const QString more = cutShort_ ? QStringLiteral(", …") : QString();
+    blocksFound_->setText(blocksWording_.arg(blocks.size()).arg(rows.join(QStringLiteral(", ")), more));
+    const bool several = blocks.size() > 1 || blocks_->currentIndex() != 0;
+    blocksFound_->setVisible(blocks.size() > 1);
+    blocks_->setVisible(several);
+    blocksCaption_->setVisible(several);
 }
 
 // The line under the preview takes room only when there is something to say.

@@ -40,6 +40,7 @@ private:
     void setOptions(const TextTableOptions &options);
     void updatePreview();
     void showProblems(const QString &text);
+    void showBlocks(const std::vector<std::int64_t> &blocks);
 
     QByteArray head_;
     bool cutShort_;
@@ -49,6 +50,10 @@ private:
     QCheckBox *header_;
     QCheckBox *comments_;
     QComboBox *ragged_;
+    QComboBox *blocks_;
+    QLabel *blocksFound_;
+    QLabel *blocksCaption_;
+    QString blocksWording_;
     QSpinBox *skipLines_;
     QLabel *skipped_;
     QTableWidget *preview_;

@@ -14,6 +14,7 @@
 #include "core/data/DataBaseText.h"
 #include "core/data/ShownText.h"
 #include "core/data/WorkbookImport.h"
+#include "core/data/WorkbookLayout.h"
 #include "core/numlib/LargeArray.h"
 #include "core/project/AtomicFile.h"
 #include "core/project/GraphRecord.h"
@@ -135,9 +136,9 @@ OpenedTable Document::readTable(const QString &path, OpenedTable::Kind kind, con
         table.kind = kind;
         table.path = path;
         if (kind == OpenedTable::Kind::Workbook) {
-            const WorkbookImportResult result = importWorkbookInto(table.cells, path, QLocale(), control);
-            table.cols = result.cols;
-            table.rows = result.rows;
+            // Without a dialog the guess decides where the table starts.
+            table = readWorkbookOnce(path, control);
+            layOutWorkbook(table, guessWorkbookLayout(table.cells, table.rows, table.cols));
             return table;
         }
         // The one streaming reader, whose lines 0 to 32 are all a replay reads.
@@ -160,6 +161,29 @@ bool Document::mayOpen(const OpenedTable &table)
     if (!Messages::canAskToKeep())
         throw AppError(table.damage);
     return Messages::askToKeep(table.damage);
+}
+
+OpenedTable Document::readWorkbookAsStored(const QString &path, const LoadControl &control)
+{
+    return RegularFile::readUnchanged(path, [&] { return readWorkbookOnce(path, control); });
+}
+
+OpenedTable Document::readWorkbookOnce(const QString &path, const LoadControl &control)
+{
+    OpenedTable table;
+    table.kind = OpenedTable::Kind::Workbook;
+    table.path = path;
+    const WorkbookImportResult result = importWorkbookInto(table.cells, path, QLocale(), control);
+    table.cols = result.cols;
+    table.rows = result.rows;
+    return table;
+}
+
+void Document::layOutWorkbook(OpenedTable &table, const WorkbookLayout &layout)
+{
+    LaidOutWorkbook laid = ::layOutWorkbook(std::move(table.cells), table.rows, table.cols, layout);
+    table.cells = std::move(laid.cells);
+    table.rows = laid.rows;
 }
 
 SignalFormat Document::recordingFormat(OpenedTable::Kind reader)

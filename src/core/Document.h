@@ -126,6 +126,8 @@ struct ReplayStart
 };
 
 // A table read aside, not yet in the document.
+struct WorkbookLayout;
+
 struct OpenedTable
 {
     using Kind = TableReader;
@@ -167,6 +169,10 @@ public:
     // A text table read with the options the user chose (or the guess).
     static OpenedTable readTextTable(const QString &path, const TextTableOptions &options,
                                      const LoadControl &control = {});
+    // A workbook's first worksheet as it stands, and its cells from where the table starts
+    // (readTable lays them out as guessed).
+    static OpenedTable readWorkbookAsStored(const QString &path, const LoadControl &control = {});
+    static void layOutWorkbook(OpenedTable &table, const WorkbookLayout &layout);
     // Tab-separated text, as spreadsheets put copied cells on the clipboard.
     static OpenedTable pastedTable(const QString &text);
     // Whether a table read is to be opened: a whole one is; of a file cut short the user keeps
@@ -279,7 +285,8 @@ Q_SIGNALS:
     void canRedoChanged(bool canRedo);
 
 private:
-    // readTextTable without the check that the file stayed as it was.
+    // readWorkbookAsStored and readTextTable without the check that the file stayed as it was.
+    static OpenedTable readWorkbookOnce(const QString &path, const LoadControl &control);
     static OpenedTable readTextTableOnce(const QString &path, const TextTableOptions &options,
                                          const LoadControl &control);
     class ConstructionCommand;

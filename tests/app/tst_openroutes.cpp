@@ -7,14 +7,18 @@
 #include "app/Main.h"
 #include "app/StringGrid.h"
 #include "app/TextImportDialog.h"
+#include "app/WorkbookImportDialog.h"
 #include "core/data/TextImportMemory.h"
 #include "core/project/RecentFiles.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -217,6 +221,55 @@ private Q_SLOTS:
         // Constructions work on it as on a data base.
         w.consGraphClick();
         QCOMPARE(w.Series1->dataCount(), 3);
+    }
+
+    // Notes above a worksheet's header: asked where a user opened it, with the guess preset and
+    // previewed; guessed without a question at start.
+    void workbookNoteLinesAreAskedOrGuessed_data()
+    {
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<int>("dialogs");
+        QTest::addColumn<QString>("columns");
+        QTest::newRow("drop") << Route::Drop << true << 1 << "Name|Age|Height";
+        QTest::newRow("start file") << Route::StartFile << true << 0 << "Name|Age|Height";
+        QTest::newRow("drop, cancelled") << Route::Drop << false << 1 << "";
+    }
+    void workbookNoteLinesAreAskedOrGuessed()
+    {
+        QFETCH(Route, route);
+        QFETCH(bool, accept);
+        QFETCH(int, dialogs);
+        QFETCH(QString, columns);
+        const QString path = dir_.filePath(QStringLiteral("deaths.xlsx"));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QStringLiteral(VESPRAL_TEST_DATA "/workbooks/note-lines.xlsx"), path));
+        MessageRecorder messages;
+        TForm1 w;
+        int asked = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&asked, accept] {
+            auto *dialog = qobject_cast<WorkbookImportDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            ++asked;
+            QCOMPARE(dialog->findChild<QSpinBox *>(QStringLiteral("SkipLinesBox"))->value(), 4);
+            QVERIFY(dialog->findChild<QCheckBox *>(QStringLiteral("HeaderBox"))->isChecked());
+            auto *preview = dialog->findChild<QTableWidget *>(QStringLiteral("PreviewTable"));
+            QCOMPARE(preview->horizontalHeaderItem(0)->text(), QStringLiteral("Name"));
+            QCOMPARE(preview->item(0, 1)->text(), QStringLiteral("71"));
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        timer.start(20);
+        openBy(route, w, path);
+        QCOMPARE(asked, dialogs);
+        QCOMPARE(messages.shown.size(), 0);
+        QCOMPARE(chooserItems(w.ComboBox1).join(QLatin1Char('|')), columns);
+        if (accept)
+            QCOMPARE(w.StringGrid1->cell(2, 1), QStringLiteral("1.62"));
     }
 
     void cancellingTheImportDialogChangesNothing()

@@ -103,6 +103,32 @@ private Q_SLOTS:
         QCOMPARE(chosen.encoding, TextEncoding::Utf8);
     }
 
+    // Blocks parted by blank lines are told with their rows; the choice of the first alone previews and is returned.
+    void dialogReportsBlocksAndOffersTheFirstAlone()
+    {
+        bool cutShort = true;
+        const QByteArray head = readTextTableHead(QStringLiteral(VESPRAL_TEST_DATA "/texttables/blocks-gnuplot.dat"), &cutShort);
+        const TextTableGuess guess = guessTextTable(head, cutShort);
+        TextImportDialog dialog(head, cutShort, guess, guess.options, Localisation::Language::English);
+        auto *blocks = dialog.findChild<QComboBox *>(QStringLiteral("BlocksBox"));
+        auto *found = dialog.findChild<QLabel *>(QStringLiteral("BlocksLabel"));
+        auto *preview = dialog.findChild<QTableWidget *>(QStringLiteral("PreviewTable"));
+        QVERIFY(blocks && found && preview);
+        QVERIFY(!blocks->isHidden() && !found->isHidden());
+        QCOMPARE(found->text(), QStringLiteral("Blocks of rows parted by blank lines: 3 (rows: 3, 2, 4)"));
+        QCOMPARE(blocks->currentText(), QStringLiteral("All blocks as one"));
+        QCOMPARE(preview->rowCount(), 9);
+        blocks->setCurrentIndex(blocks->findData(int(TextBlocks::FirstOnly)));
+        QCOMPARE(preview->rowCount(), 3);
+        QCOMPARE(dialog.options().blocks, TextBlocks::FirstOnly);
+
+        const QByteArray plain("a,b\n1,2\n3,4\n");
+        const TextTableGuess plainGuess = guessTextTable(plain, false);
+        TextImportDialog plainDialog(plain, false, plainGuess, plainGuess.options, Localisation::Language::English);
+        QVERIFY(plainDialog.findChild<QComboBox *>(QStringLiteral("BlocksBox"))->isHidden());
+        QVERIFY(plainDialog.findChild<QLabel *>(QStringLiteral("BlocksLabel"))->isHidden());
+    }
+
     // Title lines above the header and the encoding are guessed, shown, and can be changed.
     void dialogShowsSkippedLinesAndTheEncoding()
     {

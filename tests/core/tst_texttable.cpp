@@ -235,6 +235,64 @@ private Q_SLOTS:
         QCOMPARE(store.cell(0, 0).size(), 2);
     }
 
+    void blocksPartedByBlankLines_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("blocks");
+        QTest::addColumn<QString>("firstBlock");
+        QTest::addColumn<QString>("allBlocks");
+        QTest::newRow("comment lines join, blank lines part")
+            << QByteArray("a,b\n1,2\n# note\n3,4\n\n5,6\n \t\n\n7,8\n") << "2 1 1" << "a|b\n1|2\n3|4"
+            << "a|b\n1|2\n3|4\n5|6\n7|8";
+        QTest::newRow("blank lines before the rows and at the end part nothing")
+            << QByteArray("a,b\n\n1,2\r\n3,4\r\n\r\n\r\n") << "2" << "a|b\n1|2\n3|4" << "a|b\n1|2\n3|4";
+        QTest::newRow("a blank line inside quotes is a field's text")
+            << QByteArray("a,b\n\"x\n\ny\",2\n\n5,6\n") << "1 1" << "a|b\nx\n\ny|2" << "a|b\nx\n\ny|2\n5|6";
+        QTest::newRow("a row of empty fields is a row")
+            << QByteArray("a,b\n1,2\n,\n3,4\n") << "3" << "a|b\n1|2\n|\n3|4" << "a|b\n1|2\n|\n3|4";
+    }
+
+    void blocksPartedByBlankLines()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, blocks);
+        QFETCH(QString, firstBlock);
+        QFETCH(QString, allBlocks);
+        const TextTableGuess guess = guessTextTable(text, false);
+        QStringList counts;
+        for (const std::int64_t rows : guess.blockRows)
+            counts << QString::number(rows);
+        QCOMPARE(counts.join(u' '), blocks);
+        QCOMPARE(guess.options.blocks, TextBlocks::AllAsOne);
+        TextTableOptions options = guess.options;
+        CellStore store;
+        importTextTable(store, text, options);
+        QCOMPARE(dump(store), allBlocks);
+        options.blocks = TextBlocks::FirstOnly;
+        importTextTable(store, text, options);
+        QCOMPARE(dump(store), firstBlock);
+        QCOMPARE(optionsFromText(optionsText(options)), options);
+    }
+
+    void gnuplotBlocksAreReportedAndAsked()
+    {
+        const QString path = QStringLiteral(VESPRAL_TEST_DATA "/texttables/blocks-gnuplot.dat");
+        bool cutShort = true;
+        const TextTableGuess guess = guessTextTable(readTextTableHead(path, &cutShort), cutShort);
+        QCOMPARE(guess.blockRows, (std::vector<std::int64_t>{3, 2, 4}));
+        QVERIFY(guess.ambiguous);
+        QCOMPARE(delimiterName(guess.options.delimiter), QStringLiteral("blanks"));
+        QVERIFY(!guess.options.header);
+        CellStore store;
+        importTextTableFile(store, path, guess.options);
+        QCOMPARE(store.rowCount(), 10);
+        QCOMPARE(store.cell(1, 9), QStringLiteral("1500.9"));
+        TextTableOptions first = guess.options;
+        first.blocks = TextBlocks::FirstOnly;
+        importTextTableFile(store, path, first);
+        QCOMPARE(dump(store), QStringLiteral("Column 1|Column 2\n0.0|1500.2\n10.0|1499.8\n20.0|1498.1"));
+    }
+
     void guessOnTheFirstBytesOnly()
     {
         // A long file: the head is cut inside a line and inside a UTF-8 sequence; neither counts.

@@ -3,6 +3,8 @@
 #include "core/data/CellText.h"
 #include "core/base/NumberText.h"
 #include "core/data/WorkbookImport.h"
+#include "core/data/WorkbookLayout.h"
+#include "core/Document.h"
 #include "core/data/WorkbookFault.h"
 #include "core/data/WorkbookReader.h"
 #include "core/data/XlsReader.h"
@@ -255,6 +257,69 @@ private Q_SLOTS:
         QCOMPARE(WorkbookReadings::wrongCells(sheet, checks), QString());
         using namespace WorkbookReadings;
         QCOMPARE(readingOf(fixture(file), QLocale(locale), inPieces()), readingOf(fixture(file), QLocale(locale), whole()));
+    }
+
+    // Note lines above the header are left out by the guess; a worksheet whose first row names its
+    // columns reads as it stands.
+    void noteLinesAboveTheHeaderAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("skipLines");
+        QTest::addColumn<QString>("names");
+        QTest::addColumn<QString>("firstRow");
+        QTest::newRow("notes, then names") << "note-lines.xlsx" << 4 << "Name|Age|Height" << "Ann|71|1.62";
+        QTest::newRow("names in the first row") << "gnumeric.xlsx" << 0 << QString() << QString();
+        QTest::newRow("numbers from the first row") << "numeric.xlsx" << 0 << QString() << QString();
+    }
+
+    void noteLinesAboveTheHeaderAreLeftOut()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, skipLines);
+        QFETCH(QString, names);
+        QFETCH(QString, firstRow);
+        const OpenedTable stored = Document::readWorkbookAsStored(fixture(file));
+        const WorkbookLayout guess = guessWorkbookLayout(stored.cells, stored.rows, stored.cols);
+        QCOMPARE(guess.skipLines, skipLines);
+        QVERIFY(guess.header);
+        const OpenedTable read = Document::readTable(fixture(file), OpenedTable::Kind::Workbook);
+        const auto row = [&read](std::int64_t r) {
+            QStringList cells;
+            for (std::int64_t c = 0; c < read.cols; ++c)
+                cells << read.cells.cell(c, r);
+            return cells.join(u'|');
+        };
+        if (skipLines == 0) {
+            // As the worksheet stands.
+            QCOMPARE(read.rows, stored.rows);
+            for (std::int64_t r = 0; r < stored.rows; ++r)
+                for (std::int64_t c = 0; c < stored.cols; ++c)
+                    QCOMPARE(read.cells.cell(c, r), stored.cells.cell(c, r));
+            return;
+        }
+        QCOMPARE(read.rows, stored.rows - skipLines);
+        QCOMPARE(row(0), names);
+        QCOMPARE(row(1), firstRow);
+        QCOMPARE(read.cells.cell(0, read.rows - 1), QStringLiteral("Source: made up"));
+    }
+
+    // Values straight after the notes are values: the columns get names of their own.
+    void valuesAfterNotesGetColumnNames()
+    {
+        CellStore cells;
+        const QStringList rows{"Logger 12|", "|", "0|1.5", "1|2.5", "2|3.5"};
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < 2; ++c)
+                cells.setCell(c, r, rows[r].section(u'|', c, c));
+        cells.setColCount(2);
+        cells.setRowCount(rows.size() + 2);
+        const WorkbookLayout guess = guessWorkbookLayout(cells, rows.size(), 2);
+        QCOMPARE(guess, (WorkbookLayout{2, false}));
+        const LaidOutWorkbook laid = layOutWorkbook(std::move(cells), rows.size(), 2, guess);
+        QCOMPARE(laid.rows, 4);
+        QCOMPARE(laid.cells.cell(1, 0), QStringLiteral("Column 2"));
+        QCOMPARE(laid.cells.cell(0, 1), QStringLiteral("0"));
+        QCOMPARE(laid.cells.cell(1, 3), QStringLiteral("3.5"));
     }
 
     void refusesBadInput_data()

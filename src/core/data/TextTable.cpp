@@ -787,7 +787,65 @@ const char *pastLines(const char *p, const char *end, int lines)
     return p;
 }
 
+// Whether a line of blanks alone lies between the end of one record (at its line break) and
+// the start of the next one's line. Comment lines between them do not part the rows.
+bool blankLineBetween(const char *from, const char *to)
+{
+    const char *p = from;
+    while (p < to) {
+        p += (*p == '\r' && p + 1 < to && p[1] == '\n') ? 2 : 1;
+        while (p < to && (*p == ' ' || *p == '\t'))
+            ++p;
+        if (p < to && (*p == '\n' || *p == '\r'))
+            return true;
+        while (p < to && *p != '\n' && *p != '\r')
+            ++p;
+    }
+    return false;
+}
+
+// The rows of each block from `begin` (the rows' start, past any name row) on.
+std::vector<std::int64_t> blocksOf(const char *begin, const char *end, const TextTableOptions &options,
+                                   const char **firstBlockEnd = nullptr)
+{
+    std::vector<std::int64_t> blocks;
+    TextRecordScanner scanner(begin, end, options, 1);
+    std::vector<TextField> fields;
+    const char *previousEnd = nullptr;
+    if (firstBlockEnd)
+        *firstBlockEnd = end;
+    while (scanner.next(fields)) {
+        if (previousEnd == nullptr || blankLineBetween(previousEnd, scanner.recordBegin())) {
+            if (previousEnd != nullptr && firstBlockEnd && blocks.size() == 1) {
+                *firstBlockEnd = previousEnd;
+                return blocks;
+            }
+            blocks.push_back(0);
+        }
+        ++blocks.back();
+        previousEnd = scanner.recordEnd();
+    }
+    return blocks;
+}
+
+// Past the name row, when the options have one.
+const char *rowsBegin(const char *begin, const char *end, const TextTableOptions &options)
+{
+    if (!options.header)
+        return begin;
+    TextRecordScanner scanner(begin, end, options, 1);
+    std::vector<TextField> fields;
+    return scanner.next(fields) ? scanner.position() : end;
+}
+
 } // namespace
+
+std::vector<std::int64_t> textTableBlocks(QByteArrayView head, const TextTableOptions &options)
+{
+    const PreparedText text = prepare(QByteArray(head.data(), head.size()), options.encoding);
+    const char *tableBegin = pastLines(text.begin, text.end, options.skipLines);
+    return blocksOf(rowsBegin(tableBegin, text.end, options), text.end, options);
+}
 
 namespace {
 
@@ -850,6 +908,9 @@ TextTableGuess guessTextTable(QByteArrayView head, bool cutShort)
     guess.decimalSeparator = decimalSeparatorOf(records);
     // Rows that split unevenly, unless their fields are mostly numbers, are worth asking about.
     guess.ambiguous = close || !clear || (best->score >= 0.0 && 2.0 * best->share + best->typed < 1.8);
+    // Blocks parted by blank lines are read as one table unless the user takes the first alone.
+    guess.blockRows = textTableBlocks(head, guess.options);
+    guess.ambiguous = guess.ambiguous || guess.blockRows.size() > 1;
     return guess;
 }
 
@@ -945,8 +1006,11 @@ TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const 
         body.quoted = false;
     const char *bodyBegin = scanner.position();
     const std::int64_t bodyLine = scanner.lines();
+    const char *tableEnd = text.end;
+    if (options.blocks == TextBlocks::FirstOnly)
+        blocksOf(bodyBegin, text.end, body, &tableEnd);
     // The most common field count of the first rows, empty fields at their ends counted.
-    const char *sampleEnd = sampleEndOf(bodyBegin, text.end);
+    const char *sampleEnd = sampleEndOf(bodyBegin, tableEnd);
     const Sample sample = sampleRecords(bodyBegin, sampleEnd, body, text.windows1251);
     const std::int64_t modal = modalCount(sample.records).first;
     // Names one short of the rows that end in a name: the rows' first field is their own
@@ -974,11 +1038,11 @@ TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const 
         missing[static_cast<std::size_t>(c)] = values && !others;
     }
 
-    std::vector<Chunk> chunks = chunksOf(bodyBegin, text.end, body);
+    std::vector<Chunk> chunks = chunksOf(bodyBegin, tableEnd, body);
     // Aside first: the store changes only once everything is read.
     CellStore cells;
     const std::int64_t rows = splitInto(cells, chunks, names, body, columns, text.windows1251, missing, control,
-                                        text.end - bodyBegin);
+                                        tableEnd - bodyBegin);
 
     TextTableImportResult result;
     result.cols = columns;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <vector>
 
 class CellStore;
 
@@ -28,6 +29,9 @@ struct TextTableGuess
     std::int64_t columns = 0;
     // Another delimiter or the other header choice fits nearly as well: worth asking.
     bool ambiguous = false;
+    // The rows of each block parted by blank lines in the bytes looked at: one entry for a
+    // table without such lines.
+    std::vector<std::int64_t> blockRows;
 };
 
 // The guess from a file's first bytes; cutShort when the file goes on after them. Throws
@@ -37,6 +41,10 @@ TextTableGuess guessTextTable(QByteArrayView head, bool cutShort);
 // The head without the line that may be cut off at its end (cutShort); the head itself when it
 // holds no line break.
 QByteArrayView completeLines(QByteArrayView head, bool cutShort);
+
+// The rows of each block parted by blank lines, as the options split the bytes (name row and
+// skipped lines not counted).
+std::vector<std::int64_t> textTableBlocks(QByteArrayView head, const TextTableOptions &options);
 
 // The lines options.skipLines leaves out before the table, as text (for showing them).
 QStringList skippedLines(QByteArrayView head, const TextTableOptions &options);

@@ -63,6 +63,8 @@ QString optionsText(const TextTableOptions &options)
     // Only where lines are skipped, so the texts of earlier choices stay as they were.
     if (options.skipLines > 0)
         text += QStringLiteral(";skip=%1").arg(options.skipLines);
+    if (options.blocks == TextBlocks::FirstOnly)
+        text += QStringLiteral(";blocks=first");
     return text;
 }
 
@@ -90,7 +92,9 @@ TextTableOptions optionsFromText(const QString &text, const TextTableOptions &de
             const int lines = value.toInt(&ok);
             if (ok && lines >= 0)
                 options.skipLines = lines;
-        } else if (name == u"ragged")
+        } else if (name == u"blocks")
+            options.blocks = value == u"first" ? TextBlocks::FirstOnly : value == u"all" ? TextBlocks::AllAsOne : options.blocks;
+        else if (name == u"ragged")
             options.ragged = value == u"report" ? RaggedRows::Report : value == u"pad" ? RaggedRows::Pad : options.ragged;
     }
     return options;

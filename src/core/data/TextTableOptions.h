@@ -41,6 +41,10 @@ inline constexpr std::array<TextEncoding, 18> kTextEncodings{
 // A short row: filled up with empty cells, or reported and left out.
 enum class RaggedRows { Pad, Report };
 
+// Blocks of rows parted by blank lines (gnuplot's data sets): read together as one table, or
+// only the first of them.
+enum class TextBlocks { AllAsOne, FirstOnly };
+
 struct TextTableOptions
 {
     TextEncoding encoding = TextEncoding::Utf8;
@@ -55,6 +59,7 @@ struct TextTableOptions
     RaggedRows ragged = RaggedRows::Pad;
     // Lines before the table (a title, a note of the logger) that are not read.
     int skipLines = 0;
+    TextBlocks blocks = TextBlocks::AllAsOne;
 
     friend bool operator==(const TextTableOptions &, const TextTableOptions &) = default;
 };
