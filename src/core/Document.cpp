@@ -22,6 +22,8 @@
 #include "core/project/ReplayPlan.h"
 #include "core/project/SmoothingCodes.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <utility>
 
@@ -171,6 +173,7 @@ void Document::adopt(OpenedTable &&table)
     pending_.reset();
     state_.PhaseBuilt = false;
     state_.PseudoPhaseBuilt = false;
+    sourceFileName_ = table.path;
     if (table.kind != OpenedTable::Kind::Project)
         setProjectFileName(QString());
     Q_EMIT cellsReplaced();
@@ -605,6 +608,16 @@ void Document::saveProject(const QString &path)
     setProjectFileName(path);
     AtomicFile::write(path, TextFile::encodeLines(buildProjectLines()));
     setModified(false);
+}
+
+QString Document::suggestedProjectFileName() const
+{
+    if (!state_.ProjectFileName.isEmpty())
+        return state_.ProjectFileName;
+    if (sourceFileName_.isEmpty())
+        return {};
+    const QFileInfo source(sourceFileName_);
+    return source.dir().filePath(source.completeBaseName() + QStringLiteral(".vpr"));
 }
 
 void Document::setProjectFileName(const QString &path)
