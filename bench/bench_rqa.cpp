@@ -1,7 +1,8 @@
 // Recurrence quantification and surrogates at the sizes the issue names: the measures of
 // 100,000 embedded points (m = 3, RR about 3 %, target 10 s), the sweep of 48 thresholds on 20,000
 // (2 s), 39 IAAFT surrogates of 100,000 values at 100 iterations (3 s). The series is the Lorenz
-// x with 1 % noise, sampled as a measurement would be.
+// x with 1 % noise, sampled as a measurement would be. The 20,000 and 5,000 point cases match
+// what bench/peer_rqa.py times with numpy, for the ratio.
 #include "core/analysis/Rqa.h"
 #include "core/analysis/Surrogates.h"
 
@@ -51,7 +52,7 @@ void BM_RqaMeasures(benchmark::State &state)
     state.counters["RR"] = m.RR;
     state.counters["DET"] = m.DET;
 }
-BENCHMARK(BM_RqaMeasures)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_RqaMeasures)->Args({20000, 0})->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_RqaSweep(benchmark::State &state)
 {
@@ -64,7 +65,7 @@ void BM_RqaSweep(benchmark::State &state)
         benchmark::DoNotOptimize(sweep.DET.data());
     }
 }
-BENCHMARK(BM_RqaSweep)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RqaSweep)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Iaaft(benchmark::State &state)
 {

@@ -1,5 +1,6 @@
 // Opening text tables and OpenDocument spreadsheets as the window does: the guess on the
 // file's head, then the import into the cell store. The files are made here once.
+#include "core/base/LoadControl.h"
 #include "core/data/CellStore.h"
 #include "core/data/TextTable.h"
 #include "core/data/WorkbookImport.h"
@@ -7,7 +8,9 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <charconv>
 #include <memory>
+#include <vector>
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
@@ -21,10 +24,25 @@ QTemporaryDir &tempDir()
     return dir;
 }
 
+// The files are kept where VESPRAL_BENCH_FILES names, when it does, so that other readers can
+// be timed on the very same files.
+QString benchFile(const QString &name)
+{
+    const QString kept = qEnvironmentVariable("VESPRAL_BENCH_FILES");
+    return kept.isEmpty() ? tempDir().filePath(name) : kept + u'/' + name;
+}
+
+void writeFile(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
 // Logger output: a header, then numbers of up to ten significant digits.
 QString makeCsv(int rows)
 {
-    const QString path = tempDir().filePath(QStringLiteral("bench-%1.csv").arg(rows));
+    const QString path = benchFile(QStringLiteral("bench-%1.csv").arg(rows));
     if (QFile::exists(path))
         return path;
     QByteArray text;
@@ -41,16 +59,41 @@ QString makeCsv(int rows)
         }
         text += "\r\n";
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        qFatal("cannot write %s", qPrintable(path));
+    writeFile(path, text);
+    return path;
+}
+
+// As numpy and pandas write doubles: the shortest text that reads back as the same double,
+// mostly 16 or 17 significant digits.
+QString makeRoundTripCsv(int rows)
+{
+    const QString path = benchFile(QStringLiteral("bench-roundtrip-%1.csv").arg(rows));
+    if (QFile::exists(path))
+        return path;
+    QByteArray text;
+    text.reserve(qsizetype(rows) * kCols * 20);
+    for (int c = 0; c < kCols; ++c)
+        text += (c ? "," : "") + QByteArray("q") + QByteArray::number(c + 1);
+    text += "\n";
+    QRandomGenerator random(7);
+    char number[32];
+    for (int r = 1; r < rows; ++r) {
+        for (int c = 0; c < kCols; ++c) {
+            if (c)
+                text += ',';
+            const double value = random.generateDouble() * 2.0 - 1.0;
+            text.append(number, std::to_chars(number, number + sizeof number, value).ptr - number);
+        }
+        text += "\n";
+    }
+    writeFile(path, text);
     return path;
 }
 
 // LibreOffice's layout of content.xml: every cell with its value and its shown text.
 QString makeOds(int rows)
 {
-    const QString path = tempDir().filePath(QStringLiteral("bench-%1.ods").arg(rows));
+    const QString path = benchFile(QStringLiteral("bench-%1.ods").arg(rows));
     if (QFile::exists(path))
         return path;
     QByteArray content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content "
@@ -89,14 +132,16 @@ QString makeOds(int rows)
     return path;
 }
 
-void openCsv(benchmark::State &state, int rows)
+// The window's open: guess, then import with range(0) threads (0: one per core).
+void openCsv(benchmark::State &state, const QString &path, int rows)
 {
-    const QString path = makeCsv(rows);
+    LoadControl control;
+    control.threads = static_cast<int>(state.range(0));
     for (auto _ : state) {
         auto store = std::make_unique<CellStore>();
         bool cutShort = false;
         const TextTableGuess guess = guessTextTable(readTextTableHead(path, &cutShort), cutShort);
-        const TextTableImportResult result = importTextTableFile(*store, path, guess.options);
+        const TextTableImportResult result = importTextTableFile(*store, path, guess.options, control);
         if (result.rows != rows || result.cols != kCols || result.problemCount != 0)
             state.SkipWithError("wrong size");
         benchmark::DoNotOptimize(store->cell(kCols - 1, rows - 1));
@@ -108,8 +153,31 @@ void openCsv(benchmark::State &state, int rows)
     state.SetItemsProcessed(state.iterations() * rows * kCols);
 }
 
-void BM_OpenCsv100kBy20(benchmark::State &state) { openCsv(state, 100000); }
-void BM_OpenCsv1MBy20(benchmark::State &state) { openCsv(state, 1000000); }
+void BM_OpenCsv100kBy20(benchmark::State &state) { openCsv(state, makeCsv(100000), 100000); }
+void BM_OpenCsv1MBy20(benchmark::State &state) { openCsv(state, makeCsv(1000000), 1000000); }
+void BM_OpenRoundTripCsv1MBy20(benchmark::State &state)
+{
+    openCsv(state, makeRoundTripCsv(1000000), 1000000);
+}
+
+// The doubles of a column held as codes, as column extraction takes them; bytes are those of
+// the doubles.
+void BM_ColumnDoubles(benchmark::State &state)
+{
+    static CellStore store;
+    if (store.storedColumns() == 0) {
+        TextTableOptions options;
+        importTextTableFile(store, makeCsv(1000000), options);
+    }
+    std::vector<double> values(1000000);
+    for (auto _ : state) {
+        std::int64_t done = 1;
+        while (done < 1000000)
+            done += store.plainNumbers(3, done, 1000000 - done, values.data() + done - 1);
+        benchmark::DoNotOptimize(values.data());
+    }
+    state.SetBytesProcessed(state.iterations() * 999999 * std::int64_t(sizeof(double)));
+}
 
 void BM_OpenOds100kBy20(benchmark::State &state)
 {
@@ -129,6 +197,8 @@ void BM_OpenOds100kBy20(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_OpenCsv100kBy20)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OpenCsv1MBy20)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenCsv100kBy20)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_OpenCsv1MBy20)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OpenRoundTripCsv1MBy20)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ColumnDoubles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenOds100kBy20)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -5,7 +5,9 @@ Same sizes as the benchmarks: Cao's E1/E2 for d = 1..10 on 20,000 samples (tau 1
 S(k) for k = 0..100 on 100,000 points in m = 3, and correlation sums for m = 1..10 at 48 radii on
 50,000 samples. Maximum norm (p = inf) and every worker where scipy offers them.
 
-    bench/invariants_peer.py [repetitions]
+    bench/invariants_peer.py [repetitions] [cao|rosenstein|sums]
+
+scipy's count_neighbors runs on one thread: the correlation sums take minutes.
 """
 import sys
 import time
@@ -79,6 +81,8 @@ def correlation_sums(x, tau, M, radii):
 
 
 def timed(name, repetitions, work):
+    if ONLY and ONLY not in name.lower():
+        return
     best = float("inf")
     for _ in range(repetitions):
         start = time.perf_counter()
@@ -87,8 +91,13 @@ def timed(name, repetitions, work):
     print(f"{name:40s} {best * 1000:10.1f} ms (best of {repetitions})")
 
 
+ONLY = ""
+
+
 def main():
+    global ONLY
     repetitions = int(sys.argv[1]) if len(sys.argv) > 1 else 3
+    ONLY = {"cao": "cao", "rosenstein": "rosenstein", "sums": "correlation"}.get(sys.argv[2], "") if len(sys.argv) > 2 else ""
     rng = np.random.default_rng(17)
     x = lorenz(100000 + 300)
     noisy = x + rng.normal(0, 0.4, len(x))

@@ -47,6 +47,32 @@ private:
     QString path_;
 };
 
+// What holds for every sheet a reader hands back.
+inline void checkSheet(const WorkbookSheet &sheet)
+{
+    require(sheet.rows >= 1 && sheet.cols >= 1, "at least one cell");
+    require(sheet.rows <= kExcelMaxRows && sheet.cols <= kExcelMaxCols, "within Excel's sheet");
+    require(sheet.storedColumns() <= sheet.cols, "no column beyond the count");
+    for (std::int64_t c = 0; c < sheet.storedColumns(); ++c) {
+        std::int64_t last = -1;
+        sheet.forEachCell(c, [&](std::int64_t row, QStringView text) {
+            require(row > last && row < sheet.rows, "cells in ascending rows within the count");
+            require(!text.isEmpty(), "no empty cell stored");
+            last = row;
+        });
+    }
+}
+
+// One file through a reader of sheets: a failure must be reported, never a crash.
+template <class Read>
+void readSheet(InputFile &input, const QByteArray &bytes, Read read)
+{
+    try {
+        checkSheet(read(input.write(bytes)));
+    } catch (const AppError &) {
+    }
+}
+
 // One workbook through the reader; the reader tells the kinds apart by their first bytes, so
 // an input that lacks the given magic gets it in front to stay on that reader's path.
 inline void readWorkbook(InputFile &input, const std::uint8_t *data, std::size_t size, QByteArrayView magic)
@@ -54,21 +80,7 @@ inline void readWorkbook(InputFile &input, const std::uint8_t *data, std::size_t
     QByteArray bytes = bytesOf(data, size);
     if (!bytes.startsWith(magic))
         bytes.prepend(magic);
-    try {
-        const WorkbookSheet sheet = readFirstWorksheet(input.write(bytes), QLocale::c());
-        require(sheet.rows >= 1 && sheet.cols >= 1, "at least one cell");
-        require(sheet.rows <= kExcelMaxRows && sheet.cols <= kExcelMaxCols, "within Excel's sheet");
-        require(sheet.storedColumns() <= sheet.cols, "no column beyond the count");
-        for (std::int64_t c = 0; c < sheet.storedColumns(); ++c) {
-            std::int64_t last = -1;
-            sheet.forEachCell(c, [&](std::int64_t row, QStringView text) {
-                require(row > last && row < sheet.rows, "cells in ascending rows within the count");
-                require(!text.isEmpty(), "no empty cell stored");
-                last = row;
-            });
-        }
-    } catch (const AppError &) {
-    }
+    readSheet(input, bytes, [](const QString &path) { return readFirstWorksheet(path, QLocale::c()); });
 }
 
 } // namespace Fuzz

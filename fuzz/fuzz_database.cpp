@@ -52,12 +52,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!whole.failure.isEmpty())
         return 0;
     Fuzz::require(whole.table.leadingLines == pieces.table.leadingLines, "same leading lines");
+    Fuzz::require(whole.table.damage == pieces.table.damage, "same damage");
     Fuzz::require(whole.table.leadingLines.size() <= FirstCellLine, "at most the leading lines");
     compare(whole.table.cells, pieces.table.cells);
 
-    // The rule, line by line, for the columns a chooser can list.
-    const QStringList lines = TextFile::decodeLines(bytes);
+    // The rule, line by line, for the columns a chooser can list; of a file cut short the cells
+    // end with its last whole line.
+    QStringList lines = TextFile::decodeLines(bytes);
     Fuzz::require(whole.table.leadingLines == lines.mid(0, FirstCellLine), "leading lines as decoded");
+    if (!whole.table.damage.isEmpty() && lines.size() > FirstCellLine) {
+        const TextFile::Utf8Text text(bytes);
+        const std::string_view view = text.view();
+        if (!view.empty() && view.back() != '\n' && view.back() != '\r')
+            lines.removeLast();
+    }
     std::int64_t col = -1;
     std::int64_t row = 0;
     for (qsizetype i = FirstCellLine; i < lines.size(); ++i) {

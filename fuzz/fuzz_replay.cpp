@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // What an opening does before the replay, then the replay inside the handlers' guard.
     TForm1 &w = *window;
     w.StringGrid1->cells().clearCells();
-    for (QComboBox *combo : {w.ComboBox1, w.ComboBox2, w.ComboBox3, w.ComboBox4})
-        combo->clear();
+    // All five choosers: the replay fills the delay portrait's too.
+    w.clearChoosers();
     w.ClearC2C3();
     w.State.PhaseBuilt = false;
     w.State.PseudoPhaseBuilt = false;

@@ -121,7 +121,8 @@ QString suffix(Format format)
 
 QStringList chartStems()
 {
-    return {QString(), QStringLiteral("-pp"), QStringLiteral("-ppp"), QStringLiteral("-dp")};
+    return {QString(), QStringLiteral("-pp"), QStringLiteral("-ppp"), QStringLiteral("-dp"), QStringLiteral("-ly"),
+            QStringLiteral("-d2")};
 }
 
 QStringList fileNames(const QString &base, const QStringList &chartStems, Format format)

@@ -6,6 +6,8 @@
 #include "app/SettingsStore.h"
 #include "core/base/AppError.h"
 #include "app/ChartPrinting.h"
+#include "app/FitRangeChart.h"
+#include "app/InvariantsTab.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -25,7 +27,10 @@ constexpr double kPortraitMarginPercent = 0.0;
 
 } // namespace
 
-QList<VespralChart *> TForm1::exportedCharts() const { return {Chart1, Chart2, Chart3, Chart4}; }
+QList<VespralChart *> TForm1::exportedCharts() const
+{
+    return {Chart1, Chart2, Chart3, Chart4, invariantsTab_->divergenceChart(), invariantsTab_->dimensionChart()};
+}
 
 QStringList TForm1::chartStems() const { return ChartExport::chartStems(); }
 
@@ -75,7 +80,6 @@ void TForm1::createChartExport()
     for (VespralChart *chart : charts) {
         if (chart == Chart1)
             continue;
-        chart->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(chart, &QWidget::customContextMenuRequested, this, [this, chart](const QPoint &pos) {
             contextChart_ = chart;
             ChartMenu1->popup(chart->mapToGlobal(pos));
@@ -89,7 +93,11 @@ void TForm1::ExportChartsActionExecute()
     QStringList titles;
     for (VespralChart *chart : charts) {
         const int tab = PageControl1->indexOf(chart->parentWidget());
-        titles.append(tab >= 0 ? PageControl1->tabText(tab).remove(QLatin1Char('&')) : chart->objectName());
+        // A chart that shares its tab names itself.
+        if (!chart->windowTitle().isEmpty())
+            titles.append(chart->windowTitle());
+        else
+            titles.append(tab >= 0 ? PageControl1->tabText(tab).remove(QLatin1Char('&')) : chart->objectName());
     }
     ExportChartsDialog dialog(titles, LanguageCode == QLatin1String(SettingsStore::russian), this);
     dialog.setBase(exportBase_.isEmpty() ? QDir::current().filePath(QStringLiteral("B")) : exportBase_);

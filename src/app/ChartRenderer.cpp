@@ -2,7 +2,9 @@
 
 #include "app/ChartLayout.h"
 #include "app/ChartSetup.h"
+#include "app/FitRangeChart.h"
 #include "app/GraphTab.h"
+#include "app/InvariantsTab.h"
 #include "app/PortraitTab.h"
 #include "app/SettingsStore.h"
 #include "app/VespralChart.h"
@@ -46,14 +48,20 @@ ChartRenderer::Look ChartRenderer::storedLook()
 ChartRenderer::ChartRenderer(Document &document, const Look &look)
 {
     const char *names[] = {"Chart1", "Chart2", "Chart3", "Chart4"};
-    for (std::size_t i = 0; i < charts_.size(); ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
         charts_[i] = std::make_unique<VespralChart>();
         charts_[i]->setObjectName(QString::fromLatin1(names[i]));
     }
     ChartSetup::setUpTimeGraph(charts_[0].get());
     graphSeries_ = ChartSetup::addGraphSeries(charts_[0].get());
-    for (std::size_t i = 1; i < charts_.size(); ++i)
+    for (std::size_t i = 1; i < 4; ++i)
         ChartSetup::setUpPortrait(charts_[i].get());
+    // The invariants are not kept in projects either: their plots as the tab makes them, empty.
+    auto divergence = std::make_unique<FitRangeChart>();
+    auto dimension = std::make_unique<FitRangeChart>();
+    InvariantsTab::setUpCharts(divergence.get(), dimension.get(), look.russian);
+    charts_[4] = std::move(divergence);
+    charts_[5] = std::move(dimension);
     phase_ = ChartSetup::addPortraitCurve(charts_[1].get(), "Series6");
     pseudoPhase_ = ChartSetup::addPortraitCurve(charts_[2].get(), "LineSeries1");
     // The delay portrait is not kept in projects: it stands empty, as in a window just opened.

@@ -24,8 +24,9 @@ struct Options
                                 QStringLiteral("language")};
     QCommandLineOption pictures{QStringLiteral("export-pictures"),
                                 QStringLiteral("Rebuild FILE without a window and write its charts into <dir> "
-                                               "(B, B-pp, B-ppp, B-dp with the format's extension; the delay "
-                                               "portrait is not saved in projects, so B-dp stays empty)."),
+                                               "(B, B-pp, B-ppp, B-dp, B-ly, B-d2 with the format's extension; the "
+                                               "delay portrait and the invariants are not saved in projects, so "
+                                               "B-dp, B-ly and B-d2 stay empty)."),
                                 QStringLiteral("dir")};
     QCommandLineOption curves{QStringLiteral("export-curves"),
                               QStringLiteral("Rebuild FILE without a window and write every standing curve to "
@@ -38,9 +39,11 @@ struct Options
                             QStringLiteral("Picture size WxH in pixels (points for svg and pdf); default: the "
                                            "chart sizes of the window as it opens on a 1920x1080 screen, with or "
                                            "without a display: graph 784x607, portraits 774x565, delay portrait "
-                                           "534x565 (38 pixels taller with the tool bar hidden in the options)."),
+                                           "534x565, invariants 785x275 (38 pixels taller with the tool bar hidden in the options; "
+                                           "the invariants' plots keep their size)."),
                             QStringLiteral("WxH")};
     RqaExport::Options rqa;
+    QCommandLineOption invariants = CommandLineInvariants::exportOption();
     QCommandLineOption language{QStringLiteral("language"),
                                 QStringLiteral("Language of the window's texts: eng (default) or rus."),
                                 QStringLiteral("language")};
@@ -56,6 +59,8 @@ struct Options
         helpPage.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOptions({help, version, helpPage, pictures, curves, format, size, language});
         parser.addOptions(rqa.all());
+        parser.addOption(invariants);
+        CommandLineInvariants::addOptions(parser);
     }
 };
 
@@ -155,15 +160,36 @@ struct ExportOption
     QString (*readSettings)(const Options &options, Request &request) = nullptr;
 };
 
+// The recurrence options the invariants do not share (they share --column, --tau, --dimension,
+// --theiler and --norm).
+bool recurrenceOwnSetting(const Options &o)
+{
+    const RqaExport::Options &rqa = o.rqa;
+    for (const QCommandLineOption *own : {&rqa.smoothing, &rqa.epsilon, &rqa.rate, &rqa.lmin, &rqa.vmin, &rqa.noBorderLines,
+                                          &rqa.sweep, &rqa.sweepLargest, &rqa.window, &rqa.step, &rqa.surrogates,
+                                          &rqa.statistic, &rqa.seed, &rqa.iterations, &rqa.alpha})
+        if (o.parser.isSet(*own))
+            return true;
+    return false;
+}
+
 constexpr ExportOption kExports[] = {
     {[](const Options &o) -> const QCommandLineOption & { return o.pictures; }, Command::ExportPictures, true,
      "The picture folder is empty."},
     {[](const Options &o) -> const QCommandLineOption & { return o.curves; }, Command::ExportCurves, false,
      "The name of the CSV file is empty."},
     {[](const Options &o) -> const QCommandLineOption & { return o.rqa.exportRqa; }, Command::ExportRqa, false,
-     "The name of the CSV file is empty.", [](const Options &o) { return o.rqa.anySetting(o.parser); },
+     "The name of the CSV file is empty.",
+     [](const Options &o) { return o.parser.isSet(o.invariants) ? recurrenceOwnSetting(o) : o.rqa.anySetting(o.parser); },
      "The recurrence options go with --export-rqa.",
      [](const Options &o, Request &request) { return RqaExport::read(o.parser, o.rqa, request.rqa); }},
+    {[](const Options &o) -> const QCommandLineOption & { return o.invariants; }, Command::ExportInvariants, false,
+     "The name of the CSV file is empty.", [](const Options &o) { return CommandLineInvariants::anyOption(o.parser); },
+     "The invariants' options go with --export-invariants.",
+     [](const Options &o, Request &request) {
+         request.invariants.outCsv = request.output;
+         return CommandLineInvariants::read(o.parser, request.invariants);
+     }},
 };
 
 bool given(const Options &options, const ExportOption &exportOption)
@@ -287,6 +313,7 @@ int answer(const Request &request)
     case Command::ExportPictures:
     case Command::ExportCurves:
     case Command::ExportRqa:
+    case Command::ExportInvariants:
         break;
     }
     return Success;

@@ -3,6 +3,7 @@
 // no window.
 
 #include "app/ChartExport.h"
+#include "app/CommandLineInvariants.h"
 #include "app/RqaExport.h"
 
 #include <QSize>
@@ -27,6 +28,7 @@ enum class Command {
     ExportPictures, // rebuild `file` without a window, write its charts into the folder `output`
     ExportCurves,   // rebuild `file` without a window, write its curves to the CSV file `output`
     ExportRqa,      // read a column of `file`, write its recurrence analysis to the CSV file `output`
+    ExportInvariants, // read a column of `file`, write its Lyapunov exponent and dimension to `output`
     Wrong,          // the command line is wrong: `error` says why
 };
 
@@ -37,6 +39,7 @@ struct Request
     bool russian = false;       // HelpPage: the page's language; ExportPictures: the texts'
     QString output;             // an export's folder or file
     RqaExport::Choice rqa;      // ExportRqa
+    CommandLineInvariants::Options invariants; // ExportInvariants
     ChartExport::Format format = ChartExport::Format::Bmp;
     QSize size;                 // ExportPictures; empty: the window's chart sizes as it opens
     QString error;              // Wrong: what is wrong

@@ -2,6 +2,7 @@
 
 #include "app/ChartExport.h"
 #include "app/CommandLine.h"
+#include "app/CommandLineInvariants.h"
 #include "app/ChartRenderer.h"
 #include "app/RqaExport.h"
 #include "app/VespralChart.h"
@@ -86,6 +87,13 @@ void exportPictures(const CommandLine::Request &request, StandardErrorMessages &
     }
 }
 
+void exportInvariants(const CommandLine::Request &request, StandardErrorMessages &messages)
+{
+    Document document;
+    openFile(document, request.file, messages);
+    CommandLineInvariants::write(document, request.invariants);
+}
+
 // The work of each export command.
 struct Export
 {
@@ -95,6 +103,7 @@ struct Export
 constexpr Export kExports[] = {
     {CommandLine::Command::ExportPictures, exportPictures},
     {CommandLine::Command::ExportCurves, exportCurves},
+    {CommandLine::Command::ExportInvariants, exportInvariants},
 };
 
 } // namespace

@@ -2,8 +2,11 @@
 
 #include "app/ColourRuns.h"
 #include "app/DelayEstimatePlots.h"
+#include "app/Localisation.h"
 #include "app/RecurrenceView.h"
-#include "app/Main.h"
+#include "app/ChartSetup.h"
+#include "app/MessageBoxes.h"
+#include "app/WidgetFactory.h"
 #include "app/SeriesStorage.h"
 #include "app/SettingsStore.h"
 #include "app/SmoothingButtons.h"
@@ -27,43 +30,94 @@
 #include <algorithm>
 #include <climits>
 
-DelayPortraitTab *DelayPortraitTab::create(TForm1 &form, Document &document, RunLock &lock)
+namespace {
+
+// The width of the estimate plots beside the portrait.
+constexpr int kEstimatesWidth = ChartLayout::kEstimatesWidth;
+
+} // namespace
+
+DelayPortraitTab *DelayPortraitTab::create(const TabContext &context)
 {
+    using namespace WidgetFactory;
     Controls c;
-    c.column = form.ComboBox5;
-    c.leastSquares = form.RadioButton9;
-    c.spline = form.RadioButton10;
-    c.degree = form.UpDown4;
-    c.degreeName = form.Label17;
-    c.degreeText = form.Label18;
-    c.construct = form.Button9;
-    c.pause = form.Button10;
-    c.abort = form.Button11;
-    c.animate = form.CheckBox4;
-    c.speed = form.TrackBar4;
-    c.speedText = form.Label19;
-    c.progress = form.ProgressBar4;
-    c.timer = form.Timer4;
-    c.group = form.GroupBox9;
-    c.chart = form.Chart4;
-    c.curve = form.LineSeries2;
+    DelayControls d;
+    c.caption = QStringLiteral("Delay portrait");
+    c.sheet = tabSheet(context.window, "TabSheet5");
+    QWidget *tab = c.sheet;
+
+    c.column = chooser(tab, "ComboBox5", 2, 3, 137, 21);
+    QGroupBox *smoothing = groupBox(tab, "GroupBox8", 1, 27, 137, 35, QStringLiteral("Smoothing"));
+    d.noSmoothing = place<QRadioButton>(smoothing, "RadioButton8", 4, 13, 40, 17, QStringLiteral("No"));
+    c.leastSquares = place<QRadioButton>(smoothing, "RadioButton9", 44, 13, 45, 17, QStringLiteral("LSM"));
+    c.leastSquares->setChecked(true);
+    c.spline = place<QRadioButton>(smoothing, "RadioButton10", 89, 13, 47, 17, QStringLiteral("Spline"));
+
+    QGroupBox *box = groupBox(tab, "GroupBox9", 1, 63, 137, 140);
+    label(box, "Label20", 3, 6, QStringLiteral("Delay:"), 46);
+    d.autoDelay = place<QCheckBox>(box, "CheckBox6", 48, 4, 44, 17, QStringLiteral("Auto"));
+    d.autoDelay->setChecked(true);
+    d.delay = place<QSpinBox>(box, "SpinEdit1", 92, 2, 42, 20);
+    d.delay->setRange(1, 1);
+    d.delay->setEnabled(false);
+    label(box, "Label21", 3, 29, QStringLiteral("Dimension:"), 75);
+    d.dimension = place<QComboBox>(box, "ComboBox6", 92, 26, 42, 20);
+    d.dimension->addItems({QStringLiteral("2"), QStringLiteral("3")});
+    takeRunGroup(c, box,
+                 {{"Button9", 3, 50, 131, 21}, {"Button11", 3, 74, 65, 21}, {"Button10", 69, 74, 65, 21},
+                  {"Label17", 3, 101, 95}, {"Label18", 101, 101, 14}, {"UpDown4", 117, 96, 17, 21},
+                  {"CheckBox4", 3, 120, 76, 17}, "Animate", {"Label19", 85, 121, 46},
+                  {"TrackBar4", 3, 140, 131, 21}, {"ProgressBar4", 3, 163, 131, 17}});
+    QGroupBox *view = groupBox(tab, "GroupBox10", 1, 206, 137, 62);
+    place<QRadioButton>(view, "RadioButton11", 4, 5, 130, 17, QStringLiteral("Portrait"))->setChecked(true);
+    d.recurrence = place<QRadioButton>(view, "RadioButton12", 4, 22, 130, 17, QStringLiteral("Recurrence plot"));
+    label(view, "Label23", 4, 43, QStringLiteral("ε, % ="), 60);
+    d.epsilon = place<QSpinBox>(view, "SpinEdit2", 70, 40, 64, 20);
+    d.epsilon->setRange(1, 100);
+    d.epsilon->setValue(10);
+    d.note = label(tab, "Label22", 3, 272, QString(), 135);
+    d.note->setWordWrap(true);
+    d.note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    d.note->resize(135, 80);
+
+    c.timer = new QTimer(c.sheet);
+    c.timer->setObjectName(QStringLiteral("Timer4"));
+    c.timer->setInterval(50);
+
+    c.chart = place<VespralChart>(tab, "Chart4", 141, 0, 785 - kEstimatesWidth, 591);
+    ChartSetup::setUpPortrait(c.chart);
+    c.chart->setContextMenuPolicy(Qt::CustomContextMenu);
+    c.curve = portraitCurve(c.chart, "LineSeries2");
+    d.information = place<QCustomPlot>(tab, "Chart5", 926 - kEstimatesWidth, 0, kEstimatesWidth, 295);
+    d.cao = place<QCustomPlot>(tab, "Chart6", 926 - kEstimatesWidth, 295, kEstimatesWidth, 296);
+
     Params p;
     p.kind = PortraitKind::PseudoPhase; // no axis names, a run that holds every Construct
     p.progressRule = AnimationRun::Progress::FollowIndex;
     p.collapsedHeight = 140;
     p.expandedHeight = 184;
-    auto *tab = new DelayPortraitTab(form, document, lock, c, p);
-    tab->wire();
-    return tab;
+    auto *delayTab = new DelayPortraitTab(context, c, p, d);
+    delayTab->wire();
+    return delayTab;
 }
 
-DelayPortraitTab::DelayPortraitTab(TForm1 &form, Document &document, RunLock &lock, const Controls &controls,
-                                   const Params &params)
-    : PortraitTab(form, document, lock, controls, params), form_(form), document_(document),
+DelayPortraitTab::DelayPortraitTab(const TabContext &context, const Controls &controls, const Params &params,
+                                   const DelayControls &delay)
+    : PortraitTab(context, controls, params), document_(context.document), d_(delay),
       runs_(std::make_unique<ColourRuns>(controls.chart, controls.chart->xAxis, controls.chart->yAxis)),
-      plots_(std::make_unique<DelayEstimatePlots>(form.Chart5, form.Chart6)),
+      plots_(std::make_unique<DelayEstimatePlots>(delay.information, delay.cao)),
       recurrence_(std::make_unique<RecurrenceView>(controls.chart))
 {
+}
+
+void DelayPortraitTab::fitTo(const WindowSize &size)
+{
+    // The portrait shares its width with the estimates' plots on its right.
+    const Controls &c = controls();
+    c.chart->resize(size.charts.delayPortrait);
+    const int height = c.chart->height();
+    d_.information->setGeometry(c.chart->x() + c.chart->width(), 0, kEstimatesWidth, height / 2);
+    d_.cao->setGeometry(d_.information->x(), height / 2, kEstimatesWidth, height - height / 2);
 }
 
 DelayPortraitTab::~DelayPortraitTab() = default;
@@ -82,17 +136,17 @@ void DelayPortraitTab::wire()
     connect(c.timer, &QTimer::timeout, this, guarded([](DelayPortraitTab *tab) { tab->tick(); }));
     connect(c.chart, &VespralChart::zoomed, this, guarded([](DelayPortraitTab *tab) { tab->showAxes(false); }));
     connect(c.chart, &VespralChart::unzoomed, this, guarded([](DelayPortraitTab *tab) { tab->showAxes(true); }));
-    for (QRadioButton *smoothing : {form_.RadioButton8, form_.RadioButton9, form_.RadioButton10}) {
+    for (QRadioButton *smoothing : {d_.noSmoothing, c.leastSquares, c.spline}) {
         connect(smoothing, &QRadioButton::toggled, this, [this, smoothing](bool checked) {
             if (checked)
-                runGuarded([this, smoothing] { showDegreeChoice(smoothing == form_.RadioButton9); });
+                runGuarded([this, smoothing] { showDegreeChoice(smoothing == controls().leastSquares); });
         });
     }
-    connect(form_.CheckBox6, &QCheckBox::toggled, this, [this](bool automatic) { form_.SpinEdit1->setEnabled(!automatic); });
+    connect(d_.autoDelay, &QCheckBox::toggled, this, [this](bool automatic) { d_.delay->setEnabled(!automatic); });
     connect(c.column, &QComboBox::currentIndexChanged, this, [this] { delayRangeFollowsColumns(); });
-    connect(form_.RadioButton12, &QRadioButton::toggled, this, guarded([](DelayPortraitTab *tab) { tab->showView(); }));
-    connect(form_.SpinEdit2, &QSpinBox::valueChanged, this, guarded([](DelayPortraitTab *tab) {
-                if (tab->form_.RadioButton12->isChecked())
+    connect(d_.recurrence, &QRadioButton::toggled, this, guarded([](DelayPortraitTab *tab) { tab->showView(); }));
+    connect(d_.epsilon, &QSpinBox::valueChanged, this, guarded([](DelayPortraitTab *tab) {
+                if (tab->d_.recurrence->isChecked())
                     tab->showView();
             }));
 }
@@ -100,13 +154,13 @@ void DelayPortraitTab::wire()
 void DelayPortraitTab::showView()
 {
     const Controls &c = controls();
-    const bool recurrence = form_.RadioButton12->isChecked() && portrait_.stands();
+    const bool recurrence = d_.recurrence->isChecked() && portrait_.stands();
     c.curve->setVisible(!recurrence);
     runs_->setDrawn(!recurrence);
     c.chart->xAxis->setVisible(!recurrence);
     c.chart->yAxis->setVisible(!recurrence);
     if (recurrence)
-        recurrence_->show(portrait_.recurrence(form_.SpinEdit2->value(), recurrence_->pixels()), russian());
+        recurrence_->show(portrait_.recurrence(d_.epsilon->value(), recurrence_->pixels()), russian());
     else
         recurrence_->hide();
     c.chart->requestRepaint();
@@ -115,20 +169,20 @@ void DelayPortraitTab::showView()
 // The delay may reach a third of the longest column: the rows below the names.
 void DelayPortraitTab::delayRangeFollowsColumns()
 {
-    const std::int64_t rows = std::max<std::int64_t>(form_.State.DbRowCount - 1, 0);
-    form_.SpinEdit1->setMaximum(static_cast<int>(std::clamp<std::int64_t>(rows / 3, 1, INT_MAX)));
+    const std::int64_t rows = std::max<std::int64_t>(document_.state().DbRowCount - 1, 0);
+    d_.delay->setMaximum(static_cast<int>(std::clamp<std::int64_t>(rows / 3, 1, INT_MAX)));
 }
 
-bool DelayPortraitTab::russian() const { return form_.LanguageCode == QLatin1String(SettingsStore::russian); }
+bool DelayPortraitTab::russian() const { return Localisation::current() == Localisation::Language::Russian; }
 
 DelayPortraitChoice DelayPortraitTab::delayChoice() const
 {
     DelayPortraitChoice choice;
     choice.column = controls().column->currentIndex();
-    choice.smoothing = SmoothingButtons{form_.RadioButton8, controls().leastSquares, controls().spline}.chosen();
+    choice.smoothing = SmoothingButtons{d_.noSmoothing, controls().leastSquares, controls().spline}.chosen();
     choice.degree = controls().degree->position();
-    choice.tau = form_.CheckBox6->isChecked() ? 0 : static_cast<std::size_t>(form_.SpinEdit1->value());
-    choice.dimension = form_.ComboBox6->currentIndex() == 1 ? 3 : 2;
+    choice.tau = d_.autoDelay->isChecked() ? 0 : static_cast<std::size_t>(d_.delay->value());
+    choice.dimension = d_.dimension->currentIndex() == 1 ? 3 : 2;
     return choice;
 }
 
@@ -139,23 +193,17 @@ QString DelayPortraitTab::problemText(delay::DelayProblem problem, std::size_t t
     switch (problem) {
     case DelayProblem::None: return {};
     case DelayProblem::NoValues:
-        return russian ? QStringLiteral("В столбце нет чисел!") : QStringLiteral("There is no number in column!");
+        return Localisation::translated("There is no number in column!", russian);
     case DelayProblem::OneValue:
-        return russian ? QStringLiteral("В столбце одно значение: портрет с задержкой не построить.")
-                       : QStringLiteral("The column holds one value: there is no delay portrait of it.");
+        return Localisation::translated("The column holds one value: there is no delay portrait of it.", russian);
     case DelayProblem::Constant:
-        return russian ? QStringLiteral("Ряд постоянен: задержка 1, размерность не определена.")
-                       : QStringLiteral("The series is constant: delay 1, no dimension.");
+        return Localisation::translated("The series is constant: delay 1, no dimension.", russian);
     case DelayProblem::DelayTooLarge:
-        return russian ? QStringLiteral("Задержка %1 больше трети длины столбца.").arg(tau)
-                       : QStringLiteral("The delay %1 is more than a third of the column's length.").arg(tau);
+        return Localisation::translated("The delay %1 is more than a third of the column's length.", russian).arg(tau);
     case DelayProblem::TooShort:
-        return russian ? QStringLiteral("Столбец слишком короткий для задержки %1: нужно не менее %2 значений.")
-                             .arg(tau)
-                             .arg(shortest)
-                       : QStringLiteral("The column is too short for the delay %1: it needs at least %2 values.")
-                             .arg(tau)
-                             .arg(shortest);
+        return Localisation::translated("The column is too short for the delay %1: it needs at least %2 values.", russian)
+            .arg(tau)
+            .arg(shortest);
     }
     return {};
 }
@@ -167,20 +215,18 @@ QString DelayPortraitTab::estimatesNote(const delay::DelayEstimates &estimates, 
         return problemText(estimates.problem, 1, russian);
     QString rule;
     if (estimates.given)
-        rule = russian ? QStringLiteral("задана") : QStringLiteral("given");
+        rule = Localisation::translated("given", russian);
     else if (estimates.choice.rule == DelayRule::FirstMinimum)
-        rule = russian ? QStringLiteral("первый минимум AMI") : QStringLiteral("first AMI minimum");
+        rule = Localisation::translated("first AMI minimum", russian);
     else if (estimates.choice.rule == DelayRule::Autocorrelation)
-        rule = russian ? QStringLiteral("автокорреляция < 0") : QStringLiteral("autocorrelation < 0");
+        rule = Localisation::translated("autocorrelation < 0", russian);
     else
-        rule = russian ? QStringLiteral("нет минимума") : QStringLiteral("no minimum");
+        rule = Localisation::translated("no minimum", russian);
     QString note = QStringLiteral("τ = %1 (%2)").arg(estimates.choice.tau).arg(rule);
     if (estimates.cao.suggested > 0)
-        note += (russian ? QStringLiteral("\nРазмерность (Као): %1") : QStringLiteral("\nDimension (Cao): %1"))
-                    .arg(estimates.cao.suggested);
+        note += Localisation::translated("\nDimension (Cao): %1", russian).arg(estimates.cao.suggested);
     if (estimates.sampled)
-        note += russian ? QStringLiteral("\nОценка по первым 20 000 значениям")
-                        : QStringLiteral("\nEstimated on the first 20,000 samples");
+        note += Localisation::translated("\nEstimated on the first 20,000 samples", russian);
     return note;
 }
 
@@ -189,7 +235,7 @@ void DelayPortraitTab::hold()
 {
     const Controls &c = controls();
     for (QWidget *control :
-         std::initializer_list<QWidget *>{form_.RadioButton8, c.leastSquares, c.spline, c.degree, c.animate})
+         std::initializer_list<QWidget *>{d_.noSmoothing, c.leastSquares, c.spline, c.degree, c.animate})
         control->setEnabled(false);
     empty();
     c.chart->undoZoom();
@@ -214,17 +260,17 @@ void DelayPortraitTab::construct()
     const delay::DelayEstimates &estimates = portrait_.estimates();
     if (outcome != DelayPortrait::Outcome::Built) {
         plots_->clear();
-        form_.Label22->clear();
+        d_.note->clear();
         ended();
         if (outcome == DelayPortrait::Outcome::Refused)
             Messages::show(Messages::Kind::Error, problemText(estimates.problem, estimates.choice.tau, russian()));
         return;
     }
-    form_.Label22->setText(estimatesNote(estimates, russian()));
+    d_.note->setText(estimatesNote(estimates, russian()));
     plots_->show(estimates);
-    if (form_.CheckBox6->isChecked()) {
-        form_.SpinEdit1->setMaximum(static_cast<int>(std::clamp<std::size_t>(portrait_.samples() / 3, 1, INT_MAX)));
-        form_.SpinEdit1->setValue(static_cast<int>(std::min<std::size_t>(portrait_.tau(), INT_MAX)));
+    if (d_.autoDelay->isChecked()) {
+        d_.delay->setMaximum(static_cast<int>(std::clamp<std::size_t>(portrait_.samples() / 3, 1, INT_MAX)));
+        d_.delay->setValue(static_cast<int>(std::min<std::size_t>(portrait_.tau(), INT_MAX)));
     }
     draw();
 }
@@ -304,7 +350,7 @@ void DelayPortraitTab::describeDelayReadout()
 void DelayPortraitTab::ended()
 {
     PortraitTab::ended();
-    form_.RadioButton8->setEnabled(true);
+    d_.noSmoothing->setEnabled(true);
 }
 
 void DelayPortraitTab::empty()
@@ -315,5 +361,5 @@ void DelayPortraitTab::empty()
     portrait_.clear();
     plots_->clear();
     recurrence_->hide();
-    form_.Label22->clear();
+    d_.note->clear();
 }

@@ -10,15 +10,19 @@
 
 class ColourRuns;
 class DelayEstimatePlots;
+class QCustomPlot;
+class QSpinBox;
 class RecurrenceView;
 
 class DelayPortraitTab : public PortraitTab
 {
     Q_OBJECT
 public:
-    // Creates the tab on the window's delay portrait controls and wires them.
-    static DelayPortraitTab *create(TForm1 &form, Document &document, RunLock &lock);
+    // Builds the tab (TabSheet5) and wires its controls.
+    static DelayPortraitTab *create(const TabContext &context);
     ~DelayPortraitTab() override;
+
+    void fitTo(const WindowSize &size) override;
 
     DelayPortraitChoice delayChoice() const;
     void construct();
@@ -37,7 +41,22 @@ public:
     static QString estimatesNote(const delay::DelayEstimates &estimates, bool russian);
 
 private:
-    DelayPortraitTab(TForm1 &form, Document &document, RunLock &lock, const Controls &controls, const Params &params);
+    // The controls beside the portrait tab's own: the delay, the dimension, the view, the
+    // estimates' note and plots.
+    struct DelayControls
+    {
+        QRadioButton *noSmoothing = nullptr; // RadioButton8
+        QCheckBox *autoDelay = nullptr;      // CheckBox6
+        QSpinBox *delay = nullptr;           // SpinEdit1
+        QComboBox *dimension = nullptr;      // ComboBox6
+        QRadioButton *recurrence = nullptr;  // RadioButton12
+        QSpinBox *epsilon = nullptr;         // SpinEdit2, % of the attractor's diameter
+        QLabel *note = nullptr;              // Label22
+        QCustomPlot *information = nullptr;  // Chart5, mutual information
+        QCustomPlot *cao = nullptr;          // Chart6, Cao's E1, E2
+    };
+    DelayPortraitTab(const TabContext &context, const Controls &controls, const Params &params,
+                     const DelayControls &delay);
     void wire();
     bool russian() const;
     void hold();
@@ -45,8 +64,8 @@ private:
     void describeDelayReadout();
     void delayRangeFollowsColumns();
 
-    TForm1 &form_;
     Document &document_;
+    DelayControls d_;
     DelayPortrait portrait_;
     std::unique_ptr<ColourRuns> runs_;
     std::unique_ptr<DelayEstimatePlots> plots_;

@@ -2,10 +2,12 @@
 // failed open leaves the window as it was; the window then shows what the document holds.
 #include "app/Main.h"
 
+#include "app/Localisation.h"
 #include "app/BackgroundTask.h"
 #include "app/RecordingChooser.h"
 #include "core/project/RecentFiles.h"
 #include "app/TextImportDialog.h"
+#include "app/WindowTab.h"
 #include "app/GraphTab.h"
 #include "app/Options.h"
 #include "app/PortraitTab.h"
@@ -54,8 +56,8 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
     // Off the window's thread: the window repaints while a big table is read, and Cancel (or a
     // failure) leaves everything as it was.
     const QString name = QFileInfo(path).fileName();
-    const QString label = russian ? QStringLiteral("Открывается %1…").arg(name) : QStringLiteral("Opening %1…").arg(name);
-    return BackgroundTask::compute<OpenedTable>(
+    const QString label = Localisation::translated("Opening %1…", russian).arg(name);
+    std::optional<OpenedTable> read = BackgroundTask::compute<OpenedTable>(
         this, label,
         [path, kind, options, parts](LoadProgress &progress) {
             LoadControl control;
@@ -70,7 +72,11 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
                 return Document::readRecording(path, kind, *parts, control);
             return Document::readTable(path, kind, control);
         },
-        russian ? QStringLiteral("Отмена") : QStringLiteral("Cancel"));
+        Localisation::translated("Cancel", russian));
+    // Of a file cut short the user keeps what was read or not; declined, nothing changes.
+    if (read && !Document::mayOpen(*read))
+        return std::nullopt;
+    return read;
 }
 
 void TForm1::showFileCaption(const QString &path)
@@ -93,10 +99,9 @@ ReplayReport TForm1::replayProject(OpenedTable &&table)
     replayed.lines = table.lines;
     showAdopted(std::move(table));
     // Every replayed construction is drawn at once.
-    CheckBox1->setChecked(false);
-    CheckBox2->setChecked(false);
-    CheckBox3->setChecked(false);
-    CheckBox5->setChecked(false);
+    graphTab_->prepareReplay();
+    phaseTab_->prepareReplay();
+    pseudoPhaseTab_->prepareReplay();
 
     const ReplayStart start{graphTab_->choice(), phaseTab_->choice(), pseudoPhaseTab_->choice()};
     using Kind = ReplayReport::Step::Kind;
@@ -149,8 +154,8 @@ void TForm1::adoptTable(OpenedTable &&table, const QString &caption)
     abortAllAnimations();
     if (State.DbLoaded) {
         executeAction(ClearAction);
-        for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5})
-            combo->clear();
+        for (WindowTab *tab : std::as_const(tabs_))
+            tab->forgetColumns();
     }
     showAdopted(std::move(table));
     setWindowTitle(startCaption() + QStringLiteral(" - ") + caption);
@@ -187,8 +192,6 @@ bool TForm1::ImportExcelWorkbook(StringGrid *grid, const QString &path)
     grid->cellsChanged();
     return true;
 }
-
-void TForm1::BuildProjectLines() { State.ProjectLines = document_.buildProjectLines(); }
 
 void TForm1::SaveProjectActionExecute()
 {
@@ -245,17 +248,20 @@ void TForm1::openProjectFile(const QString &path)
     if (!read)
         return;
     OpenedTable table = std::move(*read);
+    const QString notes = table.notes;
 
     // A running animation must not go on drawing into the charts that the opening empties.
     abortAllAnimations();
     if (State.DbLoaded) {
-        for (QComboBox *combo : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5})
-            combo->clear();
+        for (WindowTab *tab : std::as_const(tabs_))
+            tab->forgetColumns();
     }
     ClearC2C3();
     executeAction(ClearAction);
 
     replayProject(std::move(table));
+    if (!notes.isEmpty())
+        Messages::show(Messages::Kind::Warning, notes);
 
     showFileCaption(path);
     // The project as opened is what the file holds.
@@ -344,12 +350,12 @@ void TForm1::updateRecentMenu()
         connect(item, &QAction::triggered, this, [this, request] { runGuarded([this, request] { openByKind(request); }); });
     }
     if (entries.isEmpty()) {
-        Recent1->addAction(russian ? QStringLiteral("(нет)") : QStringLiteral("(none)"))->setEnabled(false);
+        Recent1->addAction(Localisation::translated("(none)", russian))->setEnabled(false);
         return;
     }
     Recent1->addSeparator();
     QAction *removeMissing =
-        Recent1->addAction(russian ? QStringLiteral("Убрать отсутствующие файлы") : QStringLiteral("Remove missing files"));
+        Recent1->addAction(Localisation::translated("Remove missing files", russian));
     removeMissing->setObjectName(QStringLiteral("RemoveMissing1"));
     connect(removeMissing, &QAction::triggered, this, [this] {
         RecentFiles::removeMissing();

@@ -1,6 +1,6 @@
 #pragma once
-// Labels that grow with their text inside a box of fixed width, as the original toolkit's
-// auto-sizing labels do: each wraps at the box's width and is as tall as its text, the next one
+// Labels that grow with their text inside a box of fixed width, as auto-sizing labels do: each
+// wraps at the box's width and is as tall as its text, the next one
 // stands below it, and the box is as tall as all of them. "Graph info" shows a long column name
 // and its maximum whole.
 

@@ -2,6 +2,7 @@
 
 #include "app/About.h"
 #include "app/CaptionFit.h"
+#include "app/InvariantsTab.h"
 #include "app/Main.h"
 #include "app/Options.h"
 #include "app/SettingsStore.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <cstring>
 
 namespace Localisation {
 namespace {
@@ -31,11 +33,49 @@ const std::vector<Row> rows = {
     {{{M, "TabSheet3"}}, "Phase portrait", "Фазовый портрет"},
     {{{M, "TabSheet4"}, {O, "GroupBox10"}}, "Pseudo-phase portait", "Псевдо-фазовый портрет"},
     {{{M, "TabSheet5"}}, "Delay portrait", "Портрет с задержкой"},
+    {{{M, "TabSheet6"}}, "Invariants", "Инварианты"},
+    {{{M, "Label24"}}, "Samples as read", "Отсчёты без сглаживания"},
+    {{{M, "GroupBox11"}}, "Embedding", "Вложение"},
+    {{{M, "Label25"}}, "Delay τ:", "Задержка τ:"},
+    {{{M, "Label26"}}, "Dimension m:", "Размерность m:"},
+    {{{M, "Label27"}}, "Theiler w:", "Окно w:"},
+    {{{M, "GroupBox12"}}, "Exponent λ", "Показатель λ"},
+    {{{M, "Label29"}}, "Steps K:", "Шагов K:"},
+    {{{M, "Label30"}}, "Kantz's ε:", "ε Канца:"},
+    {{{M, "GroupBox13"}}, "Dimension D2", "Размерность D2"},
+    {{{M, "Label31"}}, "Largest m:", "Наибольшая m:"},
+    {{{M, "Label32"}}, "Radii:", "Радиусов:"},
+    {{{M, "CheckBox7"}}, "Local slopes", "Локальные наклоны"},
+    {{{M, "Button12"}}, "Compute", "Вычислить"},
     {{{M, "Label20"}}, "Delay:", "Задержка:"},
     {{{M, "CheckBox6"}}, "Auto", "Авто"},
     {{{M, "Label21"}}, "Dimension:", "Размерность:"},
     {{{M, "RadioButton11"}}, "Portrait", "Портрет"},
     {{{M, "RadioButton12"}}, "Recurrence plot", "Диаграмма повторов"},
+    {{{M, "TabSheet7"}}, "Recurrence", "Рекуррентный анализ"},
+    {{{M, "GroupBoxRqaSeries"}}, "Series", "Ряд"},
+    {{{M, "CheckBoxRqaSmoothed"}}, "Smoothed as the portrait", "Сглаженный, как портрет"},
+    {{{M, "LabelRqaTau"}}, "Delay τ:", "Задержка τ:"},
+    {{{M, "LabelRqaDimension"}}, "Dimension m:", "Размерность m:"},
+    {{{M, "GroupBoxRqaThreshold"}}, "Recurrence", "Повторы"},
+    {{{M, "RadioRqaRate"}}, "RR fixed, %:", "RR задана, %:"},
+    {{{M, "LabelRqaNorm"}}, "Norm:", "Норма:"},
+    {{{M, "LabelRqaTheiler"}}, "Theiler window:", "Окно Тейлера:"},
+    {{{M, "CheckBoxRqaBorder"}}, "Count lines cut by the border", "Учитывать линии у края"},
+    {{{M, "GroupBoxRqaSweep"}}, "Sweep and windows", "Перебор ε и окна"},
+    {{{M, "LabelRqaSweepCount"}}, "Thresholds:", "Порогов:"},
+    {{{M, "LabelRqaSweepLargest"}}, "Largest, % of diameter:", "Наибольший, % диаметра:"},
+    {{{M, "CheckBoxRqaWindows"}}, "Sliding windows", "Скользящие окна"},
+    {{{M, "LabelRqaWindowLength"}}, "Window:", "Окно:"},
+    {{{M, "LabelRqaWindowStep"}}, "Step:", "Шаг:"},
+    {{{M, "ButtonRqaCompute"}}, "Compute", "Вычислить"},
+    {{{M, "GroupBoxRqaTest"}}, "Surrogate test", "Суррогатный тест"},
+    {{{M, "LabelRqaStatistic"}}, "Statistic:", "Статистика:"},
+    {{{M, "LabelRqaSurrogates"}}, "Surrogates:", "Суррогатов:"},
+    {{{M, "LabelRqaSeed"}}, "Seed:", "Зерно:"},
+    {{{M, "LabelRqaIterations"}}, "Iterations:", "Итераций:"},
+    {{{M, "ButtonRqaTest"}}, "Test", "Проверить"},
+    {{{M, "ButtonRqaCopy"}}, "Copy", "Копировать"},
     {{{M, "File1"}}, "File", "Файл"},
     {{{M, "Edit7"}}, "Edit", "Правка"},
     {{{M, "Servise1"}}, "Service", "Сервис"},
@@ -104,6 +144,30 @@ const std::vector<Row> rows = {
     {{{A, "Label5"}}, "Copyright \u00A9 all rights reserved", "\u00A9 Все права защищены"},
     {{{A, "Label3"}}, "Web: vespral-system.org", "Сайт: vespral-system.org"},
     {{{A, "Label4"}}, "E-mail: support@vespral-system.org", "Почта: support@vespral-system.org"},
+    // Texts written at run time: messages, notes, menu entries.
+    {{}, "There is no number in column!", "В столбце нет чисел!"},
+    {{}, "The column holds one value: there is no delay portrait of it.", "В столбце одно значение: портрет с задержкой не построить."},
+    {{}, "The series is constant: delay 1, no dimension.", "Ряд постоянен: задержка 1, размерность не определена."},
+    {{}, "The delay %1 is more than a third of the column's length.", "Задержка %1 больше трети длины столбца."},
+    {{}, "The column is too short for the delay %1: it needs at least %2 values.", "Столбец слишком короткий для задержки %1: нужно не менее %2 значений."},
+    {{}, "given", "задана"},
+    {{}, "first AMI minimum", "первый минимум AMI"},
+    {{}, "autocorrelation < 0", "автокорреляция < 0"},
+    {{}, "no minimum", "нет минимума"},
+    {{}, "\nDimension (Cao): %1", "\nРазмерность (Као): %1"},
+    {{}, "\nEstimated on the first 20,000 samples", "\nОценка по первым 20 000 значениям"},
+    {{}, "Recurrence rate: %1 %", "Доля повторений: %1 %"},
+    {{}, "\nOn the first 20,000 points", "\nПо первым 20 000 точкам"},
+    {{}, "Save changes to the project?", "Сохранить изменения в проекте?"},
+    {{}, "Save", "Сохранить"},
+    {{}, "Discard", "Не сохранять"},
+    {{}, "Cancel", "Отмена"},
+    {{}, "Opening %1…", "Открывается %1…"},
+    {{}, "Open what was read?", "Открыть то, что удалось прочитать?"},
+    {{}, "Open what was read", "Открыть прочитанное"},
+    {{}, "Do not open", "Не открывать"},
+    {{}, "(none)", "(нет)"},
+    {{}, "Remove missing files", "Убрать отсутствующие файлы"},
 };
 
 void setText(QObject *object, Part part, const QString &text)
@@ -168,6 +232,22 @@ QString pick(Language language, const char *english, const char *russian)
 
 QString text(const Row &row, Language language) { return pick(language, row.english, row.russian); }
 
+QString translated(const char *english, Language language)
+{
+    if (language == Language::Russian) {
+        for (const Row &row : rows) {
+            if (std::strcmp(row.english, english) == 0)
+                return QString::fromUtf8(row.russian);
+        }
+    }
+    return QString::fromUtf8(english);
+}
+
+QString translated(const char *english, bool russian)
+{
+    return translated(english, russian ? Language::Russian : Language::English);
+}
+
 QObject *find(QWidget *window, const char *name)
 {
     if (!window || !name[0])
@@ -226,6 +306,8 @@ void applyLanguage(Language language)
         for (VespralChart *chart : {Form1->Chart1, Form1->Chart2, Form1->Chart3, Form1->Chart4})
             chart->setReadoutLanguage(readout);
     }
+    if (Form1 && Form1->invariantsTab())
+        Form1->invariantsTab()->retranslate();
     if (language == Language::Russian && Form4)
         Form4->RadioButton4->setChecked(true);
 }

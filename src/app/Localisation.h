@@ -41,6 +41,11 @@ Language current();
 // The text of a window made at run time, in the given language.
 QString pick(Language language, const char *english, const char *russian);
 
+// A text the program writes at run time (a message, a note, a menu entry) in the language: the
+// Russian of the table's row with that English text. A text without a row stays as it is.
+QString translated(const char *english, Language language);
+QString translated(const char *english, bool russian);
+
 QString text(const Row &row, Language language);
 
 // The object a target names inside the given window, or null.

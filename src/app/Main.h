@@ -35,7 +35,10 @@ class AnimationRun;
 class GraphTab;
 class PortraitTab;
 class DelayPortraitTab;
+class InvariantsTab;
+class RecurrenceTab;
 class RunLock;
+class WindowTab;
 class QSpinBox;
 class QCustomPlot;
 
@@ -55,6 +58,10 @@ public:
     // Executes an action from code: runs its handler only while it is enabled.
     void executeAction(QAction *action);
 
+    // Adds a tab, built by its class on the window's TabContext, after the ones added before;
+    // the window hands it the columns of every table opened, its size, and the end of runs.
+    void addTab(WindowTab *tab);
+
     Document &document() { return document_; }
     // The document's state record.
     AnalysisState &State;
@@ -64,6 +71,8 @@ public:
     PortraitTab *phaseTab() const { return phaseTab_; }
     PortraitTab *pseudoPhaseTab() const { return pseudoPhaseTab_; }
     DelayPortraitTab *delayPortraitTab() const { return delayPortraitTab_; }
+    InvariantsTab *invariantsTab() const { return invariantsTab_; }
+    RecurrenceTab *recurrenceTab() const { return recurrenceTab_; }
     // What may be started or changed now: the Construct buttons, Undo, Redo, Clear, Save and the
     // Language group follow it.
     RunLock &runLock() const { return *runLock_; }
@@ -75,6 +84,7 @@ public:
     QWidget *TabSheet3 = nullptr;
     QWidget *TabSheet4 = nullptr;
     QWidget *TabSheet5 = nullptr;
+    QWidget *TabSheet6 = nullptr;
 
     QAction *OpenAction = nullptr;
     QAction *SaveToBitmapAction = nullptr;
@@ -146,6 +156,10 @@ public:
 
     // ---- Data Base tab ----
     StringGrid *StringGrid1 = nullptr;
+
+    // ---- The tabs' controls, by their object names ----
+    // Each tab builds, owns and writes its controls; the window and its handlers refer to them by
+    // these names and leave changing them to the tab.
 
     // ---- Graph tab ----
     QComboBox *ComboBox1 = nullptr;
@@ -257,7 +271,7 @@ public:
     VespralChart *Chart4 = nullptr;
     FastCurve *LineSeries2 = nullptr;
 
-    // ---- Start-up, layout, exit (app/Main.cpp) ----
+    // ---- Start-up, layout, exit ----
     void FormCreate();
     // Opens a file named at start by the open rule: a workbook or text table (its options
     // guessed), anything else as a project. Throws AppError when it cannot be read or its
@@ -285,11 +299,11 @@ public:
     // them (Cancel, or a save that did not happen).
     bool mayDropUnsavedWork();
 
-    // ---- Settings and language (app/Settings.cpp, app/Localisation.cpp) ----
+    // ---- Settings and language ----
     void ShowactionExecute();
     void FormClose();
 
-    // ---- Help and About (app/Help.cpp) ----
+    // ---- Help and About ----
     void HelpActionExecute();
     void AboutActionExecute();
     void OptionsActionExecute();
@@ -299,6 +313,8 @@ public:
     void LoadDataBaseText();
     bool ImportExcelWorkbook(StringGrid *grid, const QString &path);
     void ZapolnenieComboboxov();
+    // Empties the five column choosers, which ZapolnenieComboboxov only appends to.
+    void clearChoosers();
     void CM(std::int64_t Combo);
 
     // ---- Graph ----
@@ -355,7 +371,6 @@ public:
     // ---- Pseudo-phase portrait ----
     void Button6Click();
     void Timer3Timer();
-    void timerend2();
     void Button8Click();
     void Button7Click();
     void CheckBox3Click();
@@ -375,9 +390,8 @@ public:
     void SaveProjectasActionExecute();
     void OpenProjectActionExecute();
     void OpenProjPostr();
-    void BuildProjectLines();
 
-    // ---- Output (output/ChartOutput.cpp) ----
+    // ---- Output ----
     void SaveToBitmapActionExecute();
     void PrintActionExecute();
     void ExportChartsActionExecute();
@@ -397,11 +411,6 @@ private:
     void createToolBar();
     void createDialogs();
     void createDataBaseTab();
-    void createGraphTab();
-    void createPhaseTab();
-    void createPseudoPhaseTab();
-    void createDelayPortraitTab();
-    void setUpCharts();
     void createChartExport();
     void createTabs();
     void connectHandlers();
@@ -426,7 +435,10 @@ private:
     PortraitTab *phaseTab_ = nullptr;
     PortraitTab *pseudoPhaseTab_ = nullptr;
     DelayPortraitTab *delayPortraitTab_ = nullptr;
+    InvariantsTab *invariantsTab_ = nullptr;
+    RecurrenceTab *recurrenceTab_ = nullptr;
     RunLock *runLock_ = nullptr;
+    QList<WindowTab *> tabs_;
 };
 
 extern TForm1 *Form1;

@@ -2,8 +2,11 @@
 
 #include "core/base/AppError.h"
 
+#include "app/Localisation.h"
+
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace MessageBoxes {
 
@@ -22,6 +25,25 @@ void install()
         case Messages::Kind::Information: QMessageBox::information(parent, title(), message); break;
         }
     });
+}
+
+bool askToKeepWhatWasRead(const QString &damage)
+{
+    using Localisation::translated;
+    const Localisation::Language language = Localisation::current();
+    QMessageBox box(QMessageBox::Warning, title(),
+                    damage + QStringLiteral("\n\n") + translated("Open what was read?", language), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("KeepWhatWasReadBox"));
+    QPushButton *open = box.addButton(translated("Open what was read", language), QMessageBox::AcceptRole);
+    QPushButton *refuse = box.addButton(translated("Do not open", language), QMessageBox::RejectRole);
+    open->setObjectName(QStringLiteral("KeepButton"));
+    refuse->setObjectName(QStringLiteral("RefuseButton"));
+    // The safe answer is the default: a slip of Enter changes nothing.
+    box.setDefaultButton(refuse);
+    box.setEscapeButton(refuse);
+    box.exec();
+    return box.clickedButton() == open;
 }
 
 } // namespace MessageBoxes

@@ -1,11 +1,13 @@
 #include "app/PortraitTab.h"
 
-#include "app/Main.h"
+#include "app/ChartSetup.h"
+#include "app/RunGroup.h"
 #include "app/RunLock.h"
 #include "app/SeriesStorage.h"
 #include "app/SmoothingButtons.h"
 #include "app/UpDown.h"
 #include "app/VespralChart.h"
+#include "app/WidgetFactory.h"
 #include "core/base/AppError.h"
 
 #include <QCheckBox>
@@ -22,12 +24,153 @@
 #include <algorithm>
 #include <climits>
 
-PortraitTab::PortraitTab(TForm1 &form, Document &document, RunLock &lock, const Controls &controls,
-                         const Params &params)
-    : QObject(&form), w_(form), doc_(document), lock_(lock), c_(controls), p_(params)
+namespace {
+
+// A portrait's chart, with the two labels over it that name its axes.
+VespralChart *portraitChart(QWidget *tab, const char *name, const char *topName, QLabel *&top, const char *leftName,
+                            QLabel *&left)
 {
-    run_ = lock.addRun(RunLock::Reach::Portrait, controls.construct, [this] { return animationActive(); });
+    auto *chart = WidgetFactory::place<VespralChart>(tab, name, 141, 0, 785, 591);
+    top = WidgetFactory::label(chart, topName, 386, 26, QString(), 200);
+    left = WidgetFactory::label(chart, leftName, 34, 291, QString(), 200);
+    ChartSetup::setUpPortrait(chart);
+    ChartSetup::keepAxisNamesClear(chart, top, left);
+    chart->setContextMenuPolicy(Qt::CustomContextMenu);
+    return chart;
 }
+
+QTimer *runTimer(QWidget *sheet, const char *name, int interval)
+{
+    auto *timer = new QTimer(sheet);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->setInterval(interval);
+    return timer;
+}
+
+} // namespace
+
+void PortraitTab::takeRunGroup(Controls &c, QWidget *box, const RunGroup::Plan &plan)
+{
+    const RunGroup::Controls group = RunGroup::build(box, plan);
+    c.construct = group.construct;
+    c.abort = group.abort;
+    c.pause = group.stop;
+    c.degreeName = group.degreeCaption;
+    c.degreeText = group.degree;
+    c.degree = group.upDown;
+    c.animate = group.animate;
+    c.speedText = group.speed;
+    c.speed = group.track;
+    c.progress = group.progress;
+    c.group = box;
+}
+
+FastCurve *PortraitTab::portraitCurve(VespralChart *chart, const char *name)
+{
+    return ChartSetup::addPortraitCurve(chart, name);
+}
+
+PortraitTab *PortraitTab::phase(const TabContext &context)
+{
+    using namespace WidgetFactory;
+    Controls c;
+    c.caption = QStringLiteral("Phase portrait");
+    c.sheet = tabSheet(context.window, "TabSheet3");
+    QWidget *tab = c.sheet;
+    c.column = chooser(tab, "ComboBox2", 2, 3, 137, 21);
+    QGroupBox *smoothing = groupBox(tab, "GroupBox6", 1, 26, 137, 35, QStringLiteral("Smoothing"));
+    c.leastSquares = place<QRadioButton>(smoothing, "RadioButton4", 8, 13, 38, 17, QStringLiteral("LSM"));
+    c.leastSquares->setChecked(true);
+    c.spline = place<QRadioButton>(smoothing, "RadioButton5", 70, 13, 53, 17, QStringLiteral("Spline"));
+
+    QGroupBox *box = groupBox(tab, "GroupBox1", 1, 67, 137, 94);
+    makeWhite(box);
+    takeRunGroup(c, box,
+                 {{"Button5", 3, 3, 132, 21}, {"Button4", 3, 28, 65, 21}, {"Button3", 69, 28, 65, 21},
+                  {"Label3", 3, 55, 95}, {"Label13", 100, 56, 14}, {"UpDown3", 117, 52, 17, 21},
+                  {"CheckBox2", 3, 74, 76, 17}, "Animate:", {"Label14", 87, 75, 46},
+                  {"TrackBar2", 3, 97, 131, 21}, {"ProgressBar2", 4, 120, 130, 17}});
+    c.chart = portraitChart(tab, "Chart2", "Label1", c.verticalAxis, "Label2", c.horizontalAxis);
+    c.curve = portraitCurve(c.chart, "Series6");
+    c.timer = runTimer(c.sheet, "Timer2", 1000);
+    return new PortraitTab(context, c, Params{});
+}
+
+PortraitTab *PortraitTab::pseudoPhase(const TabContext &context)
+{
+    using namespace WidgetFactory;
+    Controls c;
+    c.caption = QStringLiteral("Pseudo-phase portait");
+    c.sheet = tabSheet(context.window, "TabSheet4");
+    QWidget *tab = c.sheet;
+    label(tab, "Label9", 3, 5, QStringLiteral("X - "));
+    c.column = chooser(tab, "ComboBox3", 25, 3, 115, 21);
+    label(tab, "Label10", 3, 32, QStringLiteral("Y - "));
+    c.columnY = chooser(tab, "ComboBox4", 25, 30, 115, 21);
+    QGroupBox *smoothing = groupBox(tab, "GroupBox7", 1, 51, 137, 35, QStringLiteral("Smoothing"));
+    c.leastSquares = place<QRadioButton>(smoothing, "RadioButton6", 8, 13, 53, 17, QStringLiteral("LSM"));
+    c.leastSquares->setChecked(true);
+    c.spline = place<QRadioButton>(smoothing, "RadioButton7", 70, 13, 48, 17, QStringLiteral("Spline"));
+
+    QGroupBox *box = groupBox(tab, "GroupBox4", 1, 87, 137, 93);
+    takeRunGroup(c, box,
+                 {{"Button6", 3, 3, 131, 21}, {"Button7", 3, 28, 65, 21}, {"Button8", 69, 28, 65, 21},
+                  {"Label8", 3, 55, 95}, {"Label15", 101, 55, 14}, {"UpDown1", 117, 50, 17, 21},
+                  {"CheckBox3", 3, 74, 76, 17}, "Animate", {"Label16", 85, 75, 46},
+                  {"TrackBar3", 3, 94, 131, 25}, {"ProgressBar3", 3, 116, 131, 17}});
+    // The axis names over this chart stay empty: the curve's legend names both columns.
+    QLabel *top = nullptr;
+    QLabel *left = nullptr;
+    c.chart = portraitChart(tab, "Chart3", "Label6", top, "Label7", left);
+    c.curve = portraitCurve(c.chart, "LineSeries1");
+    c.timer = runTimer(c.sheet, "Timer3", 1);
+    Params p;
+    p.kind = PortraitKind::PseudoPhase;
+    p.progressRule = AnimationRun::Progress::PerTick;
+    p.collapsedHeight = 93;
+    p.expandedHeight = 138;
+    p.speedAtOnce = false;
+    return new PortraitTab(context, c, p);
+}
+
+PortraitTab::PortraitTab(const TabContext &context, const Controls &controls, const Params &params)
+    : WindowTab(context.window), doc_(context.document), lock_(context.lock), c_(controls), p_(params)
+{
+    run_ = lock_.addRun(RunLock::Reach::Portrait, c_.construct, [this] { return animationActive(); });
+}
+
+QWidget *PortraitTab::sheet() const { return c_.sheet; }
+
+QString PortraitTab::caption() const { return c_.caption; }
+
+void PortraitTab::addColumns(const QStringList &names)
+{
+    for (QComboBox *combo : {c_.column, c_.columnY}) {
+        if (!combo)
+            continue;
+        combo->addItems(names);
+        combo->setCurrentIndex(names.size() > 1 ? 1 : -1);
+    }
+}
+
+void PortraitTab::forgetColumns()
+{
+    for (QComboBox *combo : {c_.column, c_.columnY}) {
+        if (combo)
+            combo->clear();
+    }
+}
+
+void PortraitTab::fitTo(const WindowSize &size)
+{
+    if (c_.verticalAxis)
+        c_.verticalAxis->move(size.frame.width() / 2 - 60, c_.verticalAxis->y());
+    if (c_.horizontalAxis)
+        c_.horizontalAxis->move(c_.horizontalAxis->x(), size.frame.height() / 2 - 60);
+    c_.chart->resize(size.charts.portrait);
+}
+
+void PortraitTab::abortRun() { abort(); }
 
 QString PortraitTab::chosenItemText(const QComboBox *combo)
 {
@@ -60,6 +203,20 @@ void PortraitTab::showChoice(const PortraitChoice &choice)
     }
 }
 
+void PortraitTab::flipLegend()
+{
+    c_.chart->legend->setVisible(!c_.chart->legend->visible());
+    c_.chart->requestRepaint();
+}
+
+void PortraitTab::setLineWidth(int width)
+{
+    ChartSetup::setLineWidth(c_.curve, width);
+    c_.chart->requestRepaint();
+}
+
+void PortraitTab::prepareReplay() { c_.animate->setChecked(false); }
+
 void PortraitTab::showNoPortrait()
 {
     c_.column->setCurrentIndex(1);
@@ -82,7 +239,7 @@ AnimationRun *PortraitTab::animation()
         controls.collapsedHeight = p_.collapsedHeight;
         controls.expandedHeight = p_.expandedHeight;
         controls.onFinished = [this] { ended(); };
-        animation_ = new AnimationRun(std::move(controls), &w_);
+        animation_ = new AnimationRun(std::move(controls), this);
     }
     return animation_;
 }

@@ -1,12 +1,15 @@
 #pragma once
-// One portrait tab: its chooser(s), smoothing choice, Construct, Pause and Abort, the animated
-// drawing and its chart. The phase and the pseudo-phase portrait tabs are two of these, told
-// apart by their controls and Params.
+// One portrait tab: its chooser(s), smoothing choice, run group (Construct, Abort, Stop, the
+// degree, Animate, speed, progress), the animated drawing and its chart. The phase and the
+// pseudo-phase portrait tabs are two of these, each built by its own builder with its designed
+// places and Params; the delay portrait tab builds on it.
 
 #include "app/AnimationRun.h"
+#include "app/RunGroup.h"
+#include "app/WindowTab.h"
 #include "core/Document.h"
 
-#include <QObject>
+#include <QSize>
 #include <QString>
 
 class QCheckBox;
@@ -20,16 +23,30 @@ class QRadioButton;
 class QSlider;
 class QTimer;
 class QWidget;
-class TForm1;
 class UpDown;
 class VespralChart;
+class FastCurve;
 
-class PortraitTab : public QObject
+class PortraitTab : public WindowTab
 {
     Q_OBJECT
 public:
+    // The phase portrait tab (TabSheet3) and the pseudo-phase portrait tab (TabSheet4).
+    static PortraitTab *phase(const TabContext &context);
+    static PortraitTab *pseudoPhase(const TabContext &context);
+
+    QWidget *sheet() const override;
+    QString caption() const override;
+    void addColumns(const QStringList &names) override;
+    void forgetColumns() override;
+    void fitTo(const WindowSize &size) override;
+    void abortRun() override;
+
+protected:
     struct Controls
     {
+        QWidget *sheet = nullptr;
+        QString caption;
         QComboBox *column = nullptr;  // the phase column, or the pseudo-phase X column
         QComboBox *columnY = nullptr; // pseudo-phase only
         QRadioButton *leastSquares = nullptr;
@@ -62,10 +79,14 @@ public:
         bool speedAtOnce = true;
     };
 
-    PortraitTab(TForm1 &form, Document &document, RunLock &lock, const Controls &controls, const Params &params);
-
+    PortraitTab(const TabContext &context, const Controls &controls, const Params &params);
+    // The run group built on box becomes the tab's run controls.
+    static void takeRunGroup(Controls &controls, QWidget *box, const RunGroup::Plan &plan);
+    // A portrait's curve on its chart, in the portraits' dark red.
+    static FastCurve *portraitCurve(VespralChart *chart, const char *name);
     const Controls &controls() const { return c_; }
 
+public:
     PortraitChoice choice() const;
     void showChoice(const PortraitChoice &choice);
 
@@ -74,6 +95,8 @@ public:
     void showReplayed(const ReplayReport::Step &step);
     // A step that records no portrait: the chooser(s) go back to item 1.
     void showNoPortrait();
+    // A project's replay draws every portrait at once.
+    void prepareReplay();
 
     void tick();
     // The end of a run, aborted or not.
@@ -85,6 +108,9 @@ public:
     void degreeStepped();
     void showDegreeChoice(bool leastSquares);
     void showAxes(bool shown);
+    // The options' look of the chart: the legend, the curve's line width.
+    void flipLegend();
+    void setLineWidth(int width);
     // Removes the curve and its axis names.
     virtual void empty();
 
@@ -110,7 +136,6 @@ private:
     void giveBack();
     // The document computed the portrait: draw it, at once or animated.
     void draw(bool leastSquares);
-    TForm1 &w_;
     Document &doc_;
     RunLock &lock_;
     Controls c_;

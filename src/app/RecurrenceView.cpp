@@ -1,5 +1,7 @@
 #include "app/RecurrenceView.h"
 
+#include "app/Localisation.h"
+
 #include <qcustomplot.h>
 
 RecurrenceView::RecurrenceView(QCustomPlot *chart)
@@ -26,10 +28,9 @@ QSize RecurrenceView::pixels() const { return chart_->axisRect()->rect().size();
 
 QString RecurrenceView::caption(const delay::RecurrencePlot &plot, bool russian)
 {
-    QString text = (russian ? QStringLiteral("Доля повторений: %1 %") : QStringLiteral("Recurrence rate: %1 %"))
-                       .arg(QString::number(plot.rate * 100.0, 'f', 2));
+    QString text = Localisation::translated("Recurrence rate: %1 %", russian).arg(QString::number(plot.rate * 100.0, 'f', 2));
     if (plot.limited)
-        text += russian ? QStringLiteral("\nПо первым 20 000 точкам") : QStringLiteral("\nOn the first 20,000 points");
+        text += Localisation::translated("\nOn the first 20,000 points", russian);
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include "app/CommandLineExport.h"
 
 #include "app/CommandLine.h"
+#include "app/CommandLineExport.h"
 #include "app/DelayPortraitTab.h"
 #include "app/RecurrenceTexts.h"
 #include "core/DelayPortrait.h"
@@ -46,7 +47,7 @@ Options::Options()
     , window(option("window", "RQA: sliding windows of this many embedded points (default: none).", "points"))
     , step(option("step", "RQA: the windows' step (default: half the window).", "points"))
     , surrogates(option("surrogates", "RQA: IAAFT surrogates for the test (default 0: no test; 39 for alpha 0.05).", "n"))
-    , statistic(option("statistic", "RQA: the test's statistic: det (default), lam, rr or reversal.", "name"))
+    , statistic(option("statistic", "RQA: the test's statistic: det (default), lam, rr, reversal, lyapunov or d2.", "name"))
     , seed(option("seed", "RQA: the surrogates' seed (default 1).", "n"))
     , iterations(option("iterations", "RQA: the IAAFT iterations at most (default 100).", "n"))
     , alpha(option("alpha", "RQA: the test's two-sided level (default 0.05).", "a"))
@@ -173,8 +174,12 @@ QString read(const QCommandLineParser &parser, const Options &o, Choice &choice)
             r.statistic = rqa::TestStatistic::RR;
         else if (name == QLatin1String("reversal"))
             r.statistic = rqa::TestStatistic::TimeReversal;
+        else if (name == QLatin1String("lyapunov"))
+            r.statistic = rqa::TestStatistic::Lyapunov;
+        else if (name == QLatin1String("d2"))
+            r.statistic = rqa::TestStatistic::D2;
         else
-            return QStringLiteral("Unknown statistic '%1': det, lam, rr or reversal.").arg(name);
+            return QStringLiteral("Unknown statistic '%1': det, lam, rr, reversal, lyapunov or d2.").arg(name);
     }
     r.test = surrogates > 0;
     r.testSettings.surrogates.count = surrogates;

@@ -11,19 +11,20 @@ RunLock::RunLock(Document &document, Controls controls, QObject *parent)
 {
     // A new table starts with nothing offered; Clear takes back what curves offered.
     connect(&document_, &Document::cellsReplaced, this, [this] {
-        saveOffered_ = redoOffered_ = clearOffered_ = readHoldsLanguage_ = false;
+        saveOffered_ = clearOffered_ = readHoldsLanguage_ = false;
         refresh();
     });
     connect(&document_, &Document::curvesCleared, this, [this] {
-        saveOffered_ = redoOffered_ = clearOffered_ = false;
+        saveOffered_ = clearOffered_ = false;
         refresh();
     });
-    // Undo offers the removed curve again.
     connect(&document_, &Document::curveRemoved, this, [this] {
-        redoOffered_ = true;
         clearOffered_ = false;
         refresh();
     });
+    // The document's history says what Undo and Redo can do.
+    connect(&document_, &Document::canUndoChanged, this, &RunLock::refresh);
+    connect(&document_, &Document::canRedoChanged, this, &RunLock::refresh);
     connect(&document_, &Document::curveAdded, this, &RunLock::refresh);
     connect(&document_, &Document::portraitsChanged, this, &RunLock::refresh);
 }
@@ -70,12 +71,6 @@ void RunLock::offerSave(bool offered)
     refresh();
 }
 
-void RunLock::offerRedo(bool offered)
-{
-    redoOffered_ = offered;
-    refresh();
-}
-
 void RunLock::offerClear(bool offered)
 {
     clearOffered_ = offered;
@@ -100,14 +95,16 @@ void RunLock::refresh()
     const bool portraitBusy = anyBusy(Reach::Portrait);
     const int curves = document_.curveCount();
 
-    if (controls_.graphConstruct)
-        controls_.graphConstruct->setEnabled(open && curves < Document::SlotCount && !graphBusy && !portraitBusy);
     for (const Run &run : runs_) {
-        if (run.construct)
+        if (!run.construct)
+            continue;
+        if (run.reach == Reach::Graph)
+            run.construct->setEnabled(open && curves < Document::SlotCount && !graphBusy && !portraitBusy);
+        else
             run.construct->setEnabled(open && !portraitBusy);
     }
-    controls_.undo->setEnabled(curves > 0 && !graphBusy);
-    controls_.redo->setEnabled(redoOffered_ && !graphBusy);
+    controls_.undo->setEnabled(document_.canUndo() && !graphBusy);
+    controls_.redo->setEnabled(document_.canRedo() && !graphBusy);
     controls_.clear->setEnabled((curves > 0 || clearOffered_) && !graphBusy);
     controls_.save->setEnabled(saveOffered_);
     controls_.saveAs->setEnabled(open);

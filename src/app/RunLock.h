@@ -2,9 +2,9 @@
 // The one place that decides what may be started or changed: the enabled state of every
 // Construct button, Undo, Redo, Clear, Save project, Save project as and the options dialog's
 // Language group. It computes them from the document (a table open, the curves standing), the
-// runs of the tabs (a construction computing, an animation running or paused) and what the last
-// actions offered (Redo after Undo, Clear after a failed construction, Save after a
-// construction), and it alone writes them.
+// runs of the tabs (a construction computing, an animation running or paused), the document's
+// history (what Undo and Redo can do) and what the last actions offered (Clear after a failed
+// construction, Save after a construction), and it alone writes them.
 //
 // A run of the Graph tab holds the Graph's Construct, Clear, Undo, Redo and the Language group;
 // a portrait's run holds every Construct and the Language group. Every animation draws from its
@@ -29,7 +29,6 @@ public:
 
     struct Controls
     {
-        QPushButton *graphConstruct = nullptr;
         QAction *undo = nullptr;
         QAction *redo = nullptr;
         QAction *clear = nullptr;
@@ -41,8 +40,8 @@ public:
 
     RunLock(Document &document, Controls controls, QObject *parent = nullptr);
 
-    // A tab's run: its Construct button (none for the Graph, whose button is graphConstruct), what
-    // it holds, and whether its animation is running or paused. Returns the run's number.
+    // A tab's run: its Construct button, what it holds, and whether its animation is running or
+    // paused. Returns the run's number. The Graph's Construct waits, besides, for a free slot.
     int addRun(Reach reach, QPushButton *construct, std::function<bool()> animating);
 
     // A construction computes (from reading its column until it is drawn, its animation started,
@@ -55,7 +54,6 @@ public:
 
     // What the last actions offered.
     void offerSave(bool offered);
-    void offerRedo(bool offered);
     // A Graph construction that drew nothing leaves Clear enabled.
     void offerClear(bool offered);
 
@@ -78,6 +76,5 @@ private:
     QList<Run> runs_;
     bool readHoldsLanguage_ = false;
     bool saveOffered_ = false;
-    bool redoOffered_ = false;
     bool clearOffered_ = false;
 };

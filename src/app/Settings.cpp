@@ -1,10 +1,11 @@
 #include "app/Main.h"
 
 #include "core/base/AppError.h"
-#include "app/ChartSetup.h"
+#include "app/GraphTab.h"
 #include "app/Localisation.h"
 #include "app/Options.h"
 #include "app/HelpPage.h"
+#include "app/PortraitTab.h"
 #include "app/SettingsStore.h"
 #include "core/data/TextImportMemory.h"
 
@@ -21,25 +22,6 @@ std::array<QAbstractButton *, SettingsStore::visualSettings.size()> optionContro
     return {options.CheckBox3,    options.CheckBox2,    options.CheckBox1,    options.CheckBox4,
             options.CheckBox5,    options.RadioButton1, options.RadioButton2, options.RadioButton5,
             options.RadioButton6, options.RadioButton7, options.RadioButton8};
-}
-
-void flipLegend(VespralChart *chart)
-{
-    chart->legend->setVisible(!chart->legend->visible());
-    chart->requestRepaint();
-}
-
-void setGraphLineWidth(int width)
-{
-    for (int slot = 0; slot < 6; ++slot)
-        ChartSetup::setLineWidth(Form1->graphSeries(slot), width);
-    Form1->Chart1->requestRepaint();
-}
-
-void setCurveLineWidth(VespralChart *chart, FastCurve *curve, int width)
-{
-    ChartSetup::setLineWidth(curve, width);
-    chart->requestRepaint();
 }
 
 } // namespace
@@ -106,25 +88,25 @@ void TForm1::FormClose()
 void TForm4::CheckBox1Click()
 {
     if (Form1)
-        Form1->Chart1->setView3D(!Form1->Chart1->view3D());
+        Form1->graphTab()->flipView3D();
 }
 
 void TForm4::CheckBox2Click()
 {
     if (Form1)
-        flipLegend(Form1->Chart1);
+        Form1->graphTab()->flipLegend();
 }
 
 void TForm4::CheckBox4Click()
 {
     if (Form1)
-        flipLegend(Form1->Chart2);
+        Form1->phaseTab()->flipLegend();
 }
 
 void TForm4::CheckBox5Click()
 {
     if (Form1)
-        flipLegend(Form1->Chart3);
+        Form1->pseudoPhaseTab()->flipLegend();
 }
 
 void TForm4::CheckBox3Click()
@@ -138,37 +120,37 @@ void TForm4::CheckBox3Click()
 void TForm4::RadioButton1Click()
 {
     if (Form1)
-        setGraphLineWidth(1);
+        Form1->graphTab()->setLineWidth(1);
 }
 
 void TForm4::RadioButton2Click()
 {
     if (Form1)
-        setGraphLineWidth(2);
+        Form1->graphTab()->setLineWidth(2);
 }
 
 void TForm4::RadioButton5Click()
 {
     if (Form1)
-        setCurveLineWidth(Form1->Chart2, Form1->Series6, 1);
+        Form1->phaseTab()->setLineWidth(1);
 }
 
 void TForm4::RadioButton6Click()
 {
     if (Form1)
-        setCurveLineWidth(Form1->Chart2, Form1->Series6, 2);
+        Form1->phaseTab()->setLineWidth(2);
 }
 
 void TForm4::RadioButton7Click()
 {
     if (Form1)
-        setCurveLineWidth(Form1->Chart3, Form1->LineSeries1, 1);
+        Form1->pseudoPhaseTab()->setLineWidth(1);
 }
 
 void TForm4::RadioButton8Click()
 {
     if (Form1)
-        setCurveLineWidth(Form1->Chart3, Form1->LineSeries1, 2);
+        Form1->pseudoPhaseTab()->setLineWidth(2);
 }
 
 void TForm4::DontAskBoxClick() { TextImportMemory::setDontAskAgain(DontAskBox->isChecked()); }

@@ -1,7 +1,7 @@
 #pragma once
 // The window's action shortcuts come before the keys a focused control would keep for itself: a
-// chooser's edit takes Ctrl+A, Ctrl+Z and Shift+Ctrl+Z, which are About, Undo and Redo here, as
-// they are in the original toolkit whatever has the focus.
+// chooser's edit takes Ctrl+A, Ctrl+Z and Shift+Ctrl+Z, which are About, Undo and Redo here
+// whatever has the focus.
 
 class QWidget;
 

@@ -1,14 +1,22 @@
-// The handlers of the Graph tab and the two portrait tabs: each hands over to its tab.
+// The tabs of the window, and the handlers of the Graph tab and the two portrait tabs: each hands
+// over to its tab.
 #include "app/Main.h"
 
 #include "app/AnimationRun.h"
 #include "app/GraphTab.h"
 #include "app/DelayPortraitTab.h"
+#include "app/InvariantsTab.h"
+#include "app/RecurrenceTab.h"
 #include "app/Options.h"
 #include "app/PortraitTab.h"
 #include "app/RunLock.h"
 #include "app/UpDown.h"
+#include "app/WindowTab.h"
 #include "core/analysis/CurvePoints.h"
+#include "app/StringGrid.h"
+#include "core/base/AppError.h"
+#include "core/data/ColumnExtraction.h"
+#include "core/data/ShownText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,10 +27,29 @@
 #include <QSlider>
 #include <QTimer>
 
+void TForm1::addTab(WindowTab *tab)
+{
+    tabs_.append(tab);
+    PageControl1->addTab(tab->sheet(), tab->caption());
+}
+
+namespace {
+
+// The window's name for a control of a tab: the control of that object name on the tab's sheet.
+template <class Control>
+void refer(Control *&member, const QWidget *sheet, const char *name)
+{
+    member = sheet->findChild<Control *>(QString::fromLatin1(name));
+    Q_ASSERT_X(member, "TForm1", name);
+}
+
+} // namespace
+
+#define VESPRAL_REFER(member) refer(member, sheet, #member)
+
 void TForm1::createTabs()
 {
     RunLock::Controls locked;
-    locked.graphConstruct = consGraph;
     locked.undo = UndoAction;
     locked.redo = RedoAction;
     locked.clear = ClearAction;
@@ -31,58 +58,136 @@ void TForm1::createTabs()
     locked.languageGroup = []() -> QWidget * { return Form4 ? Form4->GroupBox3 : nullptr; };
     runLock_ = new RunLock(document_, std::move(locked), this);
 
-    graphTab_ = new GraphTab(*this, document_, *runLock_);
+    // The tabs in their order in the tab control; a new tab is one more line here.
+    const TabContext context{this, document_, *runLock_};
+    graphTab_ = new GraphTab(context, {ClearAction, AbortAction, SSAction});
+    addTab(graphTab_);
+    phaseTab_ = PortraitTab::phase(context);
+    addTab(phaseTab_);
+    pseudoPhaseTab_ = PortraitTab::pseudoPhase(context);
+    addTab(pseudoPhaseTab_);
+    delayPortraitTab_ = DelayPortraitTab::create(context);
+    addTab(delayPortraitTab_);
 
-    PortraitTab::Controls phase;
-    phase.column = ComboBox2;
-    phase.leastSquares = RadioButton4;
-    phase.spline = RadioButton5;
-    phase.degree = UpDown3;
-    phase.degreeName = Label3;
-    phase.degreeText = Label13;
-    phase.construct = Button5;
-    phase.pause = Button3;
-    phase.abort = Button4;
-    phase.animate = CheckBox2;
-    phase.speed = TrackBar2;
-    phase.speedText = Label14;
-    phase.progress = ProgressBar2;
-    phase.timer = Timer2;
-    phase.group = GroupBox1;
-    phase.chart = Chart2;
-    phase.curve = Series6;
-    phase.verticalAxis = Label1;
-    phase.horizontalAxis = Label2;
-    phaseTab_ = new PortraitTab(*this, document_, *runLock_, phase, PortraitTab::Params{});
+    const QWidget *sheet = graphTab_->sheet();
+    TabSheet2 = graphTab_->sheet();
+    VESPRAL_REFER(ComboBox1);
+    VESPRAL_REFER(GroupBox5);
+    VESPRAL_REFER(RadioButton3);
+    VESPRAL_REFER(RadioButton1);
+    VESPRAL_REFER(RadioButton2);
+    VESPRAL_REFER(GroupBox2);
+    VESPRAL_REFER(consGraph);
+    VESPRAL_REFER(BClear);
+    VESPRAL_REFER(Button1);
+    VESPRAL_REFER(BStartStop);
+    VESPRAL_REFER(CheckBox5);
+    VESPRAL_REFER(Label11);
+    VESPRAL_REFER(UpDown2);
+    VESPRAL_REFER(CheckBox1);
+    VESPRAL_REFER(Label12);
+    VESPRAL_REFER(TrackBar1);
+    VESPRAL_REFER(ProgressBar1);
+    VESPRAL_REFER(GroupBox3);
+    VESPRAL_REFER(Label4);
+    VESPRAL_REFER(Label5);
+    VESPRAL_REFER(Timer1);
+    Chart1 = graphTab_->chart();
+    Series1 = graphTab_->series(0);
+    Series7 = graphTab_->series(1);
+    Series2 = graphTab_->series(2);
+    Series3 = graphTab_->series(3);
+    Series4 = graphTab_->series(4);
+    Series5 = graphTab_->series(5);
 
-    PortraitTab::Controls pseudo;
-    pseudo.column = ComboBox3;
-    pseudo.columnY = ComboBox4;
-    pseudo.leastSquares = RadioButton6;
-    pseudo.spline = RadioButton7;
-    pseudo.degree = UpDown1;
-    pseudo.degreeName = Label8;
-    pseudo.degreeText = Label15;
-    pseudo.construct = Button6;
-    pseudo.pause = Button8;
-    pseudo.abort = Button7;
-    pseudo.animate = CheckBox3;
-    pseudo.speed = TrackBar3;
-    pseudo.speedText = Label16;
-    pseudo.progress = ProgressBar3;
-    pseudo.timer = Timer3;
-    pseudo.group = GroupBox4;
-    pseudo.chart = Chart3;
-    pseudo.curve = LineSeries1;
-    PortraitTab::Params pseudoParams;
-    pseudoParams.kind = PortraitKind::PseudoPhase;
-    pseudoParams.progressRule = AnimationRun::Progress::PerTick;
-    pseudoParams.collapsedHeight = 93;
-    pseudoParams.expandedHeight = 138;
-    pseudoParams.speedAtOnce = false;
-    pseudoPhaseTab_ = new PortraitTab(*this, document_, *runLock_, pseudo, pseudoParams);
-    delayPortraitTab_ = DelayPortraitTab::create(*this, document_, *runLock_);
+    sheet = TabSheet3 = phaseTab_->sheet();
+    VESPRAL_REFER(ComboBox2);
+    VESPRAL_REFER(GroupBox6);
+    VESPRAL_REFER(RadioButton4);
+    VESPRAL_REFER(RadioButton5);
+    VESPRAL_REFER(GroupBox1);
+    VESPRAL_REFER(Button5);
+    VESPRAL_REFER(Button4);
+    VESPRAL_REFER(Button3);
+    VESPRAL_REFER(Label3);
+    VESPRAL_REFER(Label13);
+    VESPRAL_REFER(UpDown3);
+    VESPRAL_REFER(CheckBox2);
+    VESPRAL_REFER(Label14);
+    VESPRAL_REFER(TrackBar2);
+    VESPRAL_REFER(ProgressBar2);
+    VESPRAL_REFER(Chart2);
+    VESPRAL_REFER(Label1);
+    VESPRAL_REFER(Label2);
+    VESPRAL_REFER(Series6);
+    VESPRAL_REFER(Timer2);
+
+    sheet = TabSheet4 = pseudoPhaseTab_->sheet();
+    VESPRAL_REFER(Label9);
+    VESPRAL_REFER(ComboBox3);
+    VESPRAL_REFER(Label10);
+    VESPRAL_REFER(ComboBox4);
+    VESPRAL_REFER(GroupBox7);
+    VESPRAL_REFER(RadioButton6);
+    VESPRAL_REFER(RadioButton7);
+    VESPRAL_REFER(GroupBox4);
+    VESPRAL_REFER(Button6);
+    VESPRAL_REFER(Button7);
+    VESPRAL_REFER(Button8);
+    VESPRAL_REFER(Label8);
+    VESPRAL_REFER(Label15);
+    VESPRAL_REFER(UpDown1);
+    VESPRAL_REFER(CheckBox3);
+    VESPRAL_REFER(Label16);
+    VESPRAL_REFER(TrackBar3);
+    VESPRAL_REFER(ProgressBar3);
+    VESPRAL_REFER(Chart3);
+    VESPRAL_REFER(Label6);
+    VESPRAL_REFER(Label7);
+    VESPRAL_REFER(LineSeries1);
+    VESPRAL_REFER(Timer3);
+
+    sheet = TabSheet5 = delayPortraitTab_->sheet();
+    VESPRAL_REFER(ComboBox5);
+    VESPRAL_REFER(GroupBox8);
+    VESPRAL_REFER(RadioButton8);
+    VESPRAL_REFER(RadioButton9);
+    VESPRAL_REFER(RadioButton10);
+    VESPRAL_REFER(GroupBox9);
+    VESPRAL_REFER(Label20);
+    VESPRAL_REFER(CheckBox6);
+    VESPRAL_REFER(SpinEdit1);
+    VESPRAL_REFER(Label21);
+    VESPRAL_REFER(ComboBox6);
+    VESPRAL_REFER(Button9);
+    VESPRAL_REFER(Button10);
+    VESPRAL_REFER(Button11);
+    VESPRAL_REFER(Label17);
+    VESPRAL_REFER(Label18);
+    VESPRAL_REFER(UpDown4);
+    VESPRAL_REFER(CheckBox4);
+    VESPRAL_REFER(Label19);
+    VESPRAL_REFER(TrackBar4);
+    VESPRAL_REFER(ProgressBar4);
+    VESPRAL_REFER(Timer4);
+    VESPRAL_REFER(Label22);
+    VESPRAL_REFER(GroupBox10);
+    VESPRAL_REFER(RadioButton11);
+    VESPRAL_REFER(RadioButton12);
+    VESPRAL_REFER(Label23);
+    VESPRAL_REFER(SpinEdit2);
+    VESPRAL_REFER(Chart5);
+    VESPRAL_REFER(Chart6);
+    VESPRAL_REFER(Chart4);
+    VESPRAL_REFER(LineSeries2);
+
+    // The recurrence quantification of the delay portrait's column adds its own page.
+    recurrenceTab_ = new RecurrenceTab(*this, *delayPortraitTab_);
 }
+
+#undef VESPRAL_REFER
+
+FastGraph *TForm1::graphSeries(int slot) const { return graphTab_->series(slot); }
 
 // ---- Graph ----
 
@@ -96,77 +201,30 @@ void TForm1::postroenie(const TArray &mass, double obmax, std::int64_t i, std::i
     Chart1->requestRepaint();
 }
 
-void TForm1::RadioButton1Click()
-{
-    CheckBox5->setEnabled(true);
-    UpDown2->setEnabled(true);
-    QPalette palette = Label11->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    Label11->setPalette(palette);
-}
-
-void TForm1::RadioButton2Click()
-{
-    CheckBox5->setEnabled(true);
-    UpDown2->setEnabled(false);
-    QPalette palette = Label11->palette();
-    palette.setColor(QPalette::WindowText, QColor(128, 128, 128));
-    Label11->setPalette(palette);
-}
-
-void TForm1::RadioButton3Click()
-{
-    CheckBox5->setChecked(false);
-    CheckBox5->setEnabled(false);
-    UpDown2->setEnabled(false);
-    QPalette palette = Label11->palette();
-    palette.setColor(QPalette::WindowText, QColor(128, 128, 128));
-    Label11->setPalette(palette);
-}
-
-void TForm1::UpDown2MouseDown() { Label11->setText(QString::number(UpDown2->position())); }
-
-void TForm1::Chart1Zoom()
-{
-    Chart1->xAxis->setVisible(false);
-    Chart1->requestRepaint();
-}
-
-void TForm1::Chart1UndoZoom()
-{
-    Chart1->xAxis->setVisible(true);
-    Chart1->requestRepaint();
-}
+void TForm1::RadioButton1Click() { graphTab_->leastSquaresChosen(); }
+void TForm1::RadioButton2Click() { graphTab_->splineChosen(); }
+void TForm1::RadioButton3Click() { graphTab_->noSmoothingChosen(); }
+void TForm1::UpDown2MouseDown() { graphTab_->degreeStepped(); }
+void TForm1::Chart1Zoom() { graphTab_->showTimeAxis(false); }
+void TForm1::Chart1UndoZoom() { graphTab_->showTimeAxis(true); }
 
 AnimationRun *TForm1::graphAnimation() { return graphTab_->animation(); }
 bool TForm1::graphAnimationActive() const { return graphTab_ && graphTab_->animationActive(); }
 
 void TForm1::abortAllAnimations()
 {
-    if (graphAnimationActive())
-        AbortActionExecute();
-    // A portrait run is under way while its Abort button is enabled (paused runs included).
-    if (Timer2->isActive() || Button4->isEnabled())
-        Button4Click();
-    if (Timer3->isActive() || Button7->isEnabled())
-        Button7Click();
-    if (delayPortraitAnimationActive())
-        delayPortraitTab_->abort();
+    for (WindowTab *tab : std::as_const(tabs_))
+        tab->abortRun();
 }
 
 void TForm1::Timer1Timer() { graphTab_->tick(); }
 void TForm1::timerend() { graphTab_->runEnded(); }
-void TForm1::SSActionExecute() { graphAnimation()->togglePause(); }
+void TForm1::SSActionExecute() { graphTab_->togglePause(); }
 void TForm1::AbortActionExecute() { graphTab_->abort(); }
 void TForm1::ClearActionExecute() { graphTab_->clear(); }
 
-void TForm1::TrackBar1Change()
-{
-    graphAnimation()->applySpeed();
-    Label12->setText(AnimationRun::speedCaption(TrackBar1->value()));
-}
-
-void TForm1::CheckBox1Click() { graphAnimation()->setExpanded(CheckBox1->isChecked()); }
+void TForm1::TrackBar1Change() { graphTab_->speedChanged(); }
+void TForm1::CheckBox1Click() { graphTab_->setExpanded(); }
 
 void TForm1::UndoActionExecute() { graphTab_->undo(); }
 void TForm1::RedoActionExecute() { graphTab_->redo(); }
@@ -193,6 +251,7 @@ void TForm1::ClearC2C3()
     phaseTab_->empty();
     pseudoPhaseTab_->empty();
     delayPortraitTab_->empty();
+    invariantsTab_->clear();
 }
 
 // ---- Pseudo-phase portrait ----
@@ -205,7 +264,6 @@ bool TForm1::delayPortraitAnimationActive() const
 bool TForm1::pseudoPhaseAnimationActive() const { return pseudoPhaseTab_ && pseudoPhaseTab_->animationActive(); }
 void TForm1::Button6Click() { pseudoPhaseTab_->construct(); }
 void TForm1::Timer3Timer() { pseudoPhaseTab_->tick(); }
-void TForm1::timerend2() { pseudoPhaseTab_->ended(); }
 void TForm1::Button8Click() { pseudoPhaseTab_->togglePause(); }
 void TForm1::Button7Click() { pseudoPhaseTab_->abort(); }
 void TForm1::CheckBox3Click() { pseudoPhaseTab_->setExpanded(); }
@@ -216,3 +274,31 @@ void TForm1::RadioButton6Click() { pseudoPhaseTab_->showDegreeChoice(true); }
 void TForm1::RadioButton7Click() { pseudoPhaseTab_->showDegreeChoice(false); }
 void TForm1::Chart3Zoom() { pseudoPhaseTab_->showAxes(false); }
 void TForm1::Chart3UndoZoom() { pseudoPhaseTab_->showAxes(true); }
+
+// ---- Columns: the choosers are filled here; reading and smoothing a column is the document's ----
+
+void TForm1::ZapolnenieComboboxov()
+{
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(std::min<std::int64_t>(State.DbColCount, 1 << 20)));
+    for (std::int64_t c = 0; c < State.DbColCount; ++c)
+        names.append(ShownText::cell(StringGrid1->cells(), c, 0));
+    for (WindowTab *tab : std::as_const(tabs_))
+        tab->addColumns(names);
+}
+
+void TForm1::clearChoosers()
+{
+    for (WindowTab *tab : std::as_const(tabs_))
+        tab->forgetColumns();
+}
+
+void TForm1::CM(std::int64_t Combo)
+{
+    runLock_->holdLanguageForRead();
+    document_.readColumn(Combo);
+}
+
+void TForm1::mnk(int m) { document_.smoothLeastSquares(m); }
+
+void TForm1::spline() { document_.smoothSpline(); }

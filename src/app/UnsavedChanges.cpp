@@ -1,5 +1,6 @@
 #include "app/UnsavedChanges.h"
 
+#include "app/Localisation.h"
 #include "app/MessageBoxes.h"
 
 #include <QApplication>
@@ -21,15 +22,14 @@ const Asker &asker() { return current(); }
 Answer askWithMessageBox(QWidget *parent, bool russian)
 {
     QMessageBox box(QMessageBox::Question, MessageBoxes::title(),
-                    russian ? QStringLiteral("Сохранить изменения в проекте?")
-                            : QStringLiteral("Save changes to the project?"),
+                    Localisation::translated("Save changes to the project?", russian),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.setObjectName(QStringLiteral("UnsavedChangesBox"));
     box.setDefaultButton(QMessageBox::Save);
     if (russian) {
-        box.button(QMessageBox::Save)->setText(QStringLiteral("Сохранить"));
-        box.button(QMessageBox::Discard)->setText(QStringLiteral("Не сохранять"));
-        box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+        box.button(QMessageBox::Save)->setText(Localisation::translated("Save", true));
+        box.button(QMessageBox::Discard)->setText(Localisation::translated("Discard", true));
+        box.button(QMessageBox::Cancel)->setText(Localisation::translated("Cancel", true));
     }
     switch (box.exec()) {
     case QMessageBox::Save: return Answer::Save;

@@ -5,6 +5,14 @@
 #include <QString>
 #include <QWidget>
 
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QSlider;
+class QTabWidget;
+class UpDown;
+
 namespace WidgetFactory {
 
 template <class T>
@@ -24,8 +32,22 @@ T *place(QWidget *parent, const char *name, int left, int top, int width, int he
     return widget;
 }
 
-// The form's font: Tahoma 8 points is not here; Liberation Sans has Arial's metrics.
+// The form's font: Liberation Sans, Arial's metrics, 11 pixels high as the designed 8 points.
 QFont formFont(int pixelHeight = 11);
+
+// The designed controls of the tabs, each at its place. A label without width takes its text's.
+QLabel *label(QWidget *parent, const char *name, int left, int top, const QString &text, int width = 0);
+// A speed track bar, 1..100 at 50.
+QSlider *trackBar(QWidget *parent, const char *name, int left, int top, int width, int height);
+QProgressBar *progressBar(QWidget *parent, const char *name, int left, int top, int width, int height);
+// A degree up-down, 1..10 at 7.
+UpDown *upDown(QWidget *parent, const char *name, int left, int top, int width, int height);
+// A column chooser: editable, and a chosen name longer than the box shows its beginning.
+QComboBox *chooser(QWidget *parent, const char *name, int left, int top, int width, int height);
+QGroupBox *groupBox(QWidget *parent, const char *name, int left, int top, int width, int height,
+                    const QString &title = {});
+// A white page, the window's child until the tab control takes it.
+QWidget *tabSheet(QWidget *window, const char *name);
 
 // The designed look of group boxes (caption on the frame line) and compact check marks, over
 // the given background colour.

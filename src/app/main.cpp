@@ -1,9 +1,11 @@
 #include "app/CommandLine.h"
 #include "app/CommandLineExport.h"
 #include "app/Main.h"
+#include "app/MessageBoxes.h"
 #include "app/UnsavedChanges.h"
 #include "app/Unit2.h"
 #include "app/WidgetFactory.h"
+#include "core/base/AppError.h"
 #include "core/base/Version.h"
 
 #include <QApplication>
@@ -26,6 +28,7 @@ int runWindow()
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vespral_system.Vespral"));
 
     UnsavedChanges::setAsker(UnsavedChanges::askWithMessageBox);
+    Messages::setKeepAsker(MessageBoxes::askToKeepWhatWasRead);
 
     // The splash is on the screen before the slow work begins.
     Form2 = new TForm2;

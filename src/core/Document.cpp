@@ -58,6 +58,63 @@ private:
 
 } // namespace
 
+// Tells the window when Undo or Redo becomes available or goes, once the operation is over.
+class Document::HistoryWatch
+{
+public:
+    explicit HistoryWatch(Document &document)
+        : document_(document), couldUndo_(document.canUndo()), couldRedo_(document.canRedo())
+    {
+    }
+    ~HistoryWatch()
+    {
+        if (document_.canUndo() != couldUndo_)
+            Q_EMIT document_.canUndoChanged(document_.canUndo());
+        if (document_.canRedo() != couldRedo_)
+            Q_EMIT document_.canRedoChanged(document_.canRedo());
+    }
+    HistoryWatch(const HistoryWatch &) = delete;
+    HistoryWatch &operator=(const HistoryWatch &) = delete;
+
+private:
+    Document &document_;
+    bool couldUndo_;
+    bool couldRedo_;
+};
+
+// One Graph construction: undone, its curve goes; redone, it is constructed again into its slot.
+class Document::ConstructionCommand : public UndoCommand
+{
+public:
+    ConstructionCommand(Document &document, GraphChoice choice) : document_(document), choice_(std::move(choice)) {}
+    void undo() override { document_.removeNewestCurve(); }
+    void redo() override { document_.constructAgain(choice_); }
+    const GraphChoice &choice() const { return choice_; }
+
+private:
+    Document &document_;
+    GraphChoice choice_;
+};
+
+// Clear: undone, the curves and their history lines stand again.
+class Document::ClearCommand : public UndoCommand
+{
+public:
+    explicit ClearCommand(Document &document)
+        : document_(document), slots_(document.slots_), count_(document.curveCount()),
+          history_(document.state_.History)
+    {
+    }
+    void undo() override { document_.restoreCurves(slots_, count_, history_); }
+    void redo() override { document_.clearCurves(); }
+
+private:
+    Document &document_;
+    std::array<GraphCurve, SlotCount> slots_;
+    int count_;
+    QStringList history_;
+};
+
 Document::Document(QObject *parent) : QObject(parent) {}
 
 Document::~Document() = default;
@@ -66,31 +123,45 @@ Document::~Document() = default;
 
 OpenedTable Document::readTable(const QString &path, OpenedTable::Kind kind, const LoadControl &control)
 {
-    if (kind == OpenedTable::Kind::TextTable) {
-        // Without a dialog the guess decides.
-        bool cutShort = false;
-        const QByteArray head = readTextTableHead(path, &cutShort);
-        return readTextTable(path, guessTextTable(head, cutShort).options, control);
-    }
-    if (readsRecording(kind))
-        return readRecording(path, kind, {}, control);
-    OpenedTable table;
-    table.kind = kind;
-    table.path = path;
-    if (kind == OpenedTable::Kind::Workbook) {
-        const WorkbookImportResult result = importWorkbookInto(table.cells, path, QLocale(), control);
-        table.cols = result.cols;
-        table.rows = result.rows;
+    // A file written to while it is read would open as a mix of two versions, or cut.
+    return RegularFile::readUnchanged(path, [&] {
+        if (kind == OpenedTable::Kind::TextTable) {
+            // Without a dialog the guess decides.
+            bool cutShort = false;
+            const QByteArray head = readTextTableHead(path, &cutShort);
+            return readTextTableOnce(path, guessTextTable(head, cutShort).options, control);
+        }
+        if (readsRecording(kind))
+            return readRecording(path, kind, {}, control);
+        OpenedTable table;
+        table.kind = kind;
+        table.path = path;
+        if (kind == OpenedTable::Kind::Workbook) {
+            const WorkbookImportResult result = importWorkbookInto(table.cells, path, QLocale(), control);
+            table.cols = result.cols;
+            table.rows = result.rows;
+            return table;
+        }
+        // The one streaming reader, whose lines 0 to 32 are all a replay reads.
+        DataBaseTable read = readDataBase(path, control);
+        table.cells = std::move(read.cells);
+        table.cols = read.counts.cols;
+        table.rows = read.counts.rows;
+        table.damage = std::move(read.damage);
+        table.notes = std::move(read.notes);
+        if (kind == OpenedTable::Kind::Project)
+            table.lines = std::move(read.leadingLines);
         return table;
-    }
-    // The one streaming reader, whose lines 0 to 32 are all a replay reads.
-    DataBaseTable read = readDataBase(path, control);
-    table.cells = std::move(read.cells);
-    table.cols = read.counts.cols;
-    table.rows = read.counts.rows;
-    if (kind == OpenedTable::Kind::Project)
-        table.lines = std::move(read.leadingLines);
-    return table;
+    });
+}
+
+bool Document::mayOpen(const OpenedTable &table)
+{
+    if (table.damage.isEmpty())
+        return true;
+    if (!Messages::canAskToKeep())
+        throw AppError(table.damage);
+    return Messages::askToKeep(table.damage);
 }
 
 SignalFormat Document::recordingFormat(OpenedTable::Kind reader)
@@ -137,6 +208,11 @@ OpenedTable textTableOf(const QString &path, CellStore &&cells, const TextTableI
 
 OpenedTable Document::readTextTable(const QString &path, const TextTableOptions &options, const LoadControl &control)
 {
+    return RegularFile::readUnchanged(path, [&] { return readTextTableOnce(path, options, control); });
+}
+
+OpenedTable Document::readTextTableOnce(const QString &path, const TextTableOptions &options, const LoadControl &control)
+{
     CellStore cells;
     const TextTableImportResult result = importTextTableFile(cells, path, options, control);
     return textTableOf(path, std::move(cells), result);
@@ -174,6 +250,13 @@ void Document::adopt(OpenedTable &&table)
     state_.PhaseBuilt = false;
     state_.PseudoPhaseBuilt = false;
     sourceFileName_ = table.path;
+    {
+        // What was done to the previous table cannot be undone on this one.
+        HistoryWatch watch(*this);
+        history_.clear();
+        repeatLast_ = false;
+        redoOfferedBefore_ = false;
+    }
     if (table.kind != OpenedTable::Kind::Project)
         setProjectFileName(QString());
     Q_EMIT cellsReplaced();
@@ -259,9 +342,23 @@ ReplayReport Document::replay(const OpenedTable &table, const ReplayStart &start
     return report;
 }
 
-void Document::openDataBase(const QString &path) { adopt(readTable(path, OpenedTable::Kind::DataBase)); }
+namespace {
 
-void Document::openWorkbook(const QString &path) { adopt(readTable(path, OpenedTable::Kind::Workbook)); }
+// What the all-in-one openings read, unless the user declines a damaged file's remains.
+OpenedTable openedOrRefused(OpenedTable table)
+{
+    if (!Document::mayOpen(table))
+        throw AppError(table.damage);
+    if (!table.notes.isEmpty())
+        Messages::show(Messages::Kind::Warning, table.notes);
+    return table;
+}
+
+} // namespace
+
+void Document::openDataBase(const QString &path) { adopt(openedOrRefused(readTable(path, OpenedTable::Kind::DataBase))); }
+
+void Document::openWorkbook(const QString &path) { adopt(openedOrRefused(readTable(path, OpenedTable::Kind::Workbook))); }
 
 ReplayReport Document::open(const QString &path, OpenRule::Route route)
 {
@@ -270,17 +367,13 @@ ReplayReport Document::open(const QString &path, OpenRule::Route route)
     const OpenRule::Decision decision = OpenRule::decide({path, route});
     if (decision.replays())
         return openProject(path);
-    OpenedTable table = readTable(path, decision.reader);
-    const QString notes = table.notes;
-    adopt(std::move(table));
-    if (!notes.isEmpty())
-        Messages::show(Messages::Kind::Warning, notes);
+    adopt(openedOrRefused(readTable(path, decision.reader)));
     return {};
 }
 
 ReplayReport Document::openProject(const QString &path)
 {
-    OpenedTable table = readTable(path, OpenedTable::Kind::Project);
+    OpenedTable table = openedOrRefused(readTable(path, OpenedTable::Kind::Project));
     OpenedTable replayed;
     replayed.kind = table.kind;
     replayed.path = table.path;
@@ -414,7 +507,7 @@ GraphDrawing Document::takeDrawing(const GraphChoice &choice)
     return drawing;
 }
 
-std::optional<GraphDrawing> Document::constructGraph(const GraphChoice &choice)
+std::optional<GraphDrawing> Document::computeGraph(const GraphChoice &choice)
 {
     if (curveCount() >= SlotCount)
         return std::nullopt;
@@ -432,7 +525,21 @@ std::optional<GraphDrawing> Document::constructGraph(const GraphChoice &choice)
     return takeDrawing(choice);
 }
 
-void Document::commitGraph()
+std::optional<GraphDrawing> Document::constructGraph(const GraphChoice &choice)
+{
+    HistoryWatch watch(*this);
+    const bool redoOffered = canRedo();
+    std::optional<GraphDrawing> drawing = computeGraph(choice);
+    if (drawing) {
+        // A new construction forgets what was undone, as any edit does.
+        redoOfferedBefore_ = redoOffered;
+        repeatLast_ = false;
+        history_.discardRedo();
+    }
+    return drawing;
+}
+
+void Document::placePending()
 {
     const int slot = curveCount();
     if (slot >= SlotCount)
@@ -445,10 +552,28 @@ void Document::commitGraph()
     setModified(true);
 }
 
+void Document::commitGraph(Drawn drawn)
+{
+    HistoryWatch watch(*this);
+    if (curveCount() >= SlotCount)
+        return;
+    std::optional<GraphChoice> choice;
+    if (pending_)
+        choice = pending_->choice;
+    placePending();
+    if (choice)
+        history_.push(std::make_unique<ConstructionCommand>(*this, std::move(*choice)));
+    // A construction drawn at once leaves Redo as it was; the end of an animated one offers it,
+    // unless six curves stand.
+    repeatLast_ = drawn == Drawn::Animated ? curveCount() < SlotCount : redoOfferedBefore_;
+}
+
 void Document::abandonGraph()
 {
+    HistoryWatch watch(*this);
     pending_.reset();
     GraphRecord::removeNewest(state_.History);
+    repeatLast_ = curveCount() < SlotCount;
 }
 
 std::optional<GraphDrawing> Document::recompute(int slot)
@@ -463,22 +588,126 @@ std::optional<GraphDrawing> Document::recompute(int slot)
     return takeDrawing(choice);
 }
 
-bool Document::undo()
+void Document::removeNewestCurve()
 {
     if (curveCount() <= 0)
-        return false;
+        return;
     --state_.SeriesCount;
     const int slot = curveCount();
     if (slot < SlotCount)
         slots_[static_cast<std::size_t>(slot)] = {};
     GraphRecord::removeNewest(state_.History);
+    if (change_) {
+        change_->kind = HistoryChange::Kind::CurveRemoved;
+        change_->slot = slot;
+    }
     Q_EMIT curveRemoved(slot);
     setModified(true);
-    return true;
+}
+
+void Document::constructAgain(const GraphChoice &choice)
+{
+    const int slot = curveCount();
+    std::optional<GraphDrawing> drawing = computeGraph(choice);
+    // The cells have not changed since the construction ran; a failure keeps the command undone.
+    if (!drawing)
+        throw AppError(QStringLiteral("There is no number in column!"));
+    placePending();
+    if (change_) {
+        change_->kind = HistoryChange::Kind::CurveAdded;
+        change_->slot = slot;
+        change_->drawing = std::move(drawing);
+    }
+}
+
+void Document::clearCurves()
+{
+    const bool hadCurves = curveCount() > 0;
+    state_.SeriesCount = 0;
+    slots_ = {};
+    pending_.reset();
+    state_.History.clear();
+    if (change_)
+        change_->kind = HistoryChange::Kind::CurvesCleared;
+    Q_EMIT curvesCleared();
+    if (hadCurves)
+        setModified(true);
+}
+
+void Document::restoreCurves(const std::array<GraphCurve, SlotCount> &standing, int count, const QStringList &history)
+{
+    slots_ = standing;
+    state_.SeriesCount = count;
+    state_.History = history;
+    if (change_)
+        change_->kind = HistoryChange::Kind::CurvesRestored;
+    for (int slot = 0; slot < count; ++slot)
+        Q_EMIT curveAdded(slot);
+    setModified(true);
+}
+
+void Document::clear()
+{
+    HistoryWatch watch(*this);
+    repeatLast_ = false;
+    if (curveCount() == 0) {
+        // Nothing to take back: the history only forgets what was undone.
+        clearCurves();
+        history_.discardRedo();
+        return;
+    }
+    auto command = std::make_unique<ClearCommand>(*this);
+    clearCurves();
+    history_.push(std::move(command));
+}
+
+bool Document::canUndo() const { return history_.canUndo(); }
+
+bool Document::canRedo() const { return history_.canRedo() || repeatLast_; }
+
+namespace {
+
+// Points change_ at a caller's report for as long as a command runs.
+class ChangeReport
+{
+public:
+    ChangeReport(HistoryChange *&target, HistoryChange &change) : target_(target) { target_ = &change; }
+    ~ChangeReport() { target_ = nullptr; }
+    ChangeReport(const ChangeReport &) = delete;
+    ChangeReport &operator=(const ChangeReport &) = delete;
+
+private:
+    HistoryChange *&target_;
+};
+
+} // namespace
+
+HistoryChange Document::undo()
+{
+    HistoryWatch watch(*this);
+    HistoryChange change;
+    // While a curve is being animated its record is the newest: nothing is taken back under it.
+    if (pending_)
+        return change;
+    ChangeReport report(change_, change);
+    history_.undo();
+    return change;
+}
+
+Document::RedoStep Document::nextRedo() const
+{
+    if (const UndoCommand *next = history_.nextRedo())
+        return dynamic_cast<const ClearCommand *>(next) ? RedoStep::Clear : RedoStep::Construction;
+    return repeatLast_ && curveCount() < SlotCount ? RedoStep::Construction : RedoStep::Nothing;
 }
 
 GraphChoice Document::redoChoice(const GraphChoice &shown) const
 {
+    if (const auto *next = dynamic_cast<const ConstructionCommand *>(history_.nextRedo())) {
+        GraphChoice choice = next->choice();
+        choice.name = ShownText::cell(cells_, choice.column, 0);
+        return choice;
+    }
     GraphChoice choice = shown;
     choice.column = state_.RedoColumn;
     choice.smoothing = SmoothingCodes::fromRedoCode(state_.RedoSmoothing).value_or(choice.smoothing);
@@ -488,16 +717,33 @@ GraphChoice Document::redoChoice(const GraphChoice &shown) const
     return choice;
 }
 
-void Document::clear()
+HistoryChange Document::redo()
 {
-    const bool hadCurves = curveCount() > 0;
-    state_.SeriesCount = 0;
-    slots_ = {};
-    pending_.reset();
-    state_.History.clear();
-    Q_EMIT curvesCleared();
-    if (hadCurves)
-        setModified(true);
+    HistoryWatch watch(*this);
+    HistoryChange change;
+    if (pending_)
+        return change;
+    ChangeReport report(change_, change);
+    if (history_.canRedo()) {
+        history_.redo();
+        repeatLast_ = false;
+        return change;
+    }
+    if (!repeatLast_ || curveCount() >= SlotCount)
+        return change;
+    // Nothing undone: the last construction once more, into the next slot.
+    repeatLast_ = false;
+    const GraphChoice again = redoChoice();
+    const int slot = curveCount();
+    std::optional<GraphDrawing> drawing = computeGraph(again);
+    if (!drawing)
+        return change;
+    placePending();
+    history_.push(std::make_unique<ConstructionCommand>(*this, again));
+    change.kind = HistoryChange::Kind::CurveAdded;
+    change.slot = slot;
+    change.drawing = std::move(drawing);
+    return change;
 }
 
 // ---- Portraits ----
@@ -588,7 +834,7 @@ void Document::clearPortraits()
 
 // ---- Project ----
 
-QStringList Document::buildProjectLines() const
+ProjectSettings Document::projectSettings() const
 {
     ProjectSettings settings;
     settings.colCount = state_.DbColCount;
@@ -599,14 +845,18 @@ QStringList Document::buildProjectLines() const
     if (state_.PseudoPhaseBuilt)
         settings.pseudoPhase = PseudoPhaseSettings{state_.PseudoColumnX, state_.PseudoColumnY, state_.PseudoSmoothing,
                                                    state_.PseudoDegree};
-    return ::buildProjectLines(settings, cells_);
+    return settings;
 }
+
+QStringList Document::buildProjectLines() const { return ::buildProjectLines(projectSettings(), cells_); }
 
 void Document::saveProject(const QString &path)
 {
     // The name is taken first: after a failed write, Save tries the same file again.
     setProjectFileName(path);
-    AtomicFile::write(path, TextFile::encodeLines(buildProjectLines()));
+    // Written as it is made: a save needs little memory beside the table.
+    const ProjectSettings settings = projectSettings();
+    AtomicFile::write(path, [&](const AtomicFile::PieceWriter &write) { writeProjectFile(settings, cells_, write); });
     setModified(false);
 }
 

@@ -14,6 +14,7 @@
 #include "core/data/CellStore.h"
 #include "core/data/TextTableOptions.h"
 #include "core/data/signals/SignalFiles.h"
+#include "core/project/UndoHistory.h"
 
 #include <QObject>
 #include <QString>
@@ -24,6 +25,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+struct ProjectSettings;
 
 // One Graph curve as the user chose it.
 struct GraphChoice
@@ -76,6 +79,23 @@ struct GraphDrawing
     }
 };
 
+// What an Undo or a Redo changed on the Graph chart, for the window to show.
+struct HistoryChange
+{
+    enum class Kind {
+        Nothing,
+        CurveRemoved,   // the curve of slot went
+        CurveAdded,     // drawing is the curve constructed again into slot
+        CurvesCleared,  // every curve went
+        CurvesRestored, // the curves a Clear removed stand again (slots 0 to curveCount() - 1)
+    };
+    Kind kind = Kind::Nothing;
+    int slot = -1;
+    std::optional<GraphDrawing> drawing;
+
+    explicit operator bool() const { return kind != Kind::Nothing; }
+};
+
 enum class PortraitKind { Phase, PseudoPhase };
 
 // What a project's replay did, step by step.
@@ -115,6 +135,7 @@ struct OpenedTable
     std::int64_t rows = 0;
     QStringList lines; // a project's lines, for its replay
     QString notes;     // what the read left out (a text table's lines that did not split), to show
+    QString damage;    // what is missing of a file cut short; empty when it is whole
 };
 
 class Document : public QObject
@@ -144,6 +165,10 @@ public:
                                      const LoadControl &control = {});
     // Tab-separated text, as spreadsheets put copied cells on the clipboard.
     static OpenedTable pastedTable(const QString &text);
+    // Whether a table read is to be opened: a whole one is; of a file cut short the user keeps
+    // what was read or not (Messages::askToKeep). Throws the damage as the failure when nobody
+    // can be asked, so that the command line fails.
+    static bool mayOpen(const OpenedTable &table);
     // A project (or data base) from lines already read.
     static OpenedTable projectTable(QStringList lines, const QString &path);
     // Replaces the cells (the old ones are freed on a worker thread); the curves, history,
@@ -185,22 +210,38 @@ public:
     // ---- Graph ----
     int curveCount() const { return state_.SeriesCount; }
     const GraphCurve *curve(int slot) const;
-    // Computes the next slot's curve and records it in the history and the Redo memory; the slot
-    // counts once commitGraph() is called (at once, or when its animated drawing ends). Nothing
-    // when six curves stand or the column holds no number.
+    // Computes the next slot's curve and records it in the history lines and the Redo memory; the
+    // slot counts once commitGraph() is called (at once, or when its animated drawing ends), and
+    // the construction then becomes a command of the history. Nothing when six curves stand or
+    // the column holds no number.
     std::optional<GraphDrawing> constructGraph(const GraphChoice &choice);
-    void commitGraph();
+    enum class Drawn { AtOnce, Animated };
+    void commitGraph(Drawn drawn = Drawn::AtOnce);
     // An animated drawing aborted before it ended: its history record goes.
     void abandonGraph();
     // Recomputes a standing curve from the cells (for redrawing or exporting it).
     std::optional<GraphDrawing> recompute(int slot);
-    // Removes the newest curve; false when none stands.
-    bool undo();
-    // The choice Redo constructs again: the last constructed curve's, over the choice shown (a
-    // smoothing the Redo memory does not hold, before any construction, keeps the shown one).
-    GraphChoice redoChoice(const GraphChoice &shown = {}) const;
-    // Removes every curve and the history.
+    // Removes every curve and the history lines: a command that Undo takes back.
     void clear();
+
+    // ---- Undo and Redo over the commands: each construction and Clear is one; an opening
+    // starts the history anew ----
+    bool canUndo() const;
+    // Also true when nothing is undone but Redo constructs the last construction once more: after
+    // an animated curve ended or was aborted, and after a construction made while Redo was offered.
+    bool canRedo() const;
+    // Takes back the newest command: a curve goes, or the curves a Clear removed come back.
+    // Undo and Redo do nothing while a construction is pending (its curve being animated).
+    HistoryChange undo();
+    enum class RedoStep { Nothing, Construction, Clear };
+    RedoStep nextRedo() const;
+    // The choice the next Redo constructs: an undone construction's, else the Redo memory's (the
+    // last construction), over the choice shown (a smoothing the Redo memory does not hold, before
+    // any construction, keeps the shown one).
+    GraphChoice redoChoice(const GraphChoice &shown = {}) const;
+    // Carries out the next undone command again, or constructs the last construction once more
+    // (not with six curves standing).
+    HistoryChange redo();
 
     // ---- Portraits ----
     // Computes the portrait's values into the state record; false when a column holds no number.
@@ -236,9 +277,27 @@ Q_SIGNALS:
     void portraitsChanged();
     void projectFileNameChanged(const QString &path);
     void modifiedChanged(bool modified);
+    void canUndoChanged(bool canUndo);
+    void canRedoChanged(bool canRedo);
 
 private:
+    // readTextTable without the check that the file stayed as it was.
+    static OpenedTable readTextTableOnce(const QString &path, const TextTableOptions &options,
+                                         const LoadControl &control);
+    class ConstructionCommand;
+    class ClearCommand;
+    class HistoryWatch;
+
+    // The parts of a construction and a Clear that their commands run again.
+    std::optional<GraphDrawing> computeGraph(const GraphChoice &choice);
+    void placePending();
+    void constructAgain(const GraphChoice &choice);
+    void removeNewestCurve();
+    void clearCurves();
+    void restoreCurves(const std::array<GraphCurve, SlotCount> &standing, int count, const QStringList &history);
+
     void setProjectFileName(const QString &path);
+    ProjectSettings projectSettings() const;
     void smooth(Smoothing smoothing, int degree, SplineUse use = SplineUse::Portrait);
     // Moves the arrays the curve is drawn from out of the state record; the others of the
     // construction go.
@@ -248,6 +307,13 @@ private:
     CellStore cells_;
     std::array<GraphCurve, SlotCount> slots_{};
     std::optional<GraphCurve> pending_;
+    UndoHistory history_;
+    // Redo constructs the last construction once more although nothing is undone.
+    bool repeatLast_ = false;
+    // Redo was offered when the pending construction began.
+    bool redoOfferedBefore_ = false;
+    // Where the command that runs reports what it changed.
+    HistoryChange *change_ = nullptr;
     std::int64_t portraitSamples_ = 0;
     QString sourceFileName_;
     QStringList *replayMessages_ = nullptr; // collects the messages a replay shows

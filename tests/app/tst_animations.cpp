@@ -1,5 +1,6 @@
 // Animations on a clock the test sets: the Graph run makes up the ticks its timer delivered
 // late, and a zoom animation ends where it was going when a pan interrupts it.
+#include "AppTestMain.h"
 #include "ChartPoints.h"
 #include "OpenedWindow.h"
 
@@ -29,15 +30,7 @@ class TestAnimations : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-        QLocale::setDefault(QLocale::c());
-    }
-
     void graphRunMakesUpLateTicks()
     {
         QStringList ramp{QStringLiteral("Ramp")};
@@ -76,6 +69,45 @@ private Q_SLOTS:
         for (int k = 0; k <= 100; ++k)
             expected << QPointF(k / 100.0, k / 100.0);
         QCOMPARE(chartPoints(g.w->Series1), expected);
+    }
+
+    // A pause of any length is not made up: right after Start the run draws one point per tick,
+    // and m intervals later it has drawn m points, as after the start of a run.
+    void paceAfterALongPause()
+    {
+        QStringList ramp{QStringLiteral("Ramp")};
+        for (int k = 0; k <= 100; ++k)
+            ramp << QString::number(k);
+        OpenedWindow g({QStringList{"t", "0"}, ramp});
+        g.w->ComboBox1->setCurrentIndex(1);
+        g.w->CheckBox1->click();
+        g.w->TrackBar1->setValue(10);
+        std::int64_t now = 1000;
+        g.w->graphAnimation()->setClock([&now] { return now; });
+        g.w->consGraph->click();
+        fire(g.w->Timer1);
+        now += 20;
+        fire(g.w->Timer1);
+        QCOMPARE(g.w->Series1->dataCount(), 2);
+
+        g.w->executeAction(g.w->SSAction);
+        QVERIFY(!g.w->Timer1->isActive());
+        QCOMPARE(g.w->SSAction->text(), QStringLiteral("Start"));
+        now += 60000;
+        g.w->executeAction(g.w->SSAction);
+        QVERIFY(g.w->Timer1->isActive());
+        for (int tick = 1; tick <= 3; ++tick) {
+            fire(g.w->Timer1);
+            QCOMPARE(g.w->Series1->dataCount(), 2 + tick);
+        }
+        now += 5 * 10;
+        fire(g.w->Timer1);
+        QCOMPARE(g.w->Series1->dataCount(), 2 + 5);
+        QCOMPARE(g.w->ProgressBar1->value(), 2 + 5);
+        // The points are the curve's, in order, none skipped.
+        const QVector<QPointF> drawn = chartPoints(g.w->Series1);
+        for (int k = 0; k < drawn.size(); ++k)
+            QCOMPARE(drawn[k], QPointF(k / 100.0, k / 100.0));
     }
 
     // A middle-button press during a zoom animation ends the zoom at its target, says so, and
@@ -119,5 +151,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAnimations)
+VESPRAL_APP_TEST_MAIN(TestAnimations)
 #include "tst_animations.moc"

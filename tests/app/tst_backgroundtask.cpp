@@ -1,5 +1,6 @@
 // Long reads off the window's thread: the window's events go on, Cancel stops the read, a failure
 // comes back to the caller.
+#include "AppTestMain.h"
 #include "TestSupport.h"
 
 #include "app/BackgroundTask.h"
@@ -74,5 +75,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBackgroundTask)
+VESPRAL_APP_TEST_MAIN(TestBackgroundTask)
 #include "tst_backgroundtask.moc"

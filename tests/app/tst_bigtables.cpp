@@ -1,5 +1,6 @@
 // Big and hostile files through the window's own open routes: a text of 200 MB without line
 // breaks opens and shows in bounded time and memory; a FIFO or device is refused at once.
+#include "AppTestMain.h"
 #include "ChildProcess.h"
 #include "TestSupport.h"
 
@@ -125,10 +126,7 @@ class TestBigTables : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
-
 private Q_SLOTS:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit()); }
 
     // Each route a file takes into the program, with a text of 200 MB as a column's name (the
     // Graph curve and both portraits of a project are built on that column) or as the whole file:
@@ -181,7 +179,7 @@ private Q_SLOTS:
             const ChildRun child = runProgram(QStringLiteral(VESPRAL_PROGRAM),
                                               {QStringLiteral("--export-pictures"), dir.filePath(QStringLiteral("out")),
                                                QStringLiteral("--format"), QStringLiteral("png"), path},
-                                              childEnvironment(config_.path()), 120000);
+                                              childEnvironment(AppTest::configHome()), 120000);
             QVERIFY2(child.finished, child.output.constData());
             // The largest child so far: this one is no larger.
             QVERIFY2(childPeakMegabytes() < 1500, qPrintable(QString::number(childPeakMegabytes())));
@@ -303,5 +301,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBigTables)
+VESPRAL_APP_TEST_MAIN(TestBigTables)
 #include "tst_bigtables.moc"

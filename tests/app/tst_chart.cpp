@@ -1,3 +1,4 @@
+#include "AppTestMain.h"
 #include "app/ChartDrawing.h"
 #include "app/VespralChart.h"
 
@@ -487,5 +488,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestChart)
+VESPRAL_APP_TEST_MAIN(TestChart)
 #include "tst_chart.moc"

@@ -1,9 +1,12 @@
 // The program's exports run as a user runs them: a child process on the examples, its exit
 // status and messages, and files equal to what the window itself shows and writes.
+#include "AppTestMain.h"
 #include "TestSupport.h"
 
 #include "app/ChartExport.h"
+#include "app/FitRangeChart.h"
 #include "app/GraphTab.h"
+#include "app/InvariantsTab.h"
 #include "app/Main.h"
 #include "app/SettingsStore.h"
 #include "app/WidgetFactory.h"
@@ -107,15 +110,13 @@ class TestCommandExport : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
-
     // display: the X display the program is given; none: no display and no platform chosen,
     // and the program picks the offscreen one itself.
     Run run(const QStringList &arguments, const QString &display = {})
     {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), AppTest::configHome());
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -132,13 +133,6 @@ class TestCommandExport : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
-        // As the program sets it before its window is made.
-        QApplication::setFont(WidgetFactory::formFont());
-    }
-
     // Without --size the pictures have the window's chart sizes on a 1920 x 1080 screen, with or
     // without a display, and are the window's own Save as a picture pixel for pixel; the delay
     // portrait, which Save as a picture leaves out, is the window's empty chart.
@@ -196,12 +190,17 @@ private Q_SLOTS:
         const QStringList windowFiles = {saved + ".bmp", saved + "-pp.bmp", saved + "-ppp.bmp"};
         const QStringList exported = ChartExport::fileNames(out.filePath("pictures/B"), ChartExport::chartStems(),
                                                             ChartExport::Format::Bmp);
-        QCOMPARE(exported.size(), 4);
+        QCOMPARE(exported.size(), 6);
         QCOMPARE(QFileInfo(exported[3]).fileName(), QStringLiteral("B-dp.bmp"));
-        for (int i = 0; i < 4; ++i) {
+        QCOMPARE(QFileInfo(exported[4]).fileName(), QStringLiteral("B-ly.bmp"));
+        QCOMPARE(QFileInfo(exported[5]).fileName(), QStringLiteral("B-d2.bmp"));
+        // The delay portrait and the invariants' plots: the window's empty charts.
+        const QList<VespralChart *> empty = {window->Chart4, window->invariantsTab()->divergenceChart(),
+                                             window->invariantsTab()->dimensionChart()};
+        for (int i = 0; i < 6; ++i) {
             const QImage written(exported[i]);
             QVERIFY2(!written.isNull(), qPrintable(exported[i]));
-            const QImage own = i < 3 ? QImage(windowFiles[i]) : ChartExport::image(*window->Chart4);
+            const QImage own = i < 3 ? QImage(windowFiles[i]) : ChartExport::image(*empty[i - 3]);
             QVERIFY2(!own.isNull(), qPrintable(windowFiles.value(i)));
             QCOMPARE(written.size(), own.size());
             QVERIFY2(written.convertToFormat(QImage::Format_RGB32) == own.convertToFormat(QImage::Format_RGB32),
@@ -232,8 +231,8 @@ private Q_SLOTS:
         QCOMPARE(rows[0], QStringList({"chart", "series", "smoothing", "degree", "derivative", "point", "x", "y",
                                        "x_value", "y_value"}));
 
-        TForm1 window;
-        window.openStartFile(exampleProject);
+        const std::unique_ptr<TForm1> opened = AppTest::windowWith(exampleProject);
+        TForm1 &window = *opened;
         QVERIFY(window.State.SeriesCount > 0);
         QMap<QString, QList<QStringList>> byCurve;
         for (qsizetype i = 1; i < rows.size(); ++i)
@@ -334,5 +333,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCommandExport)
+VESPRAL_APP_TEST_MAIN(TestCommandExport)
 #include "tst_commandexport.moc"

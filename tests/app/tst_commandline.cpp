@@ -1,5 +1,6 @@
 // The command line is read once per process, so each case starts this program again as a child
 // that opens the window with the given argument and prints what it shows.
+#include "AppTestMain.h"
 #include "ChildProcess.h"
 #include "TestSupport.h"
 
@@ -36,11 +37,9 @@ class TestCommandLine : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
-
     QMap<QString, QString> start(const QString &argument)
     {
-        return runThisProgram({argument}, childEnvironment(config_.path()), 60000).printed;
+        return runThisProgram({argument}, childEnvironment(AppTest::configHome()), 60000).printed;
     }
 
 private Q_SLOTS:
@@ -99,13 +98,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsSet("VESPRAL_TEST_CHILD"))
-        return runChild(argc, argv);
-    QApplication app(argc, argv);
-    TestCommandLine test;
-    return QTest::qExec(&test, argc, argv);
-}
+VESPRAL_APP_TEST_MAIN_WITH_CHILD(TestCommandLine, runChild)
 
 #include "tst_commandline.moc"

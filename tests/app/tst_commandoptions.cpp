@@ -1,5 +1,6 @@
 // The options of the command line: what each line asks for, and the exit statuses of the
 // answers given without a window.
+#include "AppTestMain.h"
 #include "app/CommandLine.h"
 #include "app/HelpPage.h"
 
@@ -80,5 +81,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCommandOptions)
+VESPRAL_APP_TEST_MAIN(TestCommandOptions)
 #include "tst_commandoptions.moc"

@@ -1,3 +1,4 @@
+#include "AppTestMain.h"
 #include "ChartPoints.h"
 #include "TestSupport.h"
 
@@ -68,7 +69,6 @@ class TestDelayPortrait : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
     std::unique_ptr<TForm1> w;
     std::unique_ptr<MessageRecorder> messages_;
 
@@ -118,11 +118,6 @@ class TestDelayPortrait : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-        QLocale::setDefault(QLocale::c());
-    }
     void init()
     {
         messages_ = std::make_unique<MessageRecorder>();
@@ -409,5 +404,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDelayPortrait)
+VESPRAL_APP_TEST_MAIN(TestDelayPortrait)
 #include "tst_delayportrait.moc"

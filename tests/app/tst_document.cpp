@@ -1,5 +1,6 @@
 // The document without any window: opening, constructing, Undo and Redo, portraits, the project
 // round trip with its replay report, and failed opens that must change nothing.
+#include "AppTestMain.h"
 #include "TestSupport.h"
 
 #include "core/Document.h"
@@ -108,7 +109,6 @@ class TestDocument : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale::c());
         QVERIFY(dir_.isValid());
         dataBase_ = file("base.vdb", dataBaseLines({sineColumn(QStringLiteral("t"), Samples, 1.0),
                                                    sineColumn(QStringLiteral("x"), Samples, 4.0),
@@ -195,7 +195,6 @@ private Q_SLOTS:
         doc.clear();
         QCOMPARE(doc.curveCount(), 0);
         QVERIFY(doc.state().History.isEmpty());
-        QVERIFY(!doc.undo());
     }
 
     void sixSlotsAndAbandonedDrawing()
@@ -468,5 +467,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDocument)
+VESPRAL_APP_TEST_MAIN(TestDocument)
 #include "tst_document.moc"

@@ -1,5 +1,6 @@
 // The window over the document: what a failed construction or opening gives back, each tab's
 // abort touching only its own chart, and the caption after Save project as.
+#include "AppTestMain.h"
 #include "GraphWindowFixture.h"
 #include "TestSupport.h"
 
@@ -154,5 +155,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDocumentWindow)
+VESPRAL_APP_TEST_MAIN(TestDocumentWindow)
 #include "tst_documentwindow.moc"

@@ -1,6 +1,7 @@
 // What the three charts draw, against values known without the program: polynomials whose
 // least-squares fit is themselves, fits computed exactly in big-integer arithmetic, and natural
 // splines written out from the textbook formulas. The window is driven through its controls only.
+#include "AppTestMain.h"
 #include "ChartPoints.h"
 #include "ExactArithmetic.h"
 #include "OpenedWindow.h"
@@ -144,15 +145,7 @@ class TestDrawnValues : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-        QLocale::setDefault(QLocale::c());
-    }
-
     // A polynomial of degree 3 is its own fit for every degree from 3 on; its derivative is known.
     void graphLsmOfAPolynomialIsThePolynomial_data()
     {
@@ -309,5 +302,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDrawnValues)
+VESPRAL_APP_TEST_MAIN(TestDrawnValues)
 #include "tst_drawnvalues.moc"

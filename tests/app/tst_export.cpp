@@ -1,4 +1,5 @@
 // Pictures in several formats, the curves table and the export options of the command line.
+#include "AppTestMain.h"
 #include "TestSupport.h"
 
 #include "app/ChartExport.h"
@@ -225,5 +226,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestExport)
+VESPRAL_APP_TEST_MAIN(TestExport)
 #include "tst_export.moc"

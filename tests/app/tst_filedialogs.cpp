@@ -1,6 +1,7 @@
 // The four file dialogs: filters that show their patterns once, "All files", the folder of the
 // last use kept across runs, and no name completion left over the window.
 
+#include "AppTestMain.h"
 #include "TestSupport.h"
 #include "app/FileDialogs.h"
 #include "app/Main.h"
@@ -18,16 +19,9 @@ class TestFileDialogs : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
-
     static QFileDialog *dialog(TForm1 *w, const QString &name) { return w->findChild<QFileDialog *>(name); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-        QLocale::setDefault(QLocale::c());
-    }
     void init() { QFile::remove(SettingsStore::open()->fileName()); }
 
     void filtersShowTheirPatternsOnce_data()
@@ -142,5 +136,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFileDialogs)
+VESPRAL_APP_TEST_MAIN(TestFileDialogs)
 #include "tst_filedialogs.moc"

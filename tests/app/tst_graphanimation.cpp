@@ -1,3 +1,4 @@
+#include "AppTestMain.h"
 #include "ChartPoints.h"
 #include "GraphWindowFixture.h"
 #include "TestSupport.h"
@@ -305,5 +306,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGraphAnimation)
+VESPRAL_APP_TEST_MAIN(TestGraphAnimation)
 #include "tst_graphanimation.moc"

@@ -1,3 +1,4 @@
+#include "AppTestMain.h"
 #include "ChartPoints.h"
 #include "ExactArithmetic.h"
 #include "ReferenceSpline.h"
@@ -112,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(g.w->consGraph->isEnabled());
         QVERIFY(!g.w->ClearAction->isEnabled());
         QVERIFY(!g.w->SaveProjectAction->isEnabled());
-        QVERIFY(!g.w->UndoAction->isEnabled());
+        QVERIFY(g.w->UndoAction->isEnabled()); // the Clear can be taken back
         QVERIFY(!g.w->RedoAction->isEnabled());
         QVERIFY(g.w->State.History.isEmpty());
         QVERIFY(g.w->Label4->text().isEmpty());
@@ -283,5 +284,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGraphConstruction)
+VESPRAL_APP_TEST_MAIN(TestGraphConstruction)
 #include "tst_graphconstruction.moc"

@@ -1,5 +1,6 @@
 // Help, About and Options: which page F1 opens, where it looks, and the two modal dialogs.
 
+#include "AppTestMain.h"
 #include "TestSupport.h"
 #include "app/About.h"
 #include "app/HelpPage.h"
@@ -46,7 +47,6 @@ class TestHelp : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir configHome_;
     QString startDir_;
     QStringList opened_;
     bool viewerFound_ = true;
@@ -54,9 +54,6 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QApplication::setFont(WidgetFactory::formFont());
-        QVERIFY(configHome_.isValid());
-        qputenv("XDG_CONFIG_HOME", configHome_.path().toLocal8Bit());
         startDir_ = QDir::currentPath();
         HelpPage::setOpener([this](const QString &path) {
             opened_ << path;
@@ -259,5 +256,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHelp)
+VESPRAL_APP_TEST_MAIN(TestHelp)
 #include "tst_help.moc"

@@ -1,3 +1,4 @@
+#include "AppTestMain.h"
 #include "ChartPoints.h"
 #include "GraphWindowFixture.h"
 #include "TestSupport.h"
@@ -131,6 +132,113 @@ private Q_SLOTS:
         QCOMPARE(w.State.SeriesCount, 2);
     }
 
+    // Undo and Redo go back and forth over every step; each Redo shows its construction's choice.
+    void manyStepsBackAndForth()
+    {
+        MessageRecorder messages;
+        GraphWindow g(twoColumns());
+        TForm1 &w = *g.w;
+        g.construct(0);
+        w.RadioButton2->setChecked(true);
+        w.CheckBox5->setChecked(true);
+        g.construct(1);
+        w.RadioButton1->setChecked(true);
+        w.UpDown2->setPosition(2);
+        w.UpDown2MouseDown();
+        g.construct(0);
+        QList<QVector<QPointF>> drawn;
+        for (int slot = 0; slot < 3; ++slot)
+            drawn << chartPoints(w.graphSeries(slot));
+        const QStringList history = w.State.History;
+
+        for (int slot = 2; slot >= 0; --slot) {
+            QVERIFY(w.UndoAction->isEnabled());
+            w.executeAction(w.UndoAction);
+            QCOMPARE(w.graphSeries(slot)->dataCount(), 0);
+            QCOMPARE(w.State.History, history.mid(0, 4 * slot));
+            QVERIFY(w.RedoAction->isEnabled());
+        }
+        QVERIFY(!w.UndoAction->isEnabled());
+        QVERIFY(!w.ClearAction->isEnabled());
+
+        const QStringList names{"Wave", "Ramp", "Wave"};
+        for (int slot = 0; slot < 3; ++slot) {
+            QVERIFY(w.RedoAction->isEnabled());
+            w.executeAction(w.RedoAction);
+            QCOMPARE(chartPoints(w.graphSeries(slot)), drawn[slot]);
+            QCOMPARE(w.graphSeries(slot)->name(), names[slot]);
+            QCOMPARE(w.State.History, history.mid(0, 4 * (slot + 1)));
+            QCOMPARE(w.ComboBox1->currentIndex(), slot % 2);
+            QVERIFY(w.UndoAction->isEnabled());
+        }
+        QVERIFY(w.RadioButton1->isChecked());
+        QCOMPARE(w.Label11->text(), QStringLiteral("2"));
+        QVERIFY(!w.RedoAction->isEnabled());
+        QCOMPARE(w.State.SeriesCount, 3);
+        QCOMPARE(messages.shown.size(), 0);
+    }
+
+    // After an Undo, a new construction leaves Redo offered, and Redo repeats the new one.
+    void redoAfterANewConstructionRepeatsIt()
+    {
+        MessageRecorder messages;
+        GraphWindow g(twoColumns());
+        TForm1 &w = *g.w;
+        g.construct(0);
+        w.executeAction(w.UndoAction);
+        g.construct(1);
+        const QVector<QPointF> ramp = chartPoints(w.Series1);
+        QVERIFY(w.RedoAction->isEnabled());
+        w.ComboBox1->setCurrentIndex(0);
+        w.executeAction(w.RedoAction);
+        QCOMPARE(w.State.SeriesCount, 2);
+        QCOMPARE(w.Series7->name(), QStringLiteral("Ramp"));
+        QCOMPARE(chartPoints(w.Series7), ramp);
+        QCOMPARE(w.ComboBox1->currentIndex(), 1);
+        QCOMPARE(w.State.History, QStringList({"1", "1", "0", "7", "1", "1", "0", "7"}));
+        QVERIFY(!w.RedoAction->isEnabled());
+        QCOMPARE(messages.shown.size(), 0);
+    }
+
+    void clearCanBeUndone()
+    {
+        MessageRecorder messages;
+        GraphWindow g(twoColumns());
+        TForm1 &w = *g.w;
+        w.RadioButton2->setChecked(true);
+        g.construct(0);
+        g.construct(1);
+        const QVector<QPointF> first = chartPoints(w.Series1);
+        const QVector<QPointF> second = chartPoints(w.Series7);
+        const QStringList history = w.State.History;
+
+        w.executeAction(w.ClearAction);
+        QCOMPARE(w.Series1->dataCount(), 0);
+        QVERIFY(w.UndoAction->isEnabled());
+        QVERIFY(!w.RedoAction->isEnabled());
+        QVERIFY(!w.ClearAction->isEnabled());
+
+        w.executeAction(w.UndoAction);
+        QCOMPARE(chartPoints(w.Series1), first);
+        QCOMPARE(chartPoints(w.Series7), second);
+        QCOMPARE(w.Series7->name(), QStringLiteral("Ramp"));
+        QCOMPARE(w.State.SeriesCount, 2);
+        QCOMPARE(w.State.History, history);
+        QVERIFY(w.ClearAction->isEnabled());
+        QVERIFY(w.SaveProjectAction->isEnabled());
+        QVERIFY(w.consGraph->isEnabled());
+        QVERIFY(w.RedoAction->isEnabled());
+        // The restored curves are the work: the next one goes beside them.
+        w.executeAction(w.RedoAction);
+        QCOMPARE(w.State.SeriesCount, 0);
+        QCOMPARE(w.Series7->dataCount(), 0);
+        w.executeAction(w.UndoAction);
+        g.construct(0);
+        QCOMPARE(w.State.SeriesCount, 3);
+        QCOMPARE(chartPoints(w.Series2), first);
+        QCOMPARE(messages.shown.size(), 0);
+    }
+
     void refusedWhileACurveIsAnimated()
     {
         MessageRecorder messages;
@@ -160,5 +268,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHistory)
+VESPRAL_APP_TEST_MAIN(TestHistory)
 #include "tst_history.moc"

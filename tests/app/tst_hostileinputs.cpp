@@ -1,6 +1,7 @@
 // Files from other machines and programs, broken or hostile, through the real window: each
 // open ends with one clear message (or opens what the file holds) and the window stays usable.
 // Big inputs are made here, in a temporary folder.
+#include "AppTestMain.h"
 #include "ChildProcess.h"
 #include "TestSupport.h"
 
@@ -56,11 +57,12 @@ const std::vector<HostileCase> &cases()
 {
     static const std::vector<HostileCase> all = {
         {"data base: cut inside the counts", Route::DataBase, "cut.vdb", [] { return QByteArray("2\r\n"); },
-         R"(^List index out of bounds \(1\)$)"},
+         R"(^Damaged file ".*/cut\.vdb"\. The data base ends after its column count on line 0; the row count is missing\.$)"},
         {"data base: cut inside the cells", Route::DataBase, "cut.vdb",
-         [] { return (counts("2", "4") + reserved() + goodCells()).chopped(9); }, ""},
+         [] { return (counts("2", "4") + reserved() + goodCells()).chopped(9); },
+         R"(^Damaged file ".*/cut\.vdb"\. The data base ends after row 1 of 3; the rest is missing\.$)"},
         {"data base: binary", Route::DataBase, "binary.vdb", [] { return randomBytes(1 << 16, 7); },
-         R"(^'.{0,80}' is not a valid integer value$)"},
+         R"(^Damaged file ".*/binary\.vdb"\. The data base holds a NUL byte at offset [0-9,]+; no text of a data base has one\.$)"},
         {"data base: column count beyond the limit", Route::DataBase, "huge.vdb",
          [] { return counts("100001", "4") + reserved() + goodCells(); },
          R"(^The column count '100001' on line 0 is out of range\.$)"},
@@ -78,7 +80,8 @@ const std::vector<HostileCase> &cases()
          [] { return counts("2", "-1") + reserved() + goodCells(); },
          R"(^The row count '-1' on line 1 is out of range\.$)"},
         {"data base: ten million empty lines", Route::DataBase, "empty.vdb",
-         [] { return counts("2", "4") + reserved() + goodCells() + QByteArray("\r\n").repeated(10'000'000); }, ""},
+         [] { return counts("2", "4") + reserved() + goodCells() + QByteArray("\r\n").repeated(10'000'000); },
+         R"(^The data base has more than 100,000 columns; the columns from line 100,039 on were left out\.$)"},
         {"data base: a 50 MB first line", Route::DataBase, "long.vdb",
          [] { return fiftyMegabytes + "\r\n4\r\n"; }, R"(^'x{20,80}…' is not a valid integer value$)"},
         {"data base: a 50 MB column name", Route::DataBase, "long.vdb",
@@ -116,7 +119,7 @@ const std::vector<HostileCase> &cases()
         {"project: cut inside the settings", Route::Project, "cut.vpr",
          [] { return counts("2", "4") + "-1\r\n1\r\n0\r\n7\r\n1\r\n"; }, R"(^List index out of bounds \(26\)$)"},
         {"project: binary", Route::Project, "binary.vpr", [] { return randomBytes(1 << 16, 19); },
-         R"(^'.{0,80}' is not a valid integer value$)"},
+         R"(^Damaged file ".*/binary\.vpr"\. The data base holds a NUL byte at offset [0-9,]+; no text of a data base has one\.$)"},
         {"project: a curve on a column far beyond the data", Route::Project, "far.vpr",
          [] { return counts("2", "4") + "99999999999\r\n1\r\n0\r\n7\r\n" + QByteArray("-1\r\n").repeated(27)
                      + goodCells(); },
@@ -137,14 +140,15 @@ const std::vector<HostileCase> &cases()
          [] { return counts("2", "4") + reserved() + goodCells(); }, R"(^Cannot open file ".*/locked\.vpr"\. .+$)",
          Mishap::BecomesUnreadable},
         {"command line: binary project", Route::CommandLine, "binary.vpr", [] { return randomBytes(1 << 16, 23); },
-         R"(^'.{0,80}' is not a valid integer value$)"},
+         R"(^Damaged file ".*/binary\.vpr"\. The data base holds a NUL byte at offset [0-9,]+; no text of a data base has one\.$)"},
         {"command line: ZIP bomb", Route::CommandLine, "bomb.xlsx", nullptr,
          R"(^Cannot open file ".*/bomb\.xlsx"\. The workbook unpacks to more than 512 MB; it is refused\.$)"},
         {"command line: damaged .xls", Route::CommandLine, "binary.xls",
          [] { return "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + randomBytes(1 << 16, 29); },
          R"(^Cannot open file ".*/binary\.xls"\. .+$)"},
         {"command line: ten million empty lines", Route::CommandLine, "empty.vpr",
-         [] { return counts("2", "4") + reserved() + goodCells() + QByteArray("\r\n").repeated(10'000'000); }, ""},
+         [] { return counts("2", "4") + reserved() + goodCells() + QByteArray("\r\n").repeated(10'000'000); },
+         R"(^The data base has more than 100,000 columns; the columns from line 100,039 on were left out\.$)"},
         {"command line: a 50 MB first line", Route::CommandLine, "long.vpr",
          [] { return fiftyMegabytes + "\r\n4\r\n"; }, R"(^'x{20,80}…' is not a valid integer value$)"},
     };
@@ -216,7 +220,6 @@ class TestHostileInputs : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
     QTemporaryDir files_;
     QString good_;
 
@@ -265,7 +268,7 @@ class TestHostileInputs : public QObject
     Outcome onTheCommandLine(const QString &path)
     {
         const ChildRun child = runThisProgram(
-            {path}, childEnvironment(config_.path(), {{QStringLiteral("VESPRAL_GOOD_DATA_BASE"), good_}}), 300000);
+            {path}, childEnvironment(AppTest::configHome(), {{QStringLiteral("VESPRAL_GOOD_DATA_BASE"), good_}}), 300000);
         Outcome outcome;
         if (!child.finished)
             return outcome;
@@ -281,8 +284,6 @@ class TestHostileInputs : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-        QLocale::setDefault(QLocale::c());
         good_ = files_.filePath(QStringLiteral("good.vdb"));
         QFile file(good_);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -322,13 +323,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsSet("VESPRAL_TEST_CHILD"))
-        return runChild(argc, argv);
-    QApplication app(argc, argv);
-    TestHostileInputs test;
-    return QTest::qExec(&test, argc, argv);
-}
+VESPRAL_APP_TEST_MAIN_WITH_CHILD(TestHostileInputs, runChild)
 
 #include "tst_hostileinputs.moc"

@@ -1,5 +1,6 @@
 // The two languages: the text table on every target, the asymmetric switches, a missing choice.
 
+#include "AppTestMain.h"
 #include "TestSupport.h"
 #include "app/About.h"
 #include "app/CaptionFit.h"
@@ -172,7 +173,6 @@ class TestLocalisation : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir configHome_;
     std::unique_ptr<TForm1> window_;
 
     void store(const QString &language)
@@ -201,11 +201,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        // The program's font, as its main routine sets it.
-        QApplication::setFont(WidgetFactory::formFont());
-        QVERIFY(configHome_.isValid());
-        qputenv("XDG_CONFIG_HOME", configHome_.path().toLocal8Bit());
-        QVERIFY(SettingsStore::open()->fileName().startsWith(configHome_.path()));
+        QVERIFY(SettingsStore::open()->fileName().startsWith(AppTest::configHome()));
     }
     void init() { QFile::remove(SettingsStore::open()->fileName()); }
     void cleanup() { window_.reset(); }
@@ -350,5 +346,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLocalisation)
+VESPRAL_APP_TEST_MAIN(TestLocalisation)
 #include "tst_localisation.moc"

@@ -1,3 +1,4 @@
+#include "AppTestMain.h"
 #include "TestSupport.h"
 
 #include "app/Main.h"
@@ -16,15 +17,9 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
     TForm1 *window_ = nullptr;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-        QLocale::setDefault(QLocale::c());
-    }
     void init() { window_ = new TForm1; }
     void cleanup()
     {
@@ -201,7 +196,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("message");
         QTest::newRow("count not integer") << QStringList{"abc", "2"} << "'abc' is not a valid integer value";
-        QTest::newRow("one line") << QStringList{"2"} << "List index out of bounds (1)";
+        QTest::newRow("one line") << QStringList{"2"}
+                                  << "Damaged file \"%1\". The data base ends after its column count on line 0; the row count is missing.";
     }
     void failuresReachTheErrorBox()
     {
@@ -213,7 +209,7 @@ private Q_SLOTS:
         MessageRecorder messages;
         answerNextFileDialog(path, 1);
         window_->OpenAction->trigger();
-        QCOMPARE(messages.last(), message);
+        QCOMPARE(messages.last(), message.contains(QLatin1String("%1")) ? message.arg(QDir::toNativeSeparators(path)) : message);
         // The opening ended at the failure: the caption and buttons keep their earlier states.
         QCOMPARE(window_->windowTitle(), TForm1::startCaption());
         QVERIFY(!window_->consGraph->isEnabled());
@@ -229,5 +225,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+VESPRAL_APP_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

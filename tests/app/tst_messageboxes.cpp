@@ -1,4 +1,5 @@
 // The window's message boxes carry the program's product name.
+#include "AppTestMain.h"
 #include "app/MessageBoxes.h"
 
 #include "core/base/AppError.h"
@@ -38,5 +39,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMessageBoxes)
+VESPRAL_APP_TEST_MAIN(TestMessageBoxes)
 #include "tst_messageboxes.moc"

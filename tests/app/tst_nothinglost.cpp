@@ -1,5 +1,6 @@
 // Nothing the user has is lost: a save that cannot finish leaves the previous project whole,
 // and a data base saved as a project and opened again gives back the same cells, byte for byte.
+#include "AppTestMain.h"
 #include "ChildProcess.h"
 #include "TestSupport.h"
 
@@ -128,8 +129,6 @@ class TestNothingLost : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
-
     static QByteArray oldProject() { return QByteArray("old project line\r\n").repeated(2000); }
 
     static QStringList entries(const QString &folder)
@@ -163,12 +162,6 @@ class TestNothingLost : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-        QLocale::setDefault(QLocale::c());
-    }
-
     void failedSaveKeepsThePreviousFile_data()
     {
         QTest::addColumn<QString>("restriction");
@@ -192,7 +185,7 @@ private Q_SLOTS:
 
         const ChildRun child = runThisProgram(
             {QStringLiteral("save"), QStringLiteral(VESPRAL_SOURCE_DIR "/examples/sensors.vdb"), project, restriction},
-            childEnvironment(config_.path()));
+            childEnvironment(AppTest::configHome()));
         QVERIFY(child.finished);
         QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(child.exitCode, 0);
@@ -215,7 +208,7 @@ private Q_SLOTS:
             file.write(oldProject());
         }
         QProcess holder;
-        holder.setProcessEnvironment(childEnvironment(config_.path()));
+        holder.setProcessEnvironment(childEnvironment(AppTest::configHome()));
         holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("hold"), project});
         QVERIFY(holder.waitForReadyRead(60000));
         QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
@@ -267,13 +260,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsSet("VESPRAL_TEST_CHILD"))
-        return runChild(argc, argv);
-    QApplication app(argc, argv);
-    TestNothingLost test;
-    return QTest::qExec(&test, argc, argv);
-}
+VESPRAL_APP_TEST_MAIN_WITH_CHILD(TestNothingLost, runChild)
 
 #include "tst_nothinglost.moc"

@@ -1,6 +1,7 @@
 // The ways a table gets into the window besides the two old filters: the text-table filter with
 // its import dialog, a file dropped on the window, Edit → Paste table, File → Recent, and a
 // text table or spreadsheet named on the command line.
+#include "AppTestMain.h"
 #include "TestSupport.h"
 
 #include "app/Main.h"
@@ -64,7 +65,6 @@ class TestOpenRoutes : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
     QTemporaryDir dir_;
 
     QString europeanCsv()
@@ -122,7 +122,6 @@ class TestOpenRoutes : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", config_.path().toUtf8()); }
 
     // Every route reads every kind by the one rule, whatever the extension's case: a project
     // replays its curves except under Open data base, which takes its data base alone; a text
@@ -334,5 +333,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOpenRoutes)
+VESPRAL_APP_TEST_MAIN(TestOpenRoutes)
 #include "tst_openroutes.moc"

@@ -1,3 +1,4 @@
+#include "AppTestMain.h"
 #include "ChildProcess.h"
 #include "TestSupport.h"
 
@@ -126,7 +127,6 @@ class TestOutput : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
     TForm1 *window_ = nullptr;
     std::unique_ptr<QTemporaryDir> dir_;
 
@@ -148,11 +148,6 @@ class TestOutput : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-        QLocale::setDefault(QLocale::c());
-    }
     void init()
     {
         dir_ = std::make_unique<QTemporaryDir>();
@@ -432,5 +427,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOutput)
+VESPRAL_APP_TEST_MAIN(TestOutput)
 #include "tst_output.moc"

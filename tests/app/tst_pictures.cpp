@@ -1,3 +1,4 @@
+#include "AppTestMain.h"
 #include "app/Pictures.h"
 
 #include <QImage>
@@ -161,5 +162,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPictures)
+VESPRAL_APP_TEST_MAIN(TestPictures)
 #include "tst_pictures.moc"

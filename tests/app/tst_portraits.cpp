@@ -1,3 +1,4 @@
+#include "AppTestMain.h"
 #include "ChartPoints.h"
 #include "TestSupport.h"
 
@@ -100,18 +101,12 @@ class TestPortraits : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
     TForm1 *w = nullptr;
     std::unique_ptr<MessageRecorder> messages_;
 
     Tab tab(bool pseudo) const { return Tab{w, pseudo}; }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-        QLocale::setDefault(QLocale::c());
-    }
     void init()
     {
         messages_ = std::make_unique<MessageRecorder>();
@@ -558,5 +553,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPortraits)
+VESPRAL_APP_TEST_MAIN(TestPortraits)
 #include "tst_portraits.moc"

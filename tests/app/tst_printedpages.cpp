@@ -1,5 +1,6 @@
 // The printed pages by what they show: each PDF page is rendered back to pixels and compared
 // with the chart's own picture at the size it was printed, inside the chart's print margins.
+#include "AppTestMain.h"
 #include "OpenedWindow.h"
 
 #include "app/ChartPrinting.h"
@@ -78,14 +79,7 @@ class TestPrintedPages : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-        QLocale::setDefault(QLocale::c());
-    }
     void cleanup() { ChartPrinting::resetPrinterSource(); }
 
     void pageShowsTheChartWithinItsMargins_data()
@@ -161,5 +155,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPrintedPages)
+VESPRAL_APP_TEST_MAIN(TestPrintedPages)
 #include "tst_printedpages.moc"

@@ -1,3 +1,4 @@
+#include "AppTestMain.h"
 #include "ChartPoints.h"
 #include "TestSupport.h"
 
@@ -230,14 +231,12 @@ class TestProjectFile : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
     QTemporaryDir dir_;
     QString dataBase_;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
         dataBase_ = dir_.filePath(QStringLiteral("base.vdb"));
         writeLinesFile(dataBase_, dataBaseLines(columns));
     }
@@ -656,5 +655,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestProjectFile)
+VESPRAL_APP_TEST_MAIN(TestProjectFile)
 #include "tst_projectfile.moc"

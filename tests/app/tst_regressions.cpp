@@ -1,5 +1,6 @@
 // Every input the fuzz targets found to crash, leak, hang or exhaust memory, kept as a case:
 // a .vpr goes through the replay on a window, a workbook through the workbook reader. Under the sanitizer build a leak or overflow fails the suite.
+#include "AppTestMain.h"
 #include "TestSupport.h"
 
 #include "app/Main.h"
@@ -15,28 +16,19 @@ class TestRegressions : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
-
     static QString regression(const char *name)
     {
         return QStringLiteral(VESPRAL_TEST_DATA "/regressions/") + QString::fromLatin1(name);
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-        QLocale::setDefault(QLocale::c());
-    }
-
     void foundInput_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message"); // the last message, as a pattern
-        // A ROW record of length 0 made the first .xls reader fail and leak; ROW records say
-        // nothing the cells do not, and the sheet opens.
+        // A ROW record of length 0; ROW records say nothing the cells do not, and the sheet opens.
         QTest::newRow("xls: a ROW record cut short") << regression("xls-short-record.xls") << "";
-        // Read a string past its record in the first .xls reader; its directory chain loops.
+        // A string that claims to reach past its record; the directory's sector chain loops.
         QTest::newRow("xls: a string beyond its record")
             << regression("xls-string-overread.xls")
             << R"(^Cannot open file ".*xls-string-overread\.xls"\. The workbook is damaged: the sector chain of the directory loops\.$)";
@@ -69,5 +61,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestRegressions)
+VESPRAL_APP_TEST_MAIN(TestRegressions)
 #include "tst_regressions.moc"

@@ -1,5 +1,6 @@
 // The recurrence export run as a user runs it: a child process on an example data base, its
 // exit status and messages, and numbers equal to the analysis of the same column here.
+#include "AppTestMain.h"
 #include "core/Document.h"
 #include "core/analysis/RecurrenceAnalysis.h"
 
@@ -46,13 +47,11 @@ class TestRqaExport : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
-
     Run run(const QStringList &arguments)
     {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), AppTest::configHome());
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         environment.remove(QStringLiteral("DISPLAY"));
         child.setProcessEnvironment(environment);
@@ -151,5 +150,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRqaExport)
+VESPRAL_APP_TEST_MAIN(TestRqaExport)
 #include "tst_rqaexport.moc"

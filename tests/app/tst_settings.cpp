@@ -1,6 +1,7 @@
 // Stored options: created at the first show, read by the show step through the option
 // controls' handlers, written by the close step; missing and mistyped values read as defaults.
 
+#include "AppTestMain.h"
 #include "ChildProcess.h"
 #include "TestSupport.h"
 #include "app/Main.h"
@@ -48,7 +49,6 @@ class TestSettings : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir configHome_;
     std::unique_ptr<TForm1> window_;
 
     static QString settingsFile() { return SettingsStore::open()->fileName(); }
@@ -80,10 +80,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QApplication::setFont(WidgetFactory::formFont());
-        QVERIFY(configHome_.isValid());
-        qputenv("XDG_CONFIG_HOME", configHome_.path().toLocal8Bit());
-        QVERIFY(settingsFile().startsWith(configHome_.path()));
+        QVERIFY(settingsFile().startsWith(AppTest::configHome()));
     }
     void init() { QFile::remove(settingsFile()); }
     void cleanup() { window_.reset(); }
@@ -305,5 +302,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettings)
+VESPRAL_APP_TEST_MAIN(TestSettings)
 #include "tst_settings.moc"

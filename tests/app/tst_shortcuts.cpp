@@ -1,6 +1,7 @@
 // Every shortcut of the window's actions works however the user got there: after a menu was
 // opened and closed with Escape, and with the focus on any tab's controls.
 
+#include "AppTestMain.h"
 #include "app/Main.h"
 
 #include <QMenuBar>
@@ -49,11 +50,9 @@ class TestShortcuts : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
     std::unique_ptr<TForm1> w_;
 
 private Q_SLOTS:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", config_.path().toUtf8()); }
     void init()
     {
         w_ = std::make_unique<TForm1>();
@@ -114,5 +113,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestShortcuts)
+VESPRAL_APP_TEST_MAIN(TestShortcuts)
 #include "tst_shortcuts.moc"

@@ -1,5 +1,6 @@
 // The splash's start-up wait: at least the five seconds of its Timer2, asleep in the event loop
 // between timer ticks rather than polling.
+#include "AppTestMain.h"
 #include "app/Unit2.h"
 
 #include <QApplication>
@@ -56,5 +57,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSplash)
+VESPRAL_APP_TEST_MAIN(TestSplash)
 #include "tst_splash.moc"

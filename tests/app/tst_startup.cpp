@@ -1,6 +1,7 @@
 // A file named on the command line, opened as the window is created: workbooks in each spelling
 // of their extension fill the choosers, and the README's example project draws its curves. The
 // command line is read once per process, so each case starts this program again as a child.
+#include "AppTestMain.h"
 #include "ChildProcess.h"
 #include "TestSupport.h"
 
@@ -55,11 +56,9 @@ class TestStartup : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
-
     QMap<QString, QString> start(const QString &argument)
     {
-        const ChildRun child = runThisProgram({argument}, childEnvironment(config_.path()), 60000);
+        const ChildRun child = runThisProgram({argument}, childEnvironment(AppTest::configHome()), 60000);
         if (!child.finished || child.exitCode != 0)
             qWarning("%s", child.output.constData());
         return child.printed;
@@ -131,13 +130,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsSet("VESPRAL_TEST_CHILD"))
-        return runStartedChild(argc, argv);
-    QApplication app(argc, argv);
-    TestStartup test;
-    return QTest::qExec(&test, argc, argv);
-}
+VESPRAL_APP_TEST_MAIN_WITH_CHILD(TestStartup, runStartedChild)
 
 #include "tst_startup.moc"

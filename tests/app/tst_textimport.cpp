@@ -1,3 +1,4 @@
+#include "AppTestMain.h"
 #include "TestSupport.h"
 
 #include "app/Main.h"
@@ -64,15 +65,13 @@ class TestTextImport : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir config_;
     QTemporaryDir files_;
 
 private Q_SLOTS:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", config_.path().toUtf8()); }
 
     void init()
     {
-        QFile::remove(config_.filePath(QStringLiteral("SoftWare/Vespral System.conf")));
+        QFile::remove(QDir(AppTest::configHome()).filePath(QStringLiteral("SoftWare/Vespral System.conf")));
         QVERIFY(RecentFiles::entries().isEmpty());
     }
 
@@ -277,5 +276,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTextImport)
+VESPRAL_APP_TEST_MAIN(TestTextImport)
 #include "tst_textimport.moc"

@@ -2,6 +2,7 @@
 // and texts that were cut (Graph info, the choosers, the grid's column names, the portraits' axis
 // names with the tool bar hidden).
 
+#include "AppTestMain.h"
 #include "GraphWindowFixture.h"
 #include "app/ChartSetup.h"
 #include "app/Unit2.h"
@@ -150,5 +151,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestWindowFit)
+VESPRAL_APP_TEST_MAIN(TestWindowFit)
 #include "tst_windowfit.moc"

@@ -6,6 +6,8 @@
 #include "core/numlib/Numlib.h"
 
 #include <QtTest>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 class TestCellStore : public QObject
@@ -84,16 +86,62 @@ private Q_SLOTS:
         // Nearly all of them are held as numbers, not texts.
         QVERIFY(plain > texts.size() * 9 / 10);
         QVERIFY(!store.plainNumber(0, texts.size()));
+
+        // Taken in runs, the same values bit for bit, each run ending at a cell that is no plain number.
+        std::vector<double> run(static_cast<std::size_t>(texts.size()));
+        for (qsizetype row = 0; row < texts.size();) {
+            const std::int64_t n = store.plainNumbers(0, row, texts.size() - row, run.data());
+            for (std::int64_t k = 0; k < n; ++k) {
+                const auto expected = NumberText::parse(TchkVZpt(texts[row + k]));
+                QVERIFY2(std::memcmp(&run[std::size_t(k)], &*expected, sizeof(double)) == 0, qPrintable(texts[row + k]));
+            }
+            row += n;
+            if (row < texts.size()) {
+                QVERIFY(!store.plainNumber(0, row));
+                ++row;
+            }
+        }
     }
 
     void textsThatAreNotPlainDecimalsHaveNoPlainNumber()
     {
         CellStore store;
-        const QStringList texts{"+3", "1e5", " 7 ", "007", "5.", ".5", "1.5E-7", "9007199254740992", "abc"};
+        const QStringList texts{"+3", "1e5", " 7 ", "007", "5.", ".5", "1.5E-7", "0.10000000000000001", "1e-300",
+                                "inf", "nan", "abc"};
         for (qsizetype i = 0; i < texts.size(); ++i)
             store.setCell(0, i, texts[i]);
-        for (qsizetype i = 0; i < texts.size(); ++i)
+        for (qsizetype i = 0; i < texts.size(); ++i) {
             QVERIFY2(!store.plainNumber(0, i), qPrintable(texts[i]));
+            QCOMPARE(store.cell(0, i), texts[i]);
+        }
+    }
+
+    // Doubles written as their shortest round trip (numpy, pandas): held as the double itself,
+    // read back as the same text, and as the value the text converts to.
+    void roundTripTextsAreHeldAsTheirDoubles()
+    {
+        CellStore store;
+        QStringList texts{"9007199254740992", "0.30000000000000004", "1.2345678901234568e-05", "-2.5e+70", "1e+16"};
+        std::uint64_t seed = 4242;
+        for (int i = 0; i < 20000; ++i) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            const double value = std::ldexp(double(seed >> 11) / double(1ULL << 53), int(seed % 200) - 100) * ((seed & 1) ? -1 : 1);
+            char text[40];
+            texts << QString::fromLatin1(text, std::to_chars(text, text + sizeof text, value).ptr - text);
+        }
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            store.setCell(0, i, texts[i]);
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            QCOMPARE(store.cell(0, i), texts[i]);
+            const auto value = store.plainNumber(0, i);
+            QVERIFY2(value, qPrintable(texts[i]));
+            const auto expected = NumberText::parse(texts[i], QLatin1Char('.'));
+            QVERIFY(expected);
+            QVERIFY2(std::memcmp(&*value, &*expected, sizeof(double)) == 0, qPrintable(texts[i]));
+        }
+        std::vector<double> values(std::size_t(texts.size()));
+        QCOMPARE(store.plainNumbers(0, 0, texts.size(), values.data()), texts.size());
+        QCOMPARE(values[1], 0.30000000000000004);
     }
 
     void keepsCellsOutsideVisibleCounts()

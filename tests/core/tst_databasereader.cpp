@@ -185,8 +185,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no lines") << QStringList{} << "List index out of bounds (0)";
-        QTest::newRow("one line") << QStringList{"5"} << "List index out of bounds (1)";
+        QTest::newRow("no lines") << QStringList{} << "The data base has no header line.";
+        QTest::newRow("one line") << QStringList{"5"}
+                                  << "The data base ends after its column count on line 0; the row count is missing.";
         QTest::newRow("line 0 converts before line 1 is missed") << QStringList{"abc"}
                                                               << "'abc' is not a valid integer value";
         QTest::newRow("column count not integer") << QStringList{"x", "5"} << "'x' is not a valid integer value";

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <complex>
+#include <atomic>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -66,6 +68,46 @@ private slots:
         fft.inverse(bins.data(), back.data());
         for (int t = 0; t < n; ++t)
             QVERIFY2(std::abs(back[t] / n - x[t]) <= 1e-13 * scale, qPrintable(QStringLiteral("value %1").arg(t)));
+    }
+
+    // One object serves several threads at once, also for lengths whose factors kissfft handles
+    // with scratch space of its own (7 and 11 here).
+    void oneObjectOnSeveralThreads_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::newRow("2*7*11") << 154;
+        QTest::newRow("7*11") << 77;
+        QTest::newRow("1024") << 1024;
+    }
+    void oneObjectOnSeveralThreads()
+    {
+        QFETCH(int, n);
+        RealFft fft(n);
+        constexpr int kThreads = 8;
+        std::vector<std::vector<double>> inputs(kThreads, std::vector<double>(n));
+        std::vector<std::vector<std::complex<double>>> expected(kThreads), got(kThreads);
+        for (int t = 0; t < kThreads; ++t) {
+            for (int i = 0; i < n; ++i)
+                inputs[t][i] = std::sin(0.37 * i * (t + 1)) + t;
+            expected[t].resize(fft.binCount());
+            fft.forward(inputs[t].data(), expected[t].data());
+        }
+        std::vector<std::thread> threads;
+        std::atomic<bool> same{true};
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                std::vector<std::complex<double>> bins(fft.binCount());
+                std::vector<double> back(n);
+                for (int round = 0; round < 200; ++round) {
+                    fft.forward(inputs[t].data(), bins.data());
+                    fft.inverse(bins.data(), back.data());
+                    if (bins != expected[t])
+                        same = false;
+                }
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+        QVERIFY(same);
     }
 };
 

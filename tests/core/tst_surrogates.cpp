@@ -1,5 +1,6 @@
 // IAAFT surrogates and the rank test: the values kept exactly, the periodogram against a direct
 // sum in this file, the test's size on a linear series and its power on two chaotic ones.
+#include "core/analysis/RecurrenceAnalysis.h"
 #include "core/analysis/Surrogates.h"
 #include "core/base/Parallel.h"
 
@@ -200,6 +201,24 @@ private slots:
         const surrogate::TestResult result = surrogate::surrogateTest(lorenzX.data(), lorenzX.size(), *det, settings);
         QVERIFY2(result.rejected, qPrintable(QStringLiteral("DET %1, %2 surrogates below").arg(result.data).arg(result.below)));
         QCOMPARE(result.below, std::size_t(39));
+    }
+
+    // The invariants as statistics: noise with the Henon map's spectrum fills more dimensions
+    // than the map's folded line, so the data's D2 lies below every surrogate's.
+    void invariantStatistic()
+    {
+        const TArray x = henon(1500);
+        const rqa::InvariantStatistic d2(rqa::InvariantStatistic::D2, x.data(), x.size(), 1, 3);
+        surrogate::TestSettings settings;
+        settings.surrogates.count = 19;
+        settings.alpha = 0.1;
+        const surrogate::TestResult result = surrogate::surrogateTest(x.data(), x.size(), d2, settings);
+        QCOMPARE(result.statistic, QStringLiteral("D2"));
+        QVERIFY2(result.data > 1.0 && result.data < 1.4, qPrintable(QString::number(result.data)));
+        QVERIFY2(result.above == 19, qPrintable(QStringLiteral("D2 %1, surrogates %2 .. %3").arg(result.data)
+            .arg(*std::min_element(result.surrogates.begin(), result.surrogates.end()))
+            .arg(*std::max_element(result.surrogates.begin(), result.surrogates.end()))));
+        QVERIFY(result.rejected);
     }
 };
 

@@ -178,6 +178,13 @@ private Q_SLOTS:
                                                  << QStringLiteral("Время|Ток|Примечание\n0|1,5|начало\n1|2,5|конец");
         QTest::newRow("all text, first row alike: data")
             << "all-text.csv" << "comma" << false << 0 << "UTF-8" << "Column 1|Column 2\na|b\nc|d";
+        QTest::newRow("a header wider than most rows")
+            << "header-wider-than-rows.csv" << "comma" << true << 0 << "UTF-8"
+            << "dates| cpi| predict| stderr\n1950:1| 28.980||\n1950:2| 29.150| 29.848|\n1950:3| 29.350| 29.751|\n"
+               "1950:4| 29.370| 29.885|\n1951:1| 30.540| 29.901|";
+        QTest::newRow("all text, names without the digits below: a header")
+            << "text-header-over-addresses.csv" << "semicolon" << true << 0 << "UTF-8"
+            << QStringLiteral("Ort|Straße|Bezeichnung\nVienna|Testgasse 1|Ministerium\nGraz|Teststraße 3|HS");
         QTest::newRow("rows of empty fields kept, blank lines at the end not")
             << "empty-rows.csv" << "comma" << true << 0 << "UTF-8" << "x|y\n1|2\n|\n3|4\n|";
     }
@@ -310,6 +317,45 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             QVERIFY2(result.problems[i].startsWith(expected[i]), qPrintable(result.problems[i] + " / " + expected[i]));
         QVERIFY(result.problemMessage().endsWith(QStringLiteral("and 1 more.")));
+    }
+
+    // Rows of numbers are split and encoded in one pass; every cell must come out as the cell
+    // store encodes its text one by one, numbers and the forms that are not plain decimals alike.
+    void oneLineAtATimeAgreesWithTheCellStore()
+    {
+        const QStringList tokens{"0",   "-0",  "007", "5.",  ".5",  "1,5",   "-2,25", "9007199254740991", "9007199254740992",
+                                 "0.000000000000001", "0.0000000000000001", "12345678901234567890", "-",  "NA", "a\"b",
+                                 "",    "1e5", " 7",  "3.14159", "-1000000", "x y", "Köln"};
+        QByteArray bytes("a;b;c;d\n");
+        QStringList cells;
+        std::uint64_t seed = 99;
+        const int rows = 30000;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+                const QString token = tokens[qsizetype((seed >> 33) % std::uint64_t(tokens.size()))];
+                cells << token;
+                bytes += (c ? ";" : "") + token.toUtf8();
+            }
+            bytes += (r % 3 == 0) ? "\r\n" : "\n";
+        }
+        TextTableOptions options;
+        options.delimiter = ';';
+        CellStore store;
+        const auto result = importTextTable(store, bytes, options);
+        QCOMPARE(result.rows, rows + 1);
+        CellStore expected;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 4; ++c)
+                expected.setCell(c, r + 1, cells[r * 4 + c]);
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 0; c < 4; ++c) {
+                QCOMPARE(store.cell(c, r), expected.cell(c, r));
+                const auto value = store.plainNumber(c, r);
+                QCOMPARE(value.has_value(), expected.plainNumber(c, r).has_value());
+                if (value)
+                    QCOMPARE(*value, *expected.plainNumber(c, r));
+            }
     }
 
     void quotedLineBreaksAcrossPieces()

@@ -505,11 +505,12 @@ private Q_SLOTS:
         for (const char *file : {"numeric.xlsx", "numeric.xls"}) {
             WorkbookLimits cells;
             cells.maxCells = 29; // the sheet holds 30
-            QVERIFY2(failureOf(fixture(file), cells).endsWith(QStringLiteral("The worksheet holds more than 29 cells; it is refused.")),
+            // The cell that spends the budget is named: the 30th of row order.
+            QVERIFY2(failureOf(fixture(file), cells).endsWith(QStringLiteral("The worksheet holds more than 29 cells at cell C10; it is refused.")),
                      qPrintable(failureOf(fixture(file), cells)));
             WorkbookLimits bytes;
             bytes.maxStoredBytes = 200;
-            QVERIFY2(failureOf(fixture(file), bytes).contains(QStringLiteral("more than 0 MB; it is refused.")),
+            QVERIFY2(failureOf(fixture(file), bytes).contains(QStringLiteral("more than 0 MB at cell C3; it is refused.")),
                      qPrintable(failureOf(fixture(file), bytes)));
         }
     }
@@ -533,7 +534,7 @@ private Q_SLOTS:
                  qPrintable(refused));
         limits.maxStoredBytes = 84; // the strings fit; the cells do not
         const QString cells = failureOf(fixture(file), limits);
-        QVERIFY2(cells.endsWith(QStringLiteral("The worksheet's cells take more than 0 MB; it is refused.")), qPrintable(cells));
+        QVERIFY2(cells.endsWith(QStringLiteral("The worksheet's cells take more than 0 MB at cell A2; it is refused.")), qPrintable(cells));
     }
 
     // Pieces of a worksheet are read side by side, each guessed to follow a row; where a guess

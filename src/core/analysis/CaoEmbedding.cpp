@@ -15,43 +15,51 @@ namespace {
 
 constexpr double Undefined = std::numeric_limits<double>::quiet_NaN();
 
-// E(d) and E*(d): each vector's terms computed on all cores, then averaged in index order.
-// `neighbours` holds those of the dimension below on entry (or None), of this one on return:
-// the neighbour of a vector in d - 1 is often its neighbour in d, a tight bound from the start.
-void meansAt(const double *x, const NeighbourTree &tree, std::size_t tau, std::vector<std::size_t> &neighbours,
-             double &E, double &Estar)
+// One dimension's terms: each vector's ratio and future distance, NaN where it has no neighbour.
+struct Terms
+{
+    std::vector<double> ratio, future;
+};
+
+// Vectors per piece of work.
+constexpr std::size_t Grain = 256;
+
+// The terms of vectors first .. last - 1 in the tree's dimension d. The neighbour of i - 1, one
+// step on, is a likely neighbour of i: a tight bound from the start.
+void termsOf(const double *x, const NeighbourTree &tree, std::size_t tau, std::size_t first, std::size_t last,
+             Terms &terms)
+{
+    const std::size_t d = tree.dimension();
+    std::size_t hint = NeighbourTree::None;
+    for (std::size_t i = first; i < last; ++i) {
+        double distance = 0.0;
+        const std::size_t j = tree.nearest(i, distance, 0, hint);
+        hint = j == NeighbourTree::None ? j : j + 1;
+        if (j == NeighbourTree::None)
+            continue;
+        const double next = std::fabs(x[i + d * tau] - x[j + d * tau]);
+        terms.ratio[i] = std::max(distance, next) / distance;
+        terms.future[i] = next;
+    }
+}
+
+// E(d) and E*(d): the terms averaged in index order.
+void means(const Terms &terms, double &E, double &Estar)
 {
     E = Estar = Undefined;
-    const std::size_t count = tree.size();
-    const std::size_t d = tree.dimension();
-    if (count < 2)
-        return;
-    std::vector<double> ratio(count, Undefined), future(count, Undefined);
-    parallelChunks(count, 256, [&](std::size_t first, std::size_t last) {
-        for (std::size_t i = first; i < last; ++i) {
-            double distance = 0.0;
-            const std::size_t j = tree.nearest(i, distance, 0, neighbours[i]);
-            neighbours[i] = j;
-            if (j == NeighbourTree::None)
-                continue;
-            const double next = std::fabs(x[i + d * tau] - x[j + d * tau]);
-            ratio[i] = std::max(distance, next) / distance;
-            future[i] = next;
-        }
-    });
     long double ratioSum = 0.0L, futureSum = 0.0L;
-    std::size_t terms = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (std::isnan(ratio[i]))
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < terms.ratio.size(); ++i) {
+        if (std::isnan(terms.ratio[i]))
             continue;
-        ratioSum += ratio[i];
-        futureSum += future[i];
-        ++terms;
+        ratioSum += terms.ratio[i];
+        futureSum += terms.future[i];
+        ++count;
     }
-    if (terms == 0)
+    if (count == 0)
         return;
-    E = static_cast<double>(ratioSum / static_cast<long double>(terms));
-    Estar = static_cast<double>(futureSum / static_cast<long double>(terms));
+    E = static_cast<double>(ratioSum / static_cast<long double>(count));
+    Estar = static_cast<double>(futureSum / static_cast<long double>(count));
 }
 
 double quotient(double numerator, double denominator)
@@ -79,15 +87,29 @@ CaoEstimates caoEstimates(const TArray &samples, std::size_t n, std::size_t tau)
         result.constant = true;
         return result;
     }
-    // The trees of every dimension are built side by side; each one's queries then use all cores.
-    std::vector<std::optional<NeighbourTree>> trees(CaoLargestDimension + 2);
-    parallelFor(CaoLargestDimension + 1, static_cast<int>(workerCount()), [&](std::size_t slot) {
+    // The trees of every dimension are built side by side, then the searches of all dimensions
+    // are handed out together, so that no dimension waits for the slowest piece of the one before.
+    constexpr std::size_t Dimensions = CaoLargestDimension + 1;
+    std::vector<std::optional<NeighbourTree>> trees(Dimensions + 1);
+    std::vector<Terms> terms(Dimensions + 1);
+    parallelFor(Dimensions, static_cast<int>(workerCount()), [&](std::size_t slot) {
         const std::size_t d = slot + 1;
-        trees[d].emplace(samples.data(), vectorCount(m, tau, d + 1), tau, d);
+        const std::size_t count = vectorCount(m, tau, d + 1);
+        trees[d].emplace(samples.data(), count, tau, d);
+        terms[d].ratio.assign(count, Undefined);
+        terms[d].future.assign(count, Undefined);
     });
-    std::vector<std::size_t> neighbours(m, NeighbourTree::None);
-    for (int d = 1; d <= CaoLargestDimension + 1; ++d)
-        meansAt(samples.data(), *trees[d], tau, neighbours, result.E[d], result.Estar[d]);
+    std::vector<std::pair<std::size_t, std::size_t>> pieces; // dimension, first vector
+    for (std::size_t d = 1; d <= Dimensions; ++d)
+        if (trees[d]->size() >= 2)
+            for (std::size_t first = 0; first < trees[d]->size(); first += Grain)
+                pieces.emplace_back(d, first);
+    parallelFor(pieces.size(), static_cast<int>(workerCount()), [&](std::size_t piece) {
+        const auto [d, first] = pieces[piece];
+        termsOf(samples.data(), *trees[d], tau, first, std::min(first + Grain, trees[d]->size()), terms[d]);
+    });
+    for (std::size_t d = 1; d <= Dimensions; ++d)
+        means(terms[d], result.E[d], result.Estar[d]);
     int largest = 0;
     for (int d = 1; d <= CaoLargestDimension; ++d) {
         result.E1[d] = quotient(result.E[d + 1], result.E[d]);

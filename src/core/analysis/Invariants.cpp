@@ -53,6 +53,15 @@ InvariantSettings defaultInvariantSettings(const double *x, std::size_t n, std::
     return settings;
 }
 
+InvariantCurves computeInvariants(const double *x, std::size_t n, const InvariantSettings &settings,
+                                  const LoadControl &control)
+{
+    InvariantCurves curves;
+    curves.divergence = divergenceCurve(x, n, settings.divergence, control.stage(0, 2, 1000));
+    curves.sums = correlationSums(x, n, settings.correlation, control.stage(1, 2, 1000));
+    return curves;
+}
+
 FitRange suggestDivergenceRange(const DivergenceCurve &curve)
 {
     std::vector<double> k(curve.S.size());

@@ -70,6 +70,16 @@ LyapunovEstimate estimateLyapunov(const DivergenceCurve &curve, FitRange range, 
 // largest dimension alone means the slopes still grow with m: no scaling region.
 DimensionEstimate estimateDimension(const CorrelationSums &sums, FitRange range);
 
+// Both curves of a series, S(k) first, then the correlation sums: progress as two stages of one
+// run, Cancel through the control.
+struct InvariantCurves
+{
+    DivergenceCurve divergence;
+    CorrelationSums sums;
+};
+InvariantCurves computeInvariants(const double *x, std::size_t n, const InvariantSettings &settings,
+                                  const LoadControl &control = {});
+
 // ln eps and ln C_m, NaN where C is 0: the curve the dimension is fitted to.
 std::vector<double> logRadii(const CorrelationSums &sums);
 std::vector<double> logSums(const CorrelationSums &sums, std::size_t m);

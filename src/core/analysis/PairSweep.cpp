@@ -20,7 +20,13 @@ constexpr std::uint64_t CollectLimit = std::uint64_t(1) << 22;
 
 // The loops below are the whole cost of a sweep: built twice, for the processors with AVX2 and
 // for the rest, the choice made once when the program starts.
+// Clang clones a member function only when its declaration says so too, and otherwise leaves
+// callers without a symbol: its builds (the fuzz targets) take the one default version.
+#if defined(__clang__)
+#define VESPRAL_HOT
+#else
 #define VESPRAL_HOT __attribute__((target_clones("avx2", "default")))
+#endif
 
 VESPRAL_HOT void Space::diagonal(std::size_t a, std::size_t b, std::size_t n, double *__restrict out) const
 {

@@ -73,14 +73,15 @@ inline std::int64_t rowChunkCost(std::size_t N, std::size_t chunk)
 // free, each thread with its own copy of `prototype` and a buffer of Block distances; returns
 // the states in thread order. The caller merges them with sums that do not depend on which
 // thread did which chunk. Progress counts cost(chunk) per chunk done; a set cancel flag throws
-// LoadCancelled.
+// LoadCancelled. The control's thread count, when set, caps the threads.
 template <class State, class Cost, class Work>
 std::vector<State> perThread(std::size_t chunks, const State &prototype, const LoadControl &control, Cost cost, Work work)
 {
     std::int64_t total = 0;
     for (std::size_t c = 0; c < chunks; ++c)
         total += cost(c);
-    const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(workerCount(), chunks));
+    const std::size_t allowed = control.threads > 0 ? std::min<std::size_t>(std::size_t(control.threads), workerCount()) : workerCount();
+    const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(allowed, chunks));
     std::vector<State> states(threads, prototype);
     std::atomic<std::size_t> next{0};
     std::atomic<std::int64_t> done{0};

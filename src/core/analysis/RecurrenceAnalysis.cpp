@@ -3,6 +3,7 @@
 #include "core/project/CurvesCsv.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace rqa {
 
@@ -17,10 +18,42 @@ std::unique_ptr<surrogate::Statistic> testStatistic(TestStatistic statistic, con
         return surrogate::recurrenceStatistic(RecurrenceStatistic::LAM, x, n, settings);
     case TestStatistic::RR:
         return surrogate::recurrenceStatistic(RecurrenceStatistic::RR, x, n, settings);
+    case TestStatistic::Lyapunov:
+        return std::make_unique<InvariantStatistic>(InvariantStatistic::Lyapunov, x, n, settings.tau, settings.dimension);
+    case TestStatistic::D2:
+        return std::make_unique<InvariantStatistic>(InvariantStatistic::D2, x, n, settings.tau, settings.dimension);
     case TestStatistic::TimeReversal:
         break;
     }
     return std::make_unique<surrogate::TimeReversal>(settings.tau);
+}
+
+InvariantStatistic::InvariantStatistic(Kind kind, const double *x, std::size_t n, std::size_t tau, std::size_t m)
+    : kind_(kind), dimension_(m), settings_(delay::defaultInvariantSettings(x, n, tau, m))
+{
+    if (kind_ == Lyapunov)
+        range_ = delay::suggestDivergenceRange(delay::divergenceCurve(x, n, settings_.divergence));
+    else
+        range_ = delay::suggestCorrelationRange(delay::correlationSums(x, n, settings_.correlation));
+}
+
+QString InvariantStatistic::name() const { return kind_ == Lyapunov ? QStringLiteral("λ") : QStringLiteral("D2"); }
+
+double InvariantStatistic::value(const double *x, std::size_t n, const LoadControl &control) const
+{
+    LoadControl quiet;
+    quiet.cancel = control.cancel;
+    if (kind_ == Lyapunov) {
+        const delay::LyapunovEstimate estimate =
+            delay::estimateLyapunov(delay::divergenceCurve(x, n, settings_.divergence, quiet), range_, 1.0);
+        return range_.valid() ? estimate.perSample : Undefined;
+    }
+    // The slope at the embedding's own dimension: a plateau over m may exist for the data and
+    // not for a surrogate, but every series has this slope.
+    const delay::DimensionEstimate estimate =
+        delay::estimateDimension(delay::correlationSums(x, n, settings_.correlation, quiet), range_);
+    const std::size_t m = std::clamp<std::size_t>(dimension_, 1, estimate.dimensions.size());
+    return range_.valid() && !estimate.dimensions.empty() ? estimate.dimensions[m - 1].slope : Undefined;
 }
 
 AnalysisResult analyse(const double *x, std::size_t n, const AnalysisRequest &request, const LoadControl &control)

@@ -3,6 +3,7 @@
 // threshold sweep, the sliding windows and the surrogate test, with the conventions they used
 // in words, and the whole written as one CSV file.
 
+#include "core/analysis/Invariants.h"
 #include "core/analysis/Rqa.h"
 #include "core/analysis/Surrogates.h"
 
@@ -12,7 +13,26 @@
 
 namespace rqa {
 
-enum class TestStatistic { DET, LAM, RR, TimeReversal };
+enum class TestStatistic { DET, LAM, RR, TimeReversal, Lyapunov, D2 };
+
+// The largest Lyapunov exponent (per sample) or the correlation dimension D2 (the slope of
+// ln C_m against ln eps at the embedding's dimension m) as a surrogate statistic: the invariants'
+// default settings and the fit range suggested on the data, both kept for every surrogate, so
+// that each series is measured the same way.
+class InvariantStatistic : public surrogate::Statistic
+{
+public:
+    enum Kind { Lyapunov, D2 };
+    InvariantStatistic(Kind kind, const double *x, std::size_t n, std::size_t tau, std::size_t m);
+    QString name() const override;
+    double value(const double *x, std::size_t n, const LoadControl &control) const override;
+
+private:
+    Kind kind_;
+    std::size_t dimension_;
+    delay::InvariantSettings settings_;
+    delay::FitRange range_;
+};
 
 struct AnalysisRequest
 {

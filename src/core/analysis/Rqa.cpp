@@ -3,7 +3,9 @@
 #include "core/analysis/PairSweep.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <mutex>
 #include <cmath>
 #include <cstring>
 
@@ -513,19 +515,26 @@ std::vector<Window> windows(const double *x, std::size_t samples, const Settings
         return result;
     const std::size_t count = (N - length) / step + 1;
     const std::size_t span = samples - N; // (m - 1) tau
-    result.reserve(count);
-    for (std::size_t w = 0; w < count; ++w) {
+    result.resize(count);
+    // Windows are independent: each runs on one thread, the windows spread over the cores.
+    LoadControl single;
+    single.cancel = control.cancel;
+    single.threads = 1;
+    std::atomic<std::int64_t> done{0};
+    std::mutex reporting;
+    parallelFor(count, static_cast<int>(workerCount()), [&](std::size_t w) {
         control.throwIfCancelled();
-        Window window;
+        Window &window = result[w];
         window.first = w * step;
         window.samples = length + span;
         window.middle = static_cast<double>(window.first) + static_cast<double>(window.samples - 1) / 2.0;
-        LoadControl quiet;
-        quiet.cancel = control.cancel;
-        window.measures = measure(x + window.first, window.samples, settings, quiet);
-        result.push_back(std::move(window));
-        control.report(static_cast<std::int64_t>(w + 1), static_cast<std::int64_t>(count));
-    }
+        window.measures = measure(x + window.first, window.samples, settings, single);
+        const std::int64_t now = ++done;
+        if (control.progress && reporting.try_lock()) {
+            control.report(now, static_cast<std::int64_t>(count));
+            reporting.unlock();
+        }
+    });
     return result;
 }
 

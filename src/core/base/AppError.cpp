@@ -15,7 +15,16 @@ Sink &currentPresenter()
     static Sink presenter;
     return presenter;
 }
+KeepAsker &currentAsker()
+{
+    static KeepAsker asker;
+    return asker;
+}
 } // namespace
+
+void setKeepAsker(KeepAsker asker) { currentAsker() = std::move(asker); }
+bool canAskToKeep() { return static_cast<bool>(currentAsker()); }
+bool askToKeep(const QString &damage) { return currentAsker() && currentAsker()(damage); }
 
 void setSink(Sink sink) { currentSink() = std::move(sink); }
 void resetSink() { currentSink() = nullptr; }

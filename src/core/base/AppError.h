@@ -31,6 +31,15 @@ void resetSink();
 // What shows a message when no sink is set; without one, messages go to standard error.
 void setPresenter(Sink presenter);
 
+// Whether to open what was read of a damaged file: the window asks the user, showing the damage,
+// with both answers. Without an asker (the command line, scripts) nobody can answer, and the
+// opening fails.
+using KeepAsker = std::function<bool(const QString &damage)>;
+void setKeepAsker(KeepAsker asker);
+bool canAskToKeep();
+// The asker's answer; false when there is none.
+bool askToKeep(const QString &damage);
+
 // The application's standard error box.
 void showStandardError(const QString &message);
 // A message box of the given kind with one OK button.

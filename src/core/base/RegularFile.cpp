@@ -19,4 +19,26 @@ void require(const QString &path)
                        .arg(QDir::toNativeSeparators(path)));
 }
 
+Stamp stampOf(const QString &path)
+{
+    struct stat info {};
+    Stamp stamp;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return stamp;
+    stamp.device = static_cast<unsigned long long>(info.st_dev);
+    stamp.inode = static_cast<unsigned long long>(info.st_ino);
+    stamp.size = static_cast<long long>(info.st_size);
+    stamp.modifiedNs = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    stamp.changedNs = static_cast<long long>(info.st_ctim.tv_sec) * 1000000000LL + info.st_ctim.tv_nsec;
+    return stamp;
+}
+
+void requireUnchanged(const QString &path, const Stamp &before)
+{
+    if (stampOf(path) == before)
+        return;
+    throw AppError(QStringLiteral("Cannot open file \"%1\". The file changed while it was read.")
+                       .arg(QDir::toNativeSeparators(path)));
+}
+
 } // namespace RegularFile

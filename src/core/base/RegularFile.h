@@ -12,3 +12,37 @@ namespace RegularFile {
 void require(const QString &path);
 
 } // namespace RegularFile
+
+namespace RegularFile {
+
+// What tells whether a file was written to, replaced, cut or grown: its identity, size and the
+// times of its last change. A missing file has the default stamp.
+struct Stamp
+{
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = -1;
+    long long modifiedNs = 0;
+    long long changedNs = 0;
+
+    bool operator==(const Stamp &) const = default;
+};
+
+Stamp stampOf(const QString &path);
+
+// Throws AppError "Cannot open file "%1". The file changed while it was read." when the file at
+// path no longer has the stamp it had before a read.
+void requireUnchanged(const QString &path, const Stamp &before);
+
+// Runs a read of the file at path and hands back its result, unless the file changed while it ran
+// (written to, cut, grown or replaced): then what was read is dropped and the failure thrown.
+template <class Read>
+auto readUnchanged(const QString &path, Read read)
+{
+    const Stamp before = stampOf(path);
+    auto result = read();
+    requireUnchanged(path, before);
+    return result;
+}
+
+} // namespace RegularFile

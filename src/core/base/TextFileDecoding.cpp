@@ -279,8 +279,11 @@ Utf8Text::Utf8Text(QByteArray bytes)
         const auto encoding = bytes.at(0) == '\xFF' ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE;
         QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
         QString wide = decoder.decode(QByteArrayView(bytes).sliced(2));
-        if (const qsizetype nul = wide.indexOf(QChar(u'\0')); nul >= 0)
+        if (const qsizetype nul = wide.indexOf(QChar(u'\0')); nul >= 0) {
+            // A surrogate pair counts two units, as in the file.
+            nulOffset_ = 2 + 2 * qint64(nul);
             wide.truncate(nul);
+        }
         bytes_ = wide.toUtf8();
         size_ = bytes_.size();
         return;
@@ -289,8 +292,10 @@ Utf8Text::Utf8Text(QByteArray bytes)
     const qsizetype begin = utf8Mark ? 3 : 0;
     const char *data = bytes.constData() + begin;
     qsizetype size = bytes.size() - begin;
-    if (const void *nul = std::memchr(data, 0, static_cast<std::size_t>(size)))
+    if (const void *nul = std::memchr(data, 0, static_cast<std::size_t>(size))) {
         size = static_cast<const char *>(nul) - data;
+        nulOffset_ = begin + size;
+    }
     // With a mark the text is UTF-8 whatever it holds; faulty bytes read as U+FFFD.
     if (utf8Mark || checkUtf8(data, size) != Utf8Check::Invalid) {
         bytes_ = std::move(bytes);

@@ -3,8 +3,9 @@
 //
 // Reading: a byte-order mark selects UTF-8, UTF-16LE or UTF-16BE (the mark is not part of
 // line 0); without one the text is UTF-8 when all of it is valid UTF-8, else Windows-1251,
-// the code page of data bases made on the original system. A line ends at CR LF, LF or CR;
-// a break after the last line adds no empty line; a NUL character ends the text.
+// the code page of data bases written on Russian Windows. A line ends at CR LF, LF or CR;
+// a break after the last line adds no empty line. No text of ours holds a NUL: one is damage,
+// which the reader reports with its place.
 // Writing: UTF-8 without a mark, CR LF after every line, the last one too.
 
 #include <QByteArray>
@@ -22,18 +23,22 @@ namespace TextFile {
 QByteArray readBytes(const QString &path);
 QByteArray readBytes(const QString &path, const LoadControl &control);
 
-// A file's text as UTF-8: the byte-order mark dropped, cut at the first NUL, UTF-16 and
-// Windows-1251 converted. Plain UTF-8, the usual case, is not copied.
+// A file's text as UTF-8: the byte-order mark dropped, UTF-16 and Windows-1251 converted,
+// cut at the first NUL (whose place in the file is kept, for the reader to report). Plain
+// UTF-8, the usual case, is not copied.
 class Utf8Text
 {
 public:
     explicit Utf8Text(QByteArray bytes);
     std::string_view view() const { return {bytes_.constData() + begin_, static_cast<std::size_t>(size_)}; }
+    // Byte offset in the file of the first NUL character, or -1.
+    qint64 nulOffset() const { return nulOffset_; }
 
 private:
     QByteArray bytes_;
     qsizetype begin_ = 0;
     qsizetype size_ = 0;
+    qint64 nulOffset_ = -1;
 };
 
 // Lines of a piece of text that starts at the start of a line, one at a time. A line ends at

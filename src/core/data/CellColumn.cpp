@@ -1,7 +1,12 @@
 #include "core/data/CellColumn.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include <fast_float/fast_float.h>
 #include <cstring>
 
 namespace {
@@ -24,6 +29,42 @@ constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 bool isDecimal(Code code) { return (code & DecimalTag) != 0; }
+
+// Round-trip codes: bits 62 and 63 clear, bit 61 the sign, bits 52-60 the double's exponent less
+// RoundTripBias (1 .. 511, so never code 0), bits 0-51 its mantissa. The text is the shortest one
+// that reads back as the double (std::to_chars), as numpy and pandas write doubles, so it is
+// not kept: it is made again when the cell is read.
+constexpr int RoundTripBias = 1023 - 256;
+constexpr Code RoundTripSign = Code(1) << 61;
+
+bool isRoundTrip(Code code) { return code != 0 && (code >> 62) == 0; }
+
+double roundTripValue(Code code)
+{
+    const std::uint64_t exponent = ((code >> 52) & 0x1FF) + RoundTripBias;
+    return std::bit_cast<double>(((code & RoundTripSign) << 2) | (exponent << 52) | (code & ((Code(1) << 52) - 1)));
+}
+
+// The code of a text that is the shortest round trip of a double within the exponents above;
+// 0 for any other text.
+Code roundTripCode(std::string_view text)
+{
+    if (text.size() < 2 || text.size() > 32 || text.front() == '+')
+        return 0;
+    double value = 0;
+    const auto parsed = fast_float::from_chars(text.data(), text.data() + text.size(), value);
+    if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() || !std::isfinite(value))
+        return 0;
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto exponent = static_cast<int>((bits >> 52) & 0x7FF) - RoundTripBias;
+    if (exponent < 1 || exponent > 511)
+        return 0;
+    char shortest[40];
+    const char *end = std::to_chars(shortest, shortest + sizeof shortest, value).ptr;
+    if (std::string_view(shortest, static_cast<std::size_t>(end - shortest)) != text)
+        return 0;
+    return ((bits >> 63) << 61) | (Code(exponent) << 52) | (bits & ((Code(1) << 52) - 1));
+}
 
 // "-?(0|[1-9][0-9]*)([.,][0-9]+)?" within the limits above, else 0.
 Code decimalCode(std::string_view text)
@@ -130,10 +171,57 @@ Code CellColumn::encode(std::string_view utf8, TextBuffer &texts)
         return 0;
     if (const Code code = decimalCode(utf8))
         return code;
+    if (const Code code = roundTripCode(utf8))
+        return code;
     const Code offset = texts.size();
     appendVarint(texts, utf8.size());
     texts.append(utf8.data(), utf8.size());
     return TextTag | offset;
+}
+
+const char *CellColumn::scanDecimal(const char *p, const char *end, char delimiter, Code &code)
+{
+    // The same grammar and limits as decimalCode, checked once at the end: 19 digits cannot
+    // overflow, and the mantissa only grows digit by digit.
+    code = 0;
+    Code result = DecimalTag;
+    const char *q = p;
+    if (q < end && *q == '-') {
+        result |= MinusBit;
+        ++q;
+    }
+    const auto digit = [](char ch) { return static_cast<unsigned>(ch - '0') <= 9u; };
+    if (q == end || !digit(*q))
+        return q;
+    Code mantissa = 0;
+    const char *digits = q;
+    if (*q == '0') {
+        ++q;
+        if (q < end && digit(*q))
+            return q;
+    } else {
+        while (q < end && digit(*q))
+            mantissa = mantissa * 10 + Code(*q++ - '0');
+    }
+    std::ptrdiff_t count = q - digits;
+    std::ptrdiff_t decimals = 0;
+    if (q < end && (*q == '.' || *q == ',') && *q != delimiter) {
+        if (*q == ',')
+            result |= CommaBit;
+        const char *first = ++q;
+        while (q < end && digit(*q))
+            mantissa = mantissa * 10 + Code(*q++ - '0');
+        decimals = q - first;
+        count += decimals;
+        if (decimals == 0)
+            return q;
+    }
+    if (count > 19 || decimals > MaxDecimals || mantissa >= MaxMantissa)
+        return q;
+    if (q < end && *q != delimiter && *q != '\n' && *q != '\r')
+        return q;
+    code = result | (Code(decimals) << DecimalsShift) | mantissa;
+    return q;
 }
 
 QString CellColumn::decode(Code code, const TextBuffer &texts)
@@ -143,6 +231,10 @@ QString CellColumn::decode(Code code, const TextBuffer &texts)
     if (isDecimal(code)) {
         char out[48];
         return QString::fromLatin1(out, decimalText(code, out));
+    }
+    if (isRoundTrip(code)) {
+        char out[40];
+        return QString::fromLatin1(out, std::to_chars(out, out + sizeof out, roundTripValue(code)).ptr - out);
     }
     const char *p = texts.data() + (code & ~TextTag);
     const std::uint64_t length = readVarint(p);
@@ -164,7 +256,7 @@ CellColumn CellColumn::fromCodes(const std::int32_t *rows, const Code *codes, st
         const Code code = codes[i];
         if (code == 0)
             continue;
-        if (!isDecimal(code)) {
+        if (!isDecimal(code) && !isRoundTrip(code)) {
             const char *p = texts.data() + (code & ~TextTag);
             live += entrySize(static_cast<std::size_t>(readVarint(p)));
         }
@@ -200,6 +292,17 @@ void CellColumn::adoptTexts(TextBuffer &&texts, std::int64_t firstRow, std::int6
     moveTexts(runs_.front().codes.data() + firstRow, static_cast<std::size_t>(rows), texts_.size());
     texts_.append(texts.data(), texts.size());
     texts.clear();
+}
+
+void CellColumn::resizeRows(std::int64_t rows)
+{
+    if (rows <= 0) {
+        runs_.clear();
+        return;
+    }
+    if (runs_.empty())
+        runs_.emplace_back();
+    runs_.front().codes.resizeUninitialised(static_cast<std::size_t>(rows));
 }
 
 std::int64_t CellColumn::storedRows() const { return runs_.empty() ? 0 : runs_.back().end(); }
@@ -239,7 +342,7 @@ QString CellColumn::head(std::int64_t row, qsizetype maxChars, bool *cut) const
     const Code c = code(row);
     if (cut)
         *cut = false;
-    if (c == 0 || isDecimal(c))
+    if (c == 0 || isDecimal(c) || isRoundTrip(c))
         return textOfCode(c);
     std::string_view utf8 = textOf(c);
     // A character takes at most four bytes; the text is cut at the start of a character.
@@ -267,6 +370,8 @@ QString CellColumn::head(std::int64_t row, qsizetype maxChars, bool *cut) const
 std::optional<double> CellColumn::plainNumber(std::int64_t row) const
 {
     const Code c = code(row);
+    if (isRoundTrip(c))
+        return roundTripValue(c);
     if (!isDecimal(c))
         return std::nullopt;
     // Both operands are exact doubles, so the quotient is the correctly rounded value of the
@@ -275,9 +380,35 @@ std::optional<double> CellColumn::plainNumber(std::int64_t row) const
     return (c & MinusBit) ? -magnitude : magnitude;
 }
 
+std::int64_t CellColumn::plainNumbers(std::int64_t first, std::int64_t count, double *out) const
+{
+    const std::ptrdiff_t i = runAtOrBefore(first);
+    if (i < 0 || count <= 0)
+        return 0;
+    const Run &run = runs_[static_cast<std::size_t>(i)];
+    if (first >= run.end())
+        return 0;
+    const Code *codes = run.codes.data() + (first - run.first);
+    const std::int64_t limit = std::min(count, run.end() - first);
+    std::int64_t n = 0;
+    for (; n < limit; ++n) {
+        const Code c = codes[n];
+        if (!isDecimal(c)) {
+            if (!isRoundTrip(c))
+                break;
+            out[n] = roundTripValue(c);
+            continue;
+        }
+        const double magnitude = double(c & MantissaMask) / PowersOfTen[(c >> DecimalsShift) & 0x1F];
+        // The minus as the sign bit, without a branch: signs of measurements do not predict.
+        out[n] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) | ((c & MinusBit) << 1));
+    }
+    return n;
+}
+
 void CellColumn::forget(Code old)
 {
-    if (old != 0 && !isDecimal(old))
+    if (old != 0 && !isDecimal(old) && !isRoundTrip(old))
         garbage_ += entrySize(textOf(old).size());
 }
 
@@ -365,7 +496,7 @@ void CellColumn::compactIfWasteful()
     for (Run &run : runs_) {
         for (std::size_t i = 0; i < run.codes.size(); ++i) {
             Code &c = run.codes[i];
-            if (c == 0 || isDecimal(c))
+            if (c == 0 || isDecimal(c) || isRoundTrip(c))
                 continue;
             const std::string_view utf8 = textOf(c);
             c = TextTag | kept.size();

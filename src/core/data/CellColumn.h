@@ -4,9 +4,11 @@
 //
 // A plain decimal that its own digits give back exactly ("-12.50", "0,25", "7": an optional
 // minus, no superfluous leading zero, at most 15 decimals and a mantissa below 2^53) is held
-// in its code; every other text ("+3", "1e5", " 7 ", names) as UTF-8 bytes in the text
-// buffer, the code telling where. Code 0 is the empty cell. A QString is made only when a
-// cell is read, so a column of a million values costs 8 MB.
+// in its code; so is a text that is the shortest one reading back as its double, as numpy and
+// pandas write doubles ("0.30000000000000004", "1.2345678901234568e-05"): the code holds the
+// double, and the text is made from it again. Every other text ("+3", "1e5", " 7 ", names) is
+// kept as UTF-8 bytes in the text buffer, the code telling where. Code 0 is the empty cell. A
+// QString is made only when a cell is read, so a column of a million values costs 8 MB.
 
 #include "core/data/PodBuffer.h"
 
@@ -27,6 +29,10 @@ public:
     // The code of a cell text given as UTF-8; texts that are not plain decimals are appended
     // to texts, the code naming their place there.
     static Code encode(std::string_view utf8, TextBuffer &texts);
+    // Reads a field from p that ends at the delimiter, CR, LF or end: sets code to the field's
+    // code when it is a plain decimal (0 when it is not) and returns where the reading stopped,
+    // the field's end when it is one. Splitting and encoding a table of numbers in one pass.
+    static const char *scanDecimal(const char *p, const char *end, char delimiter, Code &code);
 
     // A column of rows 0 .. rows - 1 whose codes the caller writes in place (any thread,
     // disjoint rows), then hands over the texts those codes name with adoptTexts.
@@ -35,6 +41,9 @@ public:
     // Texts encoded for rows firstRow .. firstRow + rows - 1 into their own buffer, which is
     // taken over when the column holds no texts yet (no copy of a text of megabytes).
     void adoptTexts(TextBuffer &&texts, std::int64_t firstRow, std::int64_t rows);
+    // Of a column made withRows: rows 0 .. rows - 1, the codes of those it had kept, the others
+    // for the caller to write.
+    void resizeRows(std::int64_t rows);
 
     // The text of a code that encode() made into texts.
     static QString decode(Code code, const TextBuffer &texts);
@@ -51,8 +60,12 @@ public:
     QString text(std::int64_t row) const;
     // At most maxChars characters of the cell; cut is set when the text is longer.
     QString head(std::int64_t row, qsizetype maxChars, bool *cut) const;
-    // The value of a plain decimal cell; nullopt for every other cell.
+    // The value of a plain decimal or round-trip cell; nullopt for every other cell.
     std::optional<double> plainNumber(std::int64_t row) const;
+    // The values of the plain decimal and round-trip cells from row `first` on, at most count of
+    // them, into out, up to the first cell that is neither; returns how many were written. Each value is
+    // plainNumber's.
+    std::int64_t plainNumbers(std::int64_t first, std::int64_t count, double *out) const;
 
     // Writing the empty text where nothing is stored changes nothing.
     void set(std::int64_t row, QStringView text);

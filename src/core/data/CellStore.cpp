@@ -23,6 +23,12 @@ QString CellStore::cellHead(std::int64_t col, std::int64_t row, qsizetype maxCha
     return column && row >= 0 ? column->head(row, maxChars, cut) : QString();
 }
 
+std::int64_t CellStore::plainNumbers(std::int64_t col, std::int64_t first, std::int64_t count, double *out) const
+{
+    const CellColumn *column = columnAt(col);
+    return column && first >= 0 ? column->plainNumbers(first, count, out) : 0;
+}
+
 std::optional<double> CellStore::plainNumber(std::int64_t col, std::int64_t row) const
 {
     const CellColumn *column = columnAt(col);

@@ -29,6 +29,9 @@ public:
     // The value of a cell holding a plain decimal ("-12.50", "0,25"): what the locale-aware
     // conversion gives for its text once its separator is the user's. nullopt for other cells.
     std::optional<double> plainNumber(std::int64_t col, std::int64_t row) const;
+    // The same for consecutive rows from `first`, up to the first cell that is not a plain
+    // decimal: see CellColumn::plainNumbers.
+    std::int64_t plainNumbers(std::int64_t col, std::int64_t first, std::int64_t count, double *out) const;
 
     // Appends in ascending row order are O(1) amortised; a cell far below the others costs
     // only itself.

@@ -6,6 +6,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // Most cells are plain numbers in the user's form; they need neither blank removal nor a
@@ -40,9 +43,18 @@ ColumnValues readColumnValues(const CellStore &cells, std::int64_t column)
         return needsCleaning(text, decimalPoint) ? TchkVZpt(ProbelDel(text)) : text;
     };
     for (std::int64_t row = 1; row < stored; ++row) {
-        // A plain decimal's value is what its cleaned text converts to, without the text.
-        if (const auto value = cells.plainNumber(column, row)) {
-            result.values.push_back(*value);
+        // A plain decimal's value is what its cleaned text converts to, without the text: a run
+        // of them is taken at once.
+        if (cells.plainNumber(column, row)) {
+            double block[4096];
+            std::int64_t plain = 0;
+            do {
+                const std::int64_t want = std::min<std::int64_t>(stored - row, std::size(block));
+                plain = cells.plainNumbers(column, row, want, block);
+                result.values.insert(result.values.end(), block, block + plain);
+                row += plain;
+            } while (plain == std::ssize(block) && row < stored);
+            --row;
             if (row + 1 == stored)
                 result.lastText = cleaned(cells.cell(column, row));
             continue;

@@ -5,6 +5,9 @@
 #include "core/base/ParallelFor.h"
 #include "core/base/TextFileDecoding.h"
 
+#include <QDir>
+#include <QLocale>
+
 #include <algorithm>
 #include <atomic>
 #include <limits>
@@ -19,10 +22,21 @@ constexpr long long MaxCount = std::numeric_limits<std::int32_t>::max();
 // has would only freeze the window.
 constexpr long long MaxColumnCount = 100000;
 
-std::int64_t countOf(const QStringList &lines, qsizetype index, const QString &what, long long maxCount)
+// "Damaged file "name". " before a message of damage, when the text comes from a file.
+QString damaged(const QString &file, const QString &message)
+{
+    return file.isEmpty() ? message : QStringLiteral("Damaged file \"%1\". %2").arg(file, message);
+}
+
+QString grouped(std::int64_t number) { return QLocale(QLocale::English).toString(qlonglong(number)); }
+
+std::int64_t countOf(const QStringList &lines, qsizetype index, const QString &what, long long maxCount,
+                     const QString &file)
 {
     if (index >= lines.size())
-        throw AppError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        throw AppError(damaged(file, index == 0 ? QStringLiteral("The data base has no header line.")
+                                                : QStringLiteral("The data base ends after its column count on line 0; "
+                                                                 "the row count is missing.")));
     const QString &line = lines.at(index);
     const long long count = NumberText::toInteger(line);
     if (count < 0 || count > maxCount)
@@ -79,6 +93,9 @@ public:
         : text_(text), begin_(begin), control_(control), doneBefore_(doneBefore), total_(total)
     {
     }
+
+    // The first line (counted from line 33) of the columns left out past the largest count, or -1.
+    std::int64_t leftOutFrom() const { return leftOutFrom_; }
 
     std::vector<CellColumn> parse()
     {
@@ -177,6 +194,7 @@ private:
         std::int64_t end = totalLines;
         if (spans_.size() > std::size_t(MaxColumnCount)) {
             end = spans_.back().firstLine;
+            leftOutFrom_ = end;
             spans_.pop_back();
         }
         for (std::size_t c = spans_.size(); c-- > 0;) {
@@ -239,12 +257,63 @@ private:
     std::vector<ColumnSpan> spans_;
     std::vector<Task> tasks_;
     std::vector<std::size_t> firstTask_;
+    std::int64_t leftOutFrom_ = -1;
 };
 
-// Work is counted in bytes: reading the file, then the two passes over its cell lines.
-DataBaseTable readText(QByteArray bytes, const LoadControl &control, std::int64_t doneBefore, std::int64_t total)
+// Every line of a data base or project ends with a line break, the last one too: a text that ends
+// otherwise (within a line, or between the CR and LF of a file whose lines end in CR LF) is cut.
+bool endsCut(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    if (text.back() == '\r') {
+        const std::size_t firstBreak = text.find_first_of("\r\n");
+        return firstBreak + 1 < text.size() && text[firstBreak] == '\r' && text[firstBreak + 1] == '\n';
+    }
+    return text.back() != '\n';
+}
+
+// Where the unfinished last line of a cut text starts (from at the earliest).
+std::size_t finishedLinesEnd(std::string_view text, std::size_t from)
+{
+    const std::size_t lastBreak = text.find_last_of("\r\n");
+    return lastBreak == std::string_view::npos || lastBreak < from ? from : lastBreak + 1;
+}
+
+// What is missing of a cut text whose cells end before the counts do; empty when they reach
+// them. (A text that ends with its line break may have fewer cells than its counts: columns of
+// different lengths are written without their empty cells.)
+QString missingCells(const DataBaseCounts &counts, qsizetype leadingLines, const std::vector<CellColumn> &columns,
+                     const QString &file)
+{
+    if (counts.cols == 0 || counts.rows == 0)
+        return {};
+    const auto found = static_cast<std::int64_t>(columns.size());
+    if (found == 0)
+        return damaged(file, leadingLines < FirstCellLine
+                                 ? QStringLiteral("The data base ends on line %1, within its header; the rest is missing.")
+                                       .arg(leadingLines - 1)
+                                 : QStringLiteral("The data base ends after its header; the rest is missing."));
+    // Rows are counted as the grid has them: the name is row 0.
+    const std::int64_t lastRow = columns.back().storedRows() - 1;
+    if (found > counts.cols || (found == counts.cols && lastRow >= counts.rows - 1))
+        return {};
+    if (found == counts.cols)
+        return damaged(file, QStringLiteral("The data base ends after row %1 of %2; the rest is missing.")
+                                 .arg(grouped(lastRow), grouped(counts.rows - 1)));
+    return damaged(file, QStringLiteral("The data base ends after row %1 of %2 in column %3 of %4; the rest is missing.")
+                             .arg(grouped(lastRow), grouped(counts.rows - 1), grouped(found), grouped(counts.cols)));
+}
+
+// Work is counted in bytes: reading the file, then the two passes over its cell lines. file: the
+// name that messages of damage give, empty for text that comes from no file.
+DataBaseTable readText(QByteArray bytes, const LoadControl &control, std::int64_t doneBefore, std::int64_t total,
+                       const QString &file)
 {
     const TextFile::Utf8Text text(std::move(bytes));
+    if (text.nulOffset() >= 0)
+        throw AppError(damaged(file, QStringLiteral("The data base holds a NUL byte at offset %1; no text of a data base "
+                                                    "has one.").arg(grouped(text.nulOffset()))));
     const std::string_view all = text.view();
     DataBaseTable table;
     TextFile::LineSplitter leading(all);
@@ -252,14 +321,39 @@ DataBaseTable readText(QByteArray bytes, const LoadControl &control, std::int64_
     while (table.leadingLines.size() < FirstCellLine && leading.next(line))
         table.leadingLines.append(leadingLine(line));
     const std::size_t cellsBegin = leading.position();
-    table.counts.cols = countOf(table.leadingLines, 0, QStringLiteral("column"), MaxColumnCount);
-    table.counts.rows = countOf(table.leadingLines, 1, QStringLiteral("row"), MaxCount);
+    table.counts.cols = countOf(table.leadingLines, 0, QStringLiteral("column"), MaxColumnCount, file);
+    table.counts.rows = countOf(table.leadingLines, 1, QStringLiteral("row"), MaxCount, file);
     table.cells.setColCount(table.counts.cols);
     table.cells.setRowCount(table.counts.rows);
-    if (cellsBegin >= all.size())
-        return table;
 
-    std::vector<CellColumn> columns = CellParser(all, cellsBegin, control, doneBefore, total).parse();
+    std::vector<CellColumn> columns;
+    std::int64_t leftOutFrom = -1;
+    const auto parse = [&](std::string_view cellText) {
+        columns.clear();
+        if (cellsBegin >= cellText.size())
+            return;
+        CellParser parser(cellText, cellsBegin, control, doneBefore, total);
+        columns = parser.parse();
+        leftOutFrom = parser.leftOutFrom();
+    };
+    // A cut text is read up to its last whole line, what is left of that line being no cell;
+    // unless that line is the one value the last column still lacks: a file made by hand may end
+    // without a break, and is whole.
+    if (endsCut(all)) {
+        const std::size_t finished = finishedLinesEnd(all, cellsBegin);
+        parse(all.substr(0, finished));
+        table.damage = missingCells(table.counts, table.leadingLines.size(), columns, file);
+        const std::string_view rest = all.substr(finished);
+        const bool lastValue = !columns.empty() && static_cast<std::int64_t>(columns.size()) == table.counts.cols
+                               && columns.back().storedRows() == table.counts.rows - 1 && NumberText::isValueUtf8(rest);
+        if (lastValue)
+            table.damage.clear();
+    }
+    if (table.damage.isEmpty())
+        parse(all);
+    if (leftOutFrom >= 0)
+        table.notes = QStringLiteral("The data base has more than %1 columns; the columns from line %2 on were left out.")
+                          .arg(grouped(MaxColumnCount), grouped(FirstCellLine + leftOutFrom));
     for (std::size_t c = 0; c < columns.size(); ++c)
         table.cells.setColumn(static_cast<std::int64_t>(c), std::move(columns[c]));
     control.report(total, total);
@@ -271,7 +365,7 @@ DataBaseTable readText(QByteArray bytes, const LoadControl &control, std::int64_
 DataBaseTable readDataBase(QByteArray bytes, const LoadControl &control)
 {
     const std::int64_t size = bytes.size();
-    return readText(std::move(bytes), control, 0, 2 * size);
+    return readText(std::move(bytes), control, 0, 2 * size, QString());
 }
 
 DataBaseTable readDataBase(const QString &path, const LoadControl &control)
@@ -279,7 +373,7 @@ DataBaseTable readDataBase(const QString &path, const LoadControl &control)
     // Reading the file is the first third of the progress, splitting and parsing the rest.
     QByteArray bytes = TextFile::readBytes(path, control.stage(0, 3));
     const std::int64_t total = 3 * std::int64_t(bytes.size());
-    return readText(std::move(bytes), control, total / 3, total);
+    return readText(std::move(bytes), control, total / 3, total, QDir::toNativeSeparators(path));
 }
 
 DataBaseCounts loadDataBaseText(const QStringList &lines, CellStore &cells)

@@ -130,14 +130,17 @@ public:
                 if (!rootChecked_)
                     checkRoot(xml);
                 startElement(xml);
+                checkTextRoom(sheet);
                 break;
             case Token::EndElement:
                 if (endElement(xml.name(), sheet))
                     return true;
                 break;
             case Token::Characters:
-                if (collecting())
+                if (collecting()) {
                     xml.appendText(text_);
+                    checkTextRoom(sheet);
+                }
                 break;
             case Token::EndDocument:
                 if (!rootChecked_)
@@ -258,6 +261,14 @@ private:
                     text_ += '\n';
             }
         }
+    }
+
+    // The budget is counted while a cell's text is gathered, not once it stands: a cell of a
+    // gigabyte is refused before it takes one.
+    void checkTextRoom(const WorkbookSheet &sheet) const
+    {
+        if (static_cast<std::int64_t>(text_.size() + rowText_.size()) > sheet.textRoom())
+            sheet.textTooLong(col_, row_);
     }
 
     // "of:=#N/A": a formula that is nothing but an error value.

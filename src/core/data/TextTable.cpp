@@ -28,6 +28,8 @@ namespace {
 constexpr std::size_t kShownProblems = 5;
 constexpr qsizetype kChunkBytes = qsizetype(1) << 20;
 constexpr int kSampleRecords = 200;
+// Whole lines a head holds at least, when the longest line a table may have allows.
+constexpr int kHeadWholeLines = 8;
 
 // The text to split: UTF-8 or Windows-1251 bytes, ending at the first NUL.
 struct PreparedText
@@ -249,8 +251,8 @@ std::pair<std::int64_t, double> modalCount(const std::vector<QStringList> &recor
 }
 
 // Whether the first row differs in kind from the rows below it where no column holds numbers:
-// for each column, its length, its letter case or its digits set it apart from all below (a
-// vote for names) or match them (a vote for data).
+// in some column, its length, its letter case or its digits set it apart from all below, which
+// agree in it ("Street" over "Main St 1", "Elm St 2").
 bool differsInKind(const std::vector<QStringList> &records, std::size_t first)
 {
     const auto caseOf = [](const QString &text) {
@@ -268,7 +270,6 @@ bool differsInKind(const std::vector<QStringList> &records, std::size_t first)
     const auto hasDigit = [](const QString &text) {
         return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.isDigit(); });
     };
-    int votes = 0;
     const QStringList &names = records[first];
     for (qsizetype c = 0; c < names.size(); ++c) {
         const QString name = names[c].trimmed();
@@ -280,16 +281,15 @@ bool differsInKind(const std::vector<QStringList> &records, std::size_t first)
                 below.push_back(records[r][c].trimmed());
         if (below.empty())
             continue;
-        const auto vote = [&](auto feature) {
+        const auto apart = [&](auto feature) {
             const auto common = feature(below.front());
-            if (std::all_of(below.begin(), below.end(), [&](const QString &text) { return feature(text) == common; }))
-                votes += feature(name) == common ? -1 : 1;
+            return feature(name) != common
+                   && std::all_of(below.begin(), below.end(), [&](const QString &text) { return feature(text) == common; });
         };
-        vote([](const QString &text) { return text.size(); });
-        vote(caseOf);
-        vote(hasDigit);
+        if (apart([](const QString &text) { return text.size(); }) || apart(caseOf) || apart(hasDigit))
+            return true;
     }
-    return votes > 0;
+    return false;
 }
 
 // Whether the record at `first` is a row of names: a name over a column of numbers or dates
@@ -323,6 +323,20 @@ std::pair<bool, bool> headerAt(const std::vector<QStringList> &records, std::siz
     return {differsInKind(records, first), false};
 }
 
+// Whether a record is a row of `columns` fields: it has that many, or more that are empty past
+// them ("1,2,,").
+bool fits(const QStringList &record, std::int64_t columns)
+{
+    if (record.size() == columns)
+        return true;
+    if (record.size() < columns)
+        return false;
+    qsizetype filled = record.size();
+    while (filled > 0 && record[filled - 1].isEmpty())
+        --filled;
+    return filled <= columns;
+}
+
 // How many title lines at most come before a table.
 constexpr std::size_t kMaxTitleRecords = 10;
 
@@ -334,7 +348,10 @@ std::size_t tableStart(const std::vector<QStringList> &records, std::int64_t col
     const std::size_t limit = std::min(records.size(), kMaxTitleRecords + 1);
     for (std::size_t s = 0; s < limit; ++s) {
         const auto count = static_cast<std::int64_t>(records[s].size());
-        if (count == columns)
+        // A header may also name more columns than most rows fill ("a,b,c" over "1,2").
+        if (fits(records[s], columns)
+            || (count > columns && s + 1 < records.size() && fits(records[s + 1], columns)
+                && headerAt(records, s) == std::pair{true, true}))
             return s;
         if (count == columns - 1 && s + 1 < records.size() && records[s + 1].size() == columns
             && !(s + 2 < records.size() && headerAt(records, s + 1) == std::pair{true, true}))
@@ -374,7 +391,7 @@ Fit fitOf(char delimiter, const PreparedText &text, const TextTableOptions &base
     fit.start = tableStart(records, columns);
     std::size_t fitting = 0;
     for (std::size_t r = fit.start; r < records.size(); ++r)
-        fitting += records[r].size() == columns || (r == fit.start && records[r].size() == columns - 1);
+        fitting += fits(records[r], columns) || r == fit.start; // the start: a header, maybe one short or wider
     fit.share = double(fitting) / double(records.size() - fit.start);
     qsizetype fields = 0, values = 0;
     for (std::size_t r = fit.start + 1; r < records.size(); ++r)
@@ -452,8 +469,13 @@ struct Chunk
 {
     const char *begin = nullptr;
     const char *end = nullptr;
-    // Per column: the codes of this piece's rows, and the texts they name.
+    // The piece's rows go straight into the columns, from row 1 + firstSlot, with room for one
+    // a line break. A piece that needs more (lone CRs end lines too) keeps its own codes instead.
+    std::size_t firstSlot = 0;
+    std::size_t room = 0;
+    bool ownCodes = false;
     std::vector<PodBuffer<CellColumn::Code>> codes;
+    // Per column: the texts the piece's codes name.
     std::vector<CellColumn::TextBuffer> texts;
     bool quoted = false; // quotes count in this piece
     std::int64_t rows = 0;
@@ -504,46 +526,139 @@ bool isMissingField(const TextField &field)
            && isMissingWord(std::string_view(field.begin, static_cast<std::size_t>(field.end - field.begin)));
 }
 
-void splitChunk(Chunk &chunk, const TextTableOptions &options, std::int64_t columns, bool windows1251,
-                const MissingColumns &missing)
+// A line of unquoted fields, exactly `count` of them, split and encoded in one pass. False
+// (nothing written) when the line needs the scanner: a quote, blank or '#' opening it or a
+// field, a blank line, or another count of fields.
+struct FastRow
+{
+    char delimiter;
+    bool windows1251;
+    std::size_t count;
+    const MissingColumns *missing;
+    std::vector<CellColumn::Code> codes;
+    std::vector<TextField> texts; // the fields that are not plain decimals; begin null for the others
+    std::string scratch;
+
+    bool read(const char *&p, const char *end, bool quoting, CellColumn::Code *const *out, Chunk &chunk, std::size_t row)
+    {
+        const char *q = p;
+        if (q == end || *q == '#' || *q == ' ' || *q == '\t' || *q == '\n' || *q == '\r')
+            return false;
+        bool anyText = false;
+        for (std::size_t c = 0; c < count; ++c) {
+            if (quoting && q < end && (*q == '"' || *q == ' '))
+                return false;
+            CellColumn::Code code = 0;
+            const char *stop = CellColumn::scanDecimal(q, end, delimiter, code);
+            if (code == 0) {
+                while (stop < end && *stop != delimiter && *stop != '\n' && *stop != '\r')
+                    ++stop;
+                texts[c] = TextField{q, stop, nullptr, nullptr, false};
+                anyText = anyText || stop != q;
+            } else {
+                texts[c].begin = nullptr;
+            }
+            codes[c] = code;
+            q = stop;
+            if (c + 1 < count) {
+                if (q == end || *q != delimiter)
+                    return false;
+                ++q;
+            }
+        }
+        // Too long a line is the scanner's to report.
+        if ((q < end && *q != '\n' && *q != '\r') || q - p > kTextTableMaxRecordBytes)
+            return false;
+        if (q < end)
+            q += *q == '\r' && q + 1 < end && q[1] == '\n' ? 2 : 1;
+        p = q;
+        for (std::size_t c = 0; c < count; ++c)
+            out[c][row] = codes[c];
+        if (anyText)
+            for (std::size_t c = 0; c < count; ++c) {
+                const TextField &field = texts[c];
+                if (!field.begin || field.begin == field.end)
+                    continue;
+                out[c][row] = (*missing)[c] && isMissingField(field)
+                                          ? 0
+                                          : CellColumn::encode(utf8OfField(field, windows1251, scratch), chunk.texts[c]);
+            }
+        return true;
+    }
+};
+
+// Splits the piece into its rows. With `direct`, the columns' codes, the rows go into them at the
+// piece's slots of room; false when they do not fit there, and nothing of the piece counts.
+bool splitChunk(Chunk &chunk, const TextTableOptions &options, std::int64_t columns, bool windows1251,
+                const MissingColumns &missing, CellColumn::Code *const *direct)
 {
     TextTableOptions pieceOptions = options;
     pieceOptions.quoted = chunk.quoted;
     TextRecordScanner scanner(chunk.begin, chunk.end, pieceOptions, static_cast<std::size_t>(columns) + 1);
     const auto count = static_cast<std::size_t>(columns);
-    chunk.codes.resize(count);
-    chunk.texts.resize(count);
-    // A row a line at most: room for that spares the columns their growth.
-    std::size_t lines = 1;
-    for (const char *p = chunk.begin; (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(chunk.end - p))));
-         ++p)
-        ++lines;
-    for (auto &codes : chunk.codes)
-        codes.resizeUninitialised(lines);
+    chunk.texts.assign(count, {});
+    chunk.problems = {};
+    chunk.ownCodes = direct == nullptr;
+    std::vector<CellColumn::Code *> out(count);
+    std::size_t capacity = chunk.room;
+    if (direct) {
+        for (std::size_t c = 0; c < count; ++c)
+            out[c] = direct[c] + 1 + chunk.firstSlot;
+    } else {
+        chunk.codes.resize(count);
+        for (std::size_t c = 0; c < count; ++c) {
+            chunk.codes[c].resizeUninitialised(capacity);
+            out[c] = chunk.codes[c].data();
+        }
+    }
     std::vector<TextField> fields;
     std::string scratch;
+    // Blanks delimit in runs, which the scanner alone reads.
+    const bool fast = options.delimiter != ' ';
+    FastRow fastRow{options.delimiter, windows1251, count, &missing, std::vector<CellColumn::Code>(count),
+                    std::vector<TextField>(count), {}};
+    const char *p = chunk.begin;
+    std::int64_t linesRead = 0;
     std::size_t row = 0;
-    while (scanner.next(fields)) {
+    for (;;) {
+        if (row == capacity) {
+            if (direct)
+                return false;
+            capacity = std::max<std::size_t>(16, capacity * 2);
+            for (std::size_t c = 0; c < count; ++c) {
+                chunk.codes[c].resizeUninitialised(capacity);
+                out[c] = chunk.codes[c].data();
+            }
+        }
+        if (fast && fastRow.read(p, chunk.end, scanner.quoting(), out.data(), chunk, row)) {
+            ++row;
+            ++linesRead;
+            continue;
+        }
+        scanner.resumeAt(p, linesRead);
+        if (!scanner.next(fields))
+            break;
+        p = scanner.position();
+        linesRead = scanner.lines();
         if (const auto why = problemOf(scanner, columns, options.ragged)) {
             chunk.problems.add(scanner.recordLine(), scanner, *why, windows1251);
             continue;
         }
-        if (row == chunk.codes.front().size()) // a lone CR ends lines too
-            for (auto &codes : chunk.codes)
-                codes.resizeUninitialised(row * 2);
         const std::size_t filled = std::min(fields.size(), count);
         for (std::size_t c = 0; c < filled; ++c)
-            chunk.codes[c][row] = missing[c] && isMissingField(fields[c])
-                                      ? 0
-                                      : CellColumn::encode(utf8OfField(fields[c], windows1251, scratch), chunk.texts[c]);
+            out[c][row] = missing[c] && isMissingField(fields[c])
+                              ? 0
+                              : CellColumn::encode(utf8OfField(fields[c], windows1251, scratch), chunk.texts[c]);
         for (std::size_t c = filled; c < count; ++c)
-            chunk.codes[c][row] = 0;
+            out[c][row] = 0;
         ++row;
     }
-    for (auto &codes : chunk.codes)
-        codes.resizeUninitialised(row);
+    if (!direct)
+        for (auto &codes : chunk.codes)
+            codes.resizeUninitialised(row);
     chunk.rows = static_cast<std::int64_t>(row);
     chunk.lines = scanner.lines();
+    return true;
 }
 
 // Pieces of about kChunkBytes that end after a line break. Where quotes may hold line
@@ -587,9 +702,10 @@ std::vector<Chunk> chunksOf(const char *begin, const char *end, const TextTableO
     return chunks;
 }
 
-// The pieces are split on all cores, then each column takes its pieces' codes in order on a
-// thread of its own: the result does not depend on the number of threads. Row 0 of each column
-// is its name. Returns the rows below the names.
+// The pieces are split on all cores straight into the columns, then each column closes the
+// gaps its pieces left (lines that were no rows) on a thread of its own: the result does not
+// depend on the number of threads. Row 0 of each column is its name. Returns the rows below the
+// names.
 std::int64_t splitInto(CellStore &cells, std::vector<Chunk> &chunks, const QStringList &names,
                        const TextTableOptions &options, std::int64_t columns, bool windows1251,
                        const MissingColumns &missing, const LoadControl &control, std::int64_t totalBytes)
@@ -599,17 +715,39 @@ std::int64_t splitInto(CellStore &cells, std::vector<Chunk> &chunks, const QStri
         control.throwIfCancelled();
         control.report(done.load(std::memory_order_relaxed), totalBytes);
     };
+    // A row a line at most: each piece's room is its count of line feeds, and one.
+    parallelFor(chunks.size(), control.threads, [&](std::size_t i) {
+        Chunk &chunk = chunks[i];
+        std::size_t lines = 1;
+        for (const char *p = chunk.begin;
+             (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(chunk.end - p)))); ++p)
+            ++lines;
+        chunk.room = lines;
+    });
+    std::size_t allRoom = 0;
+    for (Chunk &chunk : chunks) {
+        chunk.firstSlot = allRoom;
+        allRoom += chunk.room;
+    }
+    std::vector<CellColumn> built(static_cast<std::size_t>(columns));
+    std::vector<CellColumn::Code *> direct(built.size());
+    for (std::size_t c = 0; c < built.size(); ++c) {
+        built[c] = CellColumn::withRows(static_cast<std::int64_t>(allRoom) + 1);
+        direct[c] = built[c].codes();
+    }
     parallelFor(chunks.size(), control.threads, [&](std::size_t i) {
         control.throwIfCancelled();
-        splitChunk(chunks[i], options, columns, windows1251, missing);
+        if (!splitChunk(chunks[i], options, columns, windows1251, missing, direct.data()))
+            splitChunk(chunks[i], options, columns, windows1251, missing, nullptr);
         done += chunks[i].end - chunks[i].begin;
     }, between);
     std::int64_t rows = 0;
     for (const Chunk &chunk : chunks)
         rows += chunk.rows;
-    std::vector<CellColumn> built(static_cast<std::size_t>(columns));
     parallelFor(built.size(), control.threads, [&](std::size_t c) {
-        CellColumn column = CellColumn::withRows(rows + 1);
+        CellColumn &column = built[c];
+        // Pieces with codes of their own may hold more rows than their room.
+        column.resizeRows(std::max<std::int64_t>(rows, static_cast<std::int64_t>(allRoom)) + 1);
         CellColumn::Code *codes = column.codes();
         CellColumn::TextBuffer nameText;
         const QString name = static_cast<qsizetype>(c) < names.size() && !names[static_cast<qsizetype>(c)].isEmpty()
@@ -620,14 +758,15 @@ std::int64_t splitInto(CellStore &cells, std::vector<Chunk> &chunks, const QStri
         column.adoptTexts(std::move(nameText), 0, 1);
         std::int64_t row = 1;
         for (Chunk &chunk : chunks) {
-            PodBuffer<CellColumn::Code> &piece = chunk.codes[c];
-            if (chunk.rows > 0)
-                std::memcpy(codes + row, piece.data(), static_cast<std::size_t>(chunk.rows) * sizeof(CellColumn::Code));
+            const CellColumn::Code *from = chunk.ownCodes ? chunk.codes[c].data() : codes + 1 + chunk.firstSlot;
+            if (chunk.rows > 0 && from != codes + row)
+                std::memmove(codes + row, from, static_cast<std::size_t>(chunk.rows) * sizeof(CellColumn::Code));
             column.adoptTexts(std::move(chunk.texts[c]), row, chunk.rows);
-            PodBuffer<CellColumn::Code>().swap(piece);
+            if (chunk.ownCodes)
+                PodBuffer<CellColumn::Code>().swap(chunk.codes[c]);
             row += chunk.rows;
         }
-        built[c] = std::move(column);
+        column.resizeRows(rows + 1);
     }, between);
     for (std::size_t c = 0; c < built.size(); ++c)
         cells.setColumn(static_cast<std::int64_t>(c), std::move(built[c]));
@@ -646,6 +785,24 @@ const char *pastLines(const char *p, const char *end, int lines)
             ++p;
     }
     return p;
+}
+
+} // namespace
+
+namespace {
+
+// Where the rows sampled for the column count end: after the head's bytes, or later when they
+// hold fewer than a few whole lines, so that long lines are counted whole.
+const char *sampleEndOf(const char *begin, const char *end)
+{
+    const char *sampleEnd = std::min(end, begin + kTextTableHeadBytes);
+    const char *longest = begin + std::min<std::int64_t>(end - begin, kTextTableMaxRecordBytes + kTextTableHeadBytes);
+    const char *at = begin;
+    for (int lines = 0; lines < kHeadWholeLines && at < longest; ++lines) {
+        const void *lineFeed = std::memchr(at, '\n', static_cast<std::size_t>(longest - at));
+        at = lineFeed ? static_cast<const char *>(lineFeed) + 1 : longest;
+    }
+    return std::max(sampleEnd, at);
 }
 
 } // namespace
@@ -731,6 +888,16 @@ QByteArray readTextTableHead(const QString &path, bool *cutShort)
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     QByteArray head = file.read(kTextTableHeadBytes);
+    // A guess from a cut first line would count the wrong columns and then leave out every line:
+    // a head of long lines reads on, doubling, until it holds a few whole ones or a line reaches
+    // the longest line a table may have.
+    while (head.size() >= kTextTableHeadBytes && head.count('\n') < kHeadWholeLines
+           && head.size() < qsizetype(kTextTableMaxRecordBytes) + kTextTableHeadBytes) {
+        const QByteArray more = file.read(std::min<qint64>(head.size(), kTextTableMaxRecordBytes + kTextTableHeadBytes - head.size()));
+        if (more.isEmpty())
+            break;
+        head += more;
+    }
     if (cutShort)
         *cutShort = !file.read(1).isEmpty();
     return head;
@@ -779,7 +946,7 @@ TextTableImportResult importTextTable(CellStore &store, QByteArray bytes, const 
     const char *bodyBegin = scanner.position();
     const std::int64_t bodyLine = scanner.lines();
     // The most common field count of the first rows, empty fields at their ends counted.
-    const char *sampleEnd = std::min(text.end, bodyBegin + kTextTableHeadBytes);
+    const char *sampleEnd = sampleEndOf(bodyBegin, text.end);
     const Sample sample = sampleRecords(bodyBegin, sampleEnd, body, text.windows1251);
     const std::int64_t modal = modalCount(sample.records).first;
     // Names one short of the rows that end in a name: the rows' first field is their own

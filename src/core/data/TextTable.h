@@ -41,7 +41,9 @@ QByteArrayView completeLines(QByteArrayView head, bool cutShort);
 // The lines options.skipLines leaves out before the table, as text (for showing them).
 QStringList skippedLines(QByteArrayView head, const TextTableOptions &options);
 
-// Up to kTextTableHeadBytes of a file. Throws AppError "Cannot open file "%1". %2", also for a
+// The first kTextTableHeadBytes of a file, or more when they hold fewer than a few whole lines:
+// up to the longest line a table may have, so that a guess sees its first line whole. Throws
+// AppError "Cannot open file "%1". %2", also for a
 // FIFO or device, which would block the read (see RegularFile).
 QByteArray readTextTableHead(const QString &path, bool *cutShort = nullptr);
 

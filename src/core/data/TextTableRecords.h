@@ -48,6 +48,14 @@ public:
     // Whether quotes are still read as quotes (see unclosedQuote).
     bool quoting() const { return options_.quoted; }
 
+    // Goes on from p, a line's start, with `lines` line breaks passed so far (after the caller
+    // read lines of its own).
+    void resumeAt(const char *p, std::int64_t lines)
+    {
+        p_ = p;
+        lines_ = lines;
+    }
+
     // Line breaks passed so far.
     std::int64_t lines() const { return lines_; }
     const char *position() const { return p_; }

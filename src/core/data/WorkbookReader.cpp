@@ -11,12 +11,34 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 
 namespace {
 
 [[noreturn]] void fail(const QString &path, const QString &reason)
 {
     throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+// What the reader tried, by the file's name, and what the head shows instead.
+QString notAWorkbook(const QString &path, const QByteArray &head)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const bool openDocument = suffix == QLatin1String("ods") || suffix == QLatin1String("fods");
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+        const auto encoding = head.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE;
+        const QString text = QStringDecoder(encoding).decode(QByteArrayView(head).sliced(2));
+        if (looksLikeFlatOpenDocument(text.toUtf8()))
+            return QStringLiteral("The file is a flat OpenDocument spreadsheet written in UTF-16; only UTF-8 ones are read.");
+    }
+    const QString kind = openDocument ? QStringLiteral("an OpenDocument spreadsheet")
+                         : suffix == QLatin1String("xls") ? QStringLiteral("an Excel 97-2003 workbook")
+                         : suffix == QLatin1String("xlsx") ? QStringLiteral("an Excel workbook")
+                                                           : QStringLiteral("an Excel workbook or an OpenDocument spreadsheet");
+    if (head.size() < 64)
+        return QStringLiteral("The file is not %1: it holds only %2 bytes.").arg(kind).arg(head.size());
+    return QStringLiteral("The file is not %1.").arg(kind);
 }
 
 } // namespace
@@ -54,7 +76,7 @@ WorkbookSheet readFirstWorksheet(const QString &path, const QLocale &locale, con
                 parsing.control = &records;
             return readXlsFirstWorksheet(bytes, locale, parsing);
         }
-        throw WorkbookFault{QStringLiteral("The file is not an Excel workbook.")};
+        throw WorkbookFault{notAWorkbook(path, magic)};
     } catch (const WorkbookFault &fault) {
         fail(path, fault.reason);
     } catch (const std::bad_alloc &) {

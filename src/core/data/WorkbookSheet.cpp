@@ -68,7 +68,7 @@ WorkbookSheet::Column &WorkbookSheet::columnFor(std::int64_t col, std::int64_t r
     ++cells_;
     bytes_ += kEntryBytes + 2 * utf16Length;
     if (cells_ > limits_.maxCells || bytes_ > limits_.maxStoredBytes)
-        overBudget();
+        overBudget(col, row);
     Column &column = columns_[static_cast<std::size_t>(col)];
     if (!column.rows.empty() && column.rows[column.rows.size() - 1] >= row)
         column.ordered = false;
@@ -111,7 +111,7 @@ void WorkbookSheet::absorb(WorkbookSheet &&other, std::int64_t rowShift)
     cells_ += other.cells_;
     bytes_ += other.bytes_;
     if (cells_ > limits_.maxCells || bytes_ > limits_.maxStoredBytes)
-        overBudget();
+        overBudget(-1, -1);
     if (other.columns_.size() > columns_.size())
         columns_.resize(other.columns_.size());
     for (std::size_t c = 0; c < other.columns_.size(); ++c) {
@@ -194,10 +194,27 @@ void WorkbookSheet::dropColumn(std::int64_t col)
         columns_[static_cast<std::size_t>(col)] = Column();
 }
 
-void WorkbookSheet::overBudget() const
+QString WorkbookSheet::cellName(std::int64_t col, std::int64_t row)
 {
+    QString letters;
+    for (std::int64_t c = col + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + static_cast<char16_t>((c - 1) % 26)));
+    return letters + QString::number(row + 1);
+}
+
+void WorkbookSheet::overBudget(std::int64_t col, std::int64_t row) const
+{
+    const QString at = col >= 0 ? QStringLiteral(" at cell %1").arg(cellName(col, row)) : QString();
     if (cells_ > limits_.maxCells)
-        throw WorkbookFault{QStringLiteral("The worksheet holds more than %1 cells; it is refused.").arg(limits_.maxCells)};
-    throw WorkbookFault{QStringLiteral("The worksheet's cells take more than %1 MB; it is refused.")
+        throw WorkbookFault{QStringLiteral("The worksheet holds more than %1 cells%2; it is refused.").arg(limits_.maxCells).arg(at)};
+    throw WorkbookFault{QStringLiteral("The worksheet's cells take more than %1 MB%2; it is refused.")
+                            .arg(limits_.maxStoredBytes >> 20)
+                            .arg(at)};
+}
+
+void WorkbookSheet::textTooLong(std::int64_t col, std::int64_t row) const
+{
+    throw WorkbookFault{QStringLiteral("The text of cell %1 takes more than the %2 MB the worksheet's cells may take; it is refused.")
+                            .arg(cellName(col, row))
                             .arg(limits_.maxStoredBytes >> 20)};
 }

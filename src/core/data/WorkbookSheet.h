@@ -65,6 +65,12 @@ public:
     }
     std::int64_t storedBytes() const { return bytes_; }
     const WorkbookLimits &limits() const { return limits_; }
+    // Bytes of text one more cell may still hold within the budget.
+    std::int64_t textRoom() const { return (limits_.maxStoredBytes - bytes_) / 2; }
+    // The failure of a cell whose text, as it is gathered, outgrows textRoom().
+    [[noreturn]] void textTooLong(std::int64_t col, std::int64_t row) const;
+    // "A1" for column 0, row 0.
+    static QString cellName(std::int64_t col, std::int64_t row);
 
     // Calls f(row, text) for the stored cells of one column, in ascending rows; text is a QString.
     template <typename F>
@@ -91,7 +97,8 @@ private:
     };
     Column &columnFor(std::int64_t col, std::int64_t row, std::int64_t utf16Length);
     void store(Column &column, std::int64_t row, CellColumn::Code code);
-    [[noreturn]] void overBudget() const;
+    // col -1: where the budget was spent is not known.
+    [[noreturn]] void overBudget(std::int64_t col, std::int64_t row) const;
 
     WorkbookLimits limits_;
     std::vector<Column> columns_;

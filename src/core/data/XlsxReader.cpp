@@ -9,8 +9,10 @@
 #include "core/data/XmlScanner.h"
 
 #include <QHash>
+#include <QStringDecoder>
 #include <QUrl>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -569,6 +571,57 @@ private:
     std::string value_, inline_; // UTF-8, as the sheet has them
 };
 
+// The name of the first element of an XML part's head, without its prefix: after the
+// declaration, comments, processing instructions and a document type. Empty when the head holds none.
+QByteArray rootElementOf(QByteArray head)
+{
+    // A part may be written in UTF-16, with its mark or without (then its first character, '<',
+    // has a zero byte beside it).
+    const bool littleEndian = head.startsWith("\xFF\xFE") || (head.size() > 1 && head[0] != 0 && head[1] == 0);
+    const bool bigEndian = head.startsWith("\xFE\xFF") || (head.size() > 1 && head[0] == 0 && head[1] != 0);
+    if (littleEndian || bigEndian) {
+        QStringDecoder decoder(littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        head = QString(decoder.decode(head)).toUtf8();
+    }
+    qsizetype at = 0;
+    if (head.startsWith("\xEF\xBB\xBF"))
+        at = 3;
+    while (at < head.size()) {
+        const qsizetype open = head.indexOf('<', at);
+        if (open < 0 || open + 1 >= head.size())
+            return {};
+        const char next = head[open + 1];
+        if (next == '?' || next == '!') {
+            const char *close = next == '?' ? "?>" : head.mid(open, 4) == "<!--" ? "-->" : ">";
+            const qsizetype end = head.indexOf(close, open + 2);
+            if (end < 0)
+                return {};
+            at = end + 1;
+            continue;
+        }
+        qsizetype end = open + 1;
+        while (end < head.size() && !std::isspace(static_cast<unsigned char>(head[end])) && head[end] != '>'
+               && head[end] != '/')
+            ++end;
+        QByteArray name = head.mid(open + 1, end - open - 1);
+        if (const qsizetype colon = name.indexOf(':'); colon >= 0)
+            name = name.mid(colon + 1);
+        return name;
+    }
+    return {};
+}
+
+// A sheet's relationship that points at another part (the workbook itself, its styles) would
+// read as an empty sheet: the part must be a worksheet.
+void requireWorksheetPart(ZipArchive &zip, const QString &sheetName)
+{
+    const QByteArray root = rootElementOf(zip.open(sheetName)->read(std::int64_t(64) << 10));
+    // A part without a root element is left to the reading, which says where it ends.
+    if (!root.isEmpty() && root != "worksheet")
+        throw WorkbookFault{QStringLiteral("The workbook is damaged (its first worksheet is %1, which is no worksheet).")
+                                .arg(sheetName)};
+}
+
 } // namespace
 
 WorkbookSheet readXlsxFirstWorksheet(const QString &path, const QLocale &locale, const WorkbookLimits &limits)
@@ -592,6 +645,7 @@ WorkbookSheet readXlsxFirstWorksheet(const QString &path, const QLocale &locale,
     }
     if (sheetName.isEmpty())
         throw WorkbookFault{QStringLiteral("The workbook has no worksheets.")};
+    requireWorksheetPart(zip, sheetName);
 
     SheetCells::Setup setup;
     setup.locale = locale;

@@ -10,8 +10,11 @@ namespace XmlPieces {
 namespace {
 
 // A piece grows beyond its size only to reach a row's start; one with none in this many times
-// its size is cut anyway (its end then is read in order with the next).
-constexpr std::size_t kLongestPieces = 64;
+// its size is cut anyway (its end then is read in order with the next): a few such pieces read
+// ahead of a cell of a gigabyte hold little beside the text the budget allows.
+constexpr std::size_t kLongestPieces = 8;
+// A start tag that the end of the bytes searched may have cut: its name is far shorter.
+constexpr std::size_t kTagOverlap = 4096;
 
 bool isNameByte(char c)
 {
@@ -45,13 +48,14 @@ void Feed::stop()
     changed_.notify_all();
 }
 
-// The last '<' in bytes, after the first byte, that starts a tag of the element, with any
-// prefix; 0 when there is none.
-std::size_t Feed::cutBefore(std::string_view bytes) const
+// The last '<' in bytes, at from or after it (and after the first byte), that starts a tag of
+// the element, with any prefix; 0 when there is none.
+std::size_t Feed::cutBefore(std::string_view bytes, std::size_t from) const
 {
+    from = std::max<std::size_t>(from, 1);
     std::size_t at = bytes.size();
-    while (at > 1) {
-        const void *found = memrchr(bytes.data() + 1, '<', at - 1);
+    while (at > from) {
+        const void *found = memrchr(bytes.data() + from, '<', at - from);
         if (!found)
             return 0;
         at = static_cast<std::size_t>(static_cast<const char *>(found) - bytes.data());
@@ -98,6 +102,7 @@ void Feed::run()
     PodBuffer<char> pending; // read and not handed out yet
     std::size_t valid = 0;   // of pending's bytes
     std::int64_t offset = 0;
+    std::size_t searched = 0; // pending's bytes before this hold no row's start
     bool first = true, utf16 = false;
     try {
         for (bool end = false; !end;) {
@@ -131,8 +136,11 @@ void Feed::run()
                     continue;
                 }
             }
-            std::size_t cut = end ? valid : cutBefore({pending.data(), valid});
+            std::size_t cut = end ? valid : cutBefore({pending.data(), valid}, searched);
             if (cut == 0 && !end) {
+                // Bytes searched in vain are not searched again (but for a tag that their end
+                // may cut), so a long stretch without a row costs one pass, not one per read.
+                searched = valid > kTagOverlap ? valid - kTagOverlap : 0;
                 if (valid < kLongestPieces * pieceBytes_)
                     continue;
                 cut = valid;
@@ -148,6 +156,8 @@ void Feed::run()
             offset += static_cast<std::int64_t>(cut);
             pending = std::move(rest);
             valid = pending.size();
+            // What follows the last row's start holds no other.
+            searched = valid > kTagOverlap ? valid - kTagOverlap : 0;
             handOut(std::move(piece));
         }
     } catch (...) {

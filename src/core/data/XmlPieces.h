@@ -68,7 +68,7 @@ public:
 private:
     void run();
     void handOut(Piece piece);
-    std::size_t cutBefore(std::string_view bytes) const;
+    std::size_t cutBefore(std::string_view bytes, std::size_t from) const;
 
     XmlScanner::Source source_;
     const std::string localName_;

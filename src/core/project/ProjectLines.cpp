@@ -3,11 +3,16 @@
 #include "core/data/CellStore.h"
 #include "core/project/ProjectLayout.h"
 
+#include <QStringEncoder>
+
 #include <algorithm>
 
 using namespace ProjectLayout;
 
-QStringList buildProjectLines(const ProjectSettings &settings, const CellStore &cells)
+namespace {
+
+// Lines 0 to 32: the counts and the construction settings.
+QStringList leadingLines(const ProjectSettings &settings)
 {
     QStringList lines;
     lines.reserve(FirstCellLine);
@@ -33,19 +38,60 @@ QStringList buildProjectLines(const ProjectSettings &settings, const CellStore &
         lines[PseudoPhaseLine + 2] = QString::number(pseudo->smoothing);
         lines[PseudoPhaseLine + 3] = QString::number(pseudo->degree);
     }
+    return lines;
+}
 
-    // Only the declared rectangle; cells beyond a column's stored rows are empty.
-    qsizetype cellLines = 0;
-    for (std::int64_t c = 0; c < settings.colCount; ++c)
-        cellLines += static_cast<qsizetype>(std::min(settings.rowCount, cells.storedRows(c)));
-    lines.reserve(lines.size() + cellLines);
+// Every non-empty cell of the declared rectangle, column by column; cells beyond a column's
+// stored rows are empty.
+template <class Visit>
+void forEachSavedCell(const ProjectSettings &settings, const CellStore &cells, Visit visit)
+{
     for (std::int64_t c = 0; c < settings.colCount; ++c) {
         const std::int64_t rows = std::min(settings.rowCount, cells.storedRows(c));
         for (std::int64_t r = 0; r < rows; ++r) {
             QString text = cells.cell(c, r);
             if (!text.isEmpty())
-                lines.append(std::move(text));
+                visit(std::move(text));
         }
     }
+}
+
+} // namespace
+
+QStringList buildProjectLines(const ProjectSettings &settings, const CellStore &cells)
+{
+    QStringList lines = leadingLines(settings);
+    qsizetype cellLines = 0;
+    for (std::int64_t c = 0; c < settings.colCount; ++c)
+        cellLines += static_cast<qsizetype>(std::min(settings.rowCount, cells.storedRows(c)));
+    lines.reserve(lines.size() + cellLines);
+    forEachSavedCell(settings, cells, [&lines](QString &&text) { lines.append(std::move(text)); });
     return lines;
+}
+
+void writeProjectFile(const ProjectSettings &settings, const CellStore &cells,
+                      const std::function<void(const QByteArray &piece)> &write)
+{
+    constexpr qsizetype PieceBytes = qsizetype(1) << 20;
+    QByteArray piece;
+    piece.reserve(PieceBytes + 4096);
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const auto append = [&](const QString &line) {
+        const qsizetype room = encoder.requiredSpace(line.size()) + 2;
+        if (piece.size() + room > PieceBytes && !piece.isEmpty()) {
+            write(piece);
+            piece.resize(0);
+        }
+        const qsizetype at = piece.size();
+        piece.resize(at + room);
+        char *end = encoder.appendToBuffer(piece.data() + at, line);
+        *end++ = '\r';
+        *end++ = '\n';
+        piece.truncate(end - piece.constData());
+    };
+    for (const QString &line : leadingLines(settings))
+        append(line);
+    forEachSavedCell(settings, cells, [&append](QString &&text) { append(text); });
+    if (!piece.isEmpty())
+        write(piece);
 }

@@ -3,7 +3,9 @@
 // then the declared cells column by column with empty cells left out.
 
 #include <QStringList>
+#include <QByteArray>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class CellStore;
@@ -33,3 +35,8 @@ struct ProjectSettings
 };
 
 QStringList buildProjectLines(const ProjectSettings &settings, const CellStore &cells);
+
+// The bytes of the file of those lines (UTF-8, CR LF after every line), handed over in pieces
+// of about a megabyte as they are made: a save never holds the whole file, nor its lines.
+void writeProjectFile(const ProjectSettings &settings, const CellStore &cells,
+                      const std::function<void(const QByteArray &piece)> &write);

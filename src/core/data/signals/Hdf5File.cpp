@@ -265,27 +265,10 @@ SignalTable read(const QString &path, const QStringList &chosen, const LoadContr
     const SignalFileContents contents = describe(path);
     std::lock_guard guard(hdf5Lock());
     Id file(openFile(path), H5Fclose);
-    SignalTable table;
-    std::int64_t total = 0, done = 0;
-    for (const SignalChoice &choice : contents.choices)
-        if (choice.readable && (chosen.isEmpty() || chosen.contains(choice.id)))
-            total += choice.values;
-    SignalLimits::requireValues(path, total);
-    for (const SignalChoice &choice : contents.choices) {
-        if (!(chosen.isEmpty() || chosen.contains(choice.id)))
-            continue;
-        if (!choice.readable) {
-            table.notes << QStringLiteral("%1: %2").arg(choice.id, choice.why);
-            continue;
-        }
-        control.throwIfCancelled();
-        readDataset(path, file.id, choice, table);
-        done += choice.values;
-        control.report(done, total);
-    }
-    if (table.columns.empty())
-        signalFileFault(path, signalFormatName(SignalFormat::Hdf5), QStringLiteral("none of the chosen datasets holds numbers."));
-    return table;
+    return readChosenParts(
+        path, contents, chosen, control,
+        [&](const SignalChoice &choice, SignalTable &table) { readDataset(path, file.id, choice, table); },
+        QStringLiteral("none of the chosen datasets holds numbers."));
 }
 
 } // namespace Hdf5File

@@ -153,20 +153,7 @@ SignalTable read(const QString &path, const QStringList &chosen, const LoadContr
     std::lock_guard guard(matioLock());
     MatFile mat;
     openMat(path, mat);
-    SignalTable table;
-    std::int64_t total = 0, done = 0;
-    for (const SignalChoice &choice : contents.choices)
-        if (choice.readable && (chosen.isEmpty() || chosen.contains(choice.id)))
-            total += choice.values;
-    SignalLimits::requireValues(path, total);
-    for (const SignalChoice &choice : contents.choices) {
-        if (!(chosen.isEmpty() || chosen.contains(choice.id)))
-            continue;
-        if (!choice.readable) {
-            table.notes << QStringLiteral("%1: %2").arg(choice.id, choice.why);
-            continue;
-        }
-        control.throwIfCancelled();
+    const auto readVariable = [&](const SignalChoice &choice, SignalTable &table) {
         const QByteArray name = choice.id.toUtf8();
         Variable variable{Mat_VarRead(mat.file, name.constData())};
         if (!variable || !variable->data)
@@ -179,18 +166,15 @@ SignalTable read(const QString &path, const QStringList &chosen, const LoadContr
         toDoubles(*variable, count, all.data());
         if (rows == 1 || cols == 1) {
             table.columns.push_back({choice.id, std::move(all)});
-        } else {
-            // Stored column by column, as MATLAB keeps matrices.
-            for (std::int64_t c = 0; c < cols; ++c)
-                table.columns.push_back({QStringLiteral("%1(:,%2)").arg(choice.id).arg(c + 1),
-                                         std::vector<double>(all.begin() + c * rows, all.begin() + (c + 1) * rows)});
+            return;
         }
-        done += count;
-        control.report(done, total);
-    }
-    if (table.columns.empty())
-        signalFileFault(path, signalFormatName(SignalFormat::Matlab), QStringLiteral("none of its variables is a numeric vector or matrix."));
-    return table;
+        // Stored column by column, as MATLAB keeps matrices.
+        for (std::int64_t c = 0; c < cols; ++c)
+            table.columns.push_back({QStringLiteral("%1(:,%2)").arg(choice.id).arg(c + 1),
+                                     std::vector<double>(all.begin() + c * rows, all.begin() + (c + 1) * rows)});
+    };
+    return readChosenParts(path, contents, chosen, control, readVariable,
+                           QStringLiteral("none of its variables is a numeric vector or matrix."));
 }
 
 } // namespace MatlabFile

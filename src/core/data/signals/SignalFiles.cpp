@@ -58,3 +58,32 @@ SignalTable readSignalFile(SignalFormat format, const QString &path, const QStri
     }
     return {};
 }
+
+SignalTable readChosenParts(const QString &path, const SignalFileContents &contents, const QStringList &chosen,
+                            const LoadControl &control,
+                            const std::function<void(const SignalChoice &choice, SignalTable &table)> &readPart,
+                            const QString &noneRead)
+{
+    const auto taken = [&chosen](const SignalChoice &choice) { return chosen.isEmpty() || chosen.contains(choice.id); };
+    std::int64_t total = 0, done = 0;
+    for (const SignalChoice &choice : contents.choices)
+        if (choice.readable && taken(choice))
+            total += choice.values;
+    SignalLimits::requireValues(path, total);
+    SignalTable table;
+    for (const SignalChoice &choice : contents.choices) {
+        if (!taken(choice))
+            continue;
+        if (!choice.readable) {
+            table.notes << QStringLiteral("%1: %2").arg(choice.id, choice.why);
+            continue;
+        }
+        control.throwIfCancelled();
+        readPart(choice, table);
+        done += choice.values;
+        control.report(done, total);
+    }
+    if (table.columns.empty())
+        signalFileFault(path, signalFormatName(contents.format), noneRead);
+    return table;
+}
