@@ -121,8 +121,8 @@ QString suffix(Format format)
 
 QStringList chartStems()
 {
-    return {QString(), QStringLiteral("-pp"), QStringLiteral("-ppp"), QStringLiteral("-dp"), QStringLiteral("-ly"),
-            QStringLiteral("-d2")};
+    return {QString(), QStringLiteral("-pp"), QStringLiteral("-ppp"), QStringLiteral("-dp"),
+            QStringLiteral("-ly"), QStringLiteral("-d2"), QStringLiteral("-sp")};
 }
 
 QStringList fileNames(const QString &base, const QStringList &chartStems, Format format)

@@ -19,8 +19,8 @@ enum class Format { Bmp, Png, Svg, Pdf };
 std::optional<Format> formatFromName(const QString &name);
 QString suffix(Format format);
 
-// What each chart adds to the chosen name, in chart order (Chart1 to Chart4, then the invariants'
-// Chart7 and Chart8): "", "-pp", "-ppp", "-dp", "-ly", "-d2".
+// What each chart adds to the chosen name, in chart order (Chart1 to Chart4, the invariants'
+// Chart7 and Chart8, then the spectrum's): "", "-pp", "-ppp", "-dp", "-ly", "-d2", "-sp".
 QStringList chartStems();
 
 // The files of an export for a chosen stem, one per chart stem ("", "-pp", "-ppp", ...):

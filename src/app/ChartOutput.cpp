@@ -1,4 +1,5 @@
 #include "app/Main.h"
+#include "app/SpectrumTab.h"
 
 #include "app/ChartExport.h"
 #include "app/ChartPicture.h"
@@ -29,7 +30,8 @@ constexpr double kPortraitMarginPercent = 0.0;
 
 QList<VespralChart *> TForm1::exportedCharts() const
 {
-    return {Chart1, Chart2, Chart3, Chart4, invariantsTab_->divergenceChart(), invariantsTab_->dimensionChart()};
+    return {Chart1, Chart2, Chart3, Chart4, invariantsTab_->divergenceChart(), invariantsTab_->dimensionChart(),
+            spectrumTab_->chart()};
 }
 
 QStringList TForm1::chartStems() const { return ChartExport::chartStems(); }

@@ -7,6 +7,7 @@
 #include "app/InvariantsTab.h"
 #include "app/PortraitTab.h"
 #include "app/SettingsStore.h"
+#include "app/SpectrumTab.h"
 #include "app/VespralChart.h"
 #include "core/CurveExport.h"
 #include "core/Document.h"
@@ -47,6 +48,7 @@ ChartRenderer::Look ChartRenderer::storedLook()
 
 ChartRenderer::ChartRenderer(Document &document, const Look &look)
 {
+    // The first four are plain charts; the invariants' two are their own kind, made below.
     const char *names[] = {"Chart1", "Chart2", "Chart3", "Chart4"};
     for (std::size_t i = 0; i < 4; ++i) {
         charts_[i] = std::make_unique<VespralChart>();
@@ -62,6 +64,10 @@ ChartRenderer::ChartRenderer(Document &document, const Look &look)
     InvariantsTab::setUpCharts(divergence.get(), dimension.get(), look.russian);
     charts_[4] = std::move(divergence);
     charts_[5] = std::move(dimension);
+    // Nor is the spectrum: an empty chart, as the tab's before a construction.
+    charts_[6] = std::make_unique<VespralChart>();
+    charts_[6]->setObjectName(QStringLiteral("SpectrumChart"));
+    SpectrumTab::setUpChart(charts_[6].get());
     phase_ = ChartSetup::addPortraitCurve(charts_[1].get(), "Series6");
     pseudoPhase_ = ChartSetup::addPortraitCurve(charts_[2].get(), "LineSeries1");
     // The delay portrait is not kept in projects: it stands empty, as in a window just opened.
@@ -72,6 +78,7 @@ ChartRenderer::ChartRenderer(Document &document, const Look &look)
     charts_[1]->resize(sizes.portrait);
     charts_[2]->resize(sizes.portrait);
     charts_[3]->resize(sizes.delayPortrait);
+    charts_[6]->resize(sizes.portrait);
 
     drawGraph(document);
     drawPortraits(document);

@@ -39,9 +39,9 @@ public:
     ChartRenderer(const ChartRenderer &) = delete;
     ChartRenderer &operator=(const ChartRenderer &) = delete;
 
-    // Chart1, Chart2, Chart3, Chart4 and the invariants' Chart7 and Chart8 (empty: they are not
-    // kept in projects), in the order of ChartExport::chartStems(), each at the size the window
-    // gives it as it opens.
+    // Chart1, Chart2, Chart3, Chart4, the invariants' Chart7 and Chart8 and the spectrum's (the
+    // last three empty: they are not kept in projects), in the order of ChartExport::chartStems(),
+    // each at the size the window gives it as it opens.
     QList<VespralChart *> charts() const;
 
 private:
@@ -49,7 +49,7 @@ private:
     void drawPortraits(Document &document);
     void apply(const Look &look);
 
-    std::array<std::unique_ptr<VespralChart>, 6> charts_;
+    std::array<std::unique_ptr<VespralChart>, 7> charts_;
     std::array<FastGraph *, 6> graphSeries_{};
     FastCurve *phase_ = nullptr;
     FastCurve *pseudoPhase_ = nullptr;

@@ -24,9 +24,9 @@ struct Options
                                 QStringLiteral("language")};
     QCommandLineOption pictures{QStringLiteral("export-pictures"),
                                 QStringLiteral("Rebuild FILE without a window and write its charts into <dir> "
-                                               "(B, B-pp, B-ppp, B-dp, B-ly, B-d2 with the format's extension; the "
-                                               "delay portrait and the invariants are not saved in projects, so "
-                                               "B-dp, B-ly and B-d2 stay empty)."),
+                                               "(B, B-pp, B-ppp, B-dp, B-ly, B-d2, B-sp with the format's extension; "
+                                               "the delay portrait, the invariants and the spectrum are not saved in "
+                                               "projects, so B-dp, B-ly, B-d2 and B-sp stay empty)."),
                                 QStringLiteral("dir")};
     QCommandLineOption curves{QStringLiteral("export-curves"),
                               QStringLiteral("Rebuild FILE without a window and write every standing curve to "
@@ -44,6 +44,8 @@ struct Options
                             QStringLiteral("WxH")};
     RqaExport::Options rqa;
     QCommandLineOption invariants = CommandLineInvariants::exportOption();
+    // --export-spectrum first; --column is the recurrence export's, which both read.
+    QList<QCommandLineOption> spectrum = SpectrumCommand::options();
     QCommandLineOption language{QStringLiteral("language"),
                                 QStringLiteral("Language of the window's texts: eng (default) or rus."),
                                 QStringLiteral("language")};
@@ -61,6 +63,7 @@ struct Options
         parser.addOptions(rqa.all());
         parser.addOption(invariants);
         CommandLineInvariants::addOptions(parser);
+        parser.addOptions(spectrum);
     }
 };
 
@@ -173,15 +176,33 @@ bool recurrenceOwnSetting(const Options &o)
     return false;
 }
 
+// A recurrence setting other than --column, which the spectrum export reads too.
+bool recurrenceSettingBesidesColumn(const Options &options)
+{
+    const QList<QCommandLineOption> all = options.rqa.all();
+    for (qsizetype i = 1; i < all.size(); ++i)
+        if (all[i].names() != options.rqa.column.names() && options.parser.isSet(all[i]))
+            return true;
+    return false;
+}
+
+// The recurrence settings that belong to no export but --export-rqa, given the export asked for.
+bool recurrenceSettingElsewhere(const Options &o)
+{
+    if (o.parser.isSet(o.invariants))
+        return recurrenceOwnSetting(o);
+    if (o.parser.isSet(o.spectrum.constFirst()))
+        return recurrenceSettingBesidesColumn(o);
+    return o.rqa.anySetting(o.parser);
+}
+
 constexpr ExportOption kExports[] = {
     {[](const Options &o) -> const QCommandLineOption & { return o.pictures; }, Command::ExportPictures, true,
      "The picture folder is empty."},
     {[](const Options &o) -> const QCommandLineOption & { return o.curves; }, Command::ExportCurves, false,
      "The name of the CSV file is empty."},
     {[](const Options &o) -> const QCommandLineOption & { return o.rqa.exportRqa; }, Command::ExportRqa, false,
-     "The name of the CSV file is empty.",
-     [](const Options &o) { return o.parser.isSet(o.invariants) ? recurrenceOwnSetting(o) : o.rqa.anySetting(o.parser); },
-     "The recurrence options go with --export-rqa.",
+     "The name of the CSV file is empty.", recurrenceSettingElsewhere, "The recurrence options go with --export-rqa.",
      [](const Options &o, Request &request) { return RqaExport::read(o.parser, o.rqa, request.rqa); }},
     {[](const Options &o) -> const QCommandLineOption & { return o.invariants; }, Command::ExportInvariants, false,
      "The name of the CSV file is empty.", [](const Options &o) { return CommandLineInvariants::anyOption(o.parser); },
@@ -190,6 +211,11 @@ constexpr ExportOption kExports[] = {
          request.invariants.outCsv = request.output;
          return CommandLineInvariants::read(o.parser, request.invariants);
      }},
+    {[](const Options &o) -> const QCommandLineOption & { return o.spectrum.constFirst(); }, Command::ExportSpectrum,
+     false, "The name of the CSV file is empty.",
+     [](const Options &o) { return SpectrumCommand::anyOwnOption(o.parser); },
+     "--time-column, --method, --segment and --detrend go with --export-spectrum.",
+     [](const Options &o, Request &request) { return SpectrumCommand::read(o.parser, request.spectrum); }},
 };
 
 bool given(const Options &options, const ExportOption &exportOption)
@@ -314,6 +340,7 @@ int answer(const Request &request)
     case Command::ExportCurves:
     case Command::ExportRqa:
     case Command::ExportInvariants:
+    case Command::ExportSpectrum:
         break;
     }
     return Success;

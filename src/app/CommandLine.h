@@ -4,6 +4,7 @@
 
 #include "app/ChartExport.h"
 #include "app/CommandLineInvariants.h"
+#include "app/SpectrumCommand.h"
 #include "app/RqaExport.h"
 
 #include <QSize>
@@ -27,6 +28,7 @@ enum class Command {
     HelpPage,       // print the help page F1 would open, so an installation can be checked
     ExportPictures, // rebuild `file` without a window, write its charts into the folder `output`
     ExportCurves,   // rebuild `file` without a window, write its curves to the CSV file `output`
+    ExportSpectrum, // write the spectrum of a column of `file` as `spectrum` says
     ExportRqa,      // read a column of `file`, write its recurrence analysis to the CSV file `output`
     ExportInvariants, // read a column of `file`, write its Lyapunov exponent and dimension to `output`
     Wrong,          // the command line is wrong: `error` says why
@@ -42,6 +44,7 @@ struct Request
     CommandLineInvariants::Options invariants; // ExportInvariants
     ChartExport::Format format = ChartExport::Format::Bmp;
     QSize size;                 // ExportPictures; empty: the window's chart sizes as it opens
+    SpectrumCommand::Settings spectrum; // ExportSpectrum
     QString error;              // Wrong: what is wrong
     bool unknownOption = false; // Wrong: an option the parser does not know, perhaps one of Qt's
 

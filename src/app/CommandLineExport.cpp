@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/CommandLineInvariants.h"
 #include "app/ChartRenderer.h"
+#include "app/SpectrumCommand.h"
 #include "app/RqaExport.h"
 #include "app/VespralChart.h"
 #include "core/CurveExport.h"
@@ -118,6 +119,8 @@ int run(const CommandLine::Request &request)
 {
     if (request.command == CommandLine::Command::ExportRqa)
         return RqaExport::run(request);
+    if (request.command == CommandLine::Command::ExportSpectrum)
+        return SpectrumCommand::run(request.spectrum, request.file);
     StandardErrorMessages messages;
     try {
         const auto work = std::find_if(std::begin(kExports), std::end(kExports),

@@ -17,7 +17,7 @@ namespace CommandLineExport {
 // constructed before it stays), empty when there is none.
 QString openDocument(Document &document, const QString &file);
 
-// Chart file stems, in chart order: B.ext, B-pp.ext, B-ppp.ext, B-dp.ext, B-ly.ext, B-d2.ext.
+// Chart file stems, in chart order: B.ext, B-pp.ext, B-ppp.ext, B-dp.ext, B-ly.ext, B-d2.ext, B-sp.ext.
 inline constexpr const char *PictureStem = "B";
 
 // Runs an export request; returns the exit status (0 written, 1 a failure was reported).

@@ -35,6 +35,8 @@ class AnimationRun;
 class GraphTab;
 class PortraitTab;
 class DelayPortraitTab;
+class SpectrumTab;
+class TimeWindowView;
 class InvariantsTab;
 class RecurrenceTab;
 class RunLock;
@@ -71,6 +73,9 @@ public:
     PortraitTab *phaseTab() const { return phaseTab_; }
     PortraitTab *pseudoPhaseTab() const { return pseudoPhaseTab_; }
     DelayPortraitTab *delayPortraitTab() const { return delayPortraitTab_; }
+    SpectrumTab *spectrumTab() const { return spectrumTab_; }
+    // The document's time window as every chart shows and sets it.
+    TimeWindowView *timeWindowView() const { return timeWindowView_; }
     InvariantsTab *invariantsTab() const { return invariantsTab_; }
     RecurrenceTab *recurrenceTab() const { return recurrenceTab_; }
     // What may be started or changed now: the Construct buttons, Undo, Redo, Clear, Save and the
@@ -84,6 +89,7 @@ public:
     QWidget *TabSheet3 = nullptr;
     QWidget *TabSheet4 = nullptr;
     QWidget *TabSheet5 = nullptr;
+    QWidget *TabSheet8 = nullptr; // Spectrum, after the analysis tabs
     QWidget *TabSheet6 = nullptr;
 
     QAction *OpenAction = nullptr;
@@ -290,7 +296,7 @@ public:
     // Edit → Paste table and File → Recent (the last opened data bases and projects).
     void createOpeningMenus();
     void updateRecentMenu();
-    // The charts that pictures are made of, in order, and their file stems ("", "-pp", "-ppp", "-dp").
+    // The charts that pictures are made of, in order, and their file stems ("", "-pp", "-ppp", "-dp", "-sp").
     QList<VespralChart *> exportedCharts() const;
     QStringList chartStems() const;
     void FormResize();
@@ -435,6 +441,8 @@ private:
     PortraitTab *phaseTab_ = nullptr;
     PortraitTab *pseudoPhaseTab_ = nullptr;
     DelayPortraitTab *delayPortraitTab_ = nullptr;
+    SpectrumTab *spectrumTab_ = nullptr;
+    TimeWindowView *timeWindowView_ = nullptr;
     InvariantsTab *invariantsTab_ = nullptr;
     RecurrenceTab *recurrenceTab_ = nullptr;
     RunLock *runLock_ = nullptr;

@@ -37,6 +37,7 @@ QString RecurrenceView::caption(const delay::RecurrencePlot &plot, bool russian)
 void RecurrenceView::show(const delay::RecurrencePlot &plot, bool russian)
 {
     const bool drawn = !plot.image.isNull();
+    points_ = drawn ? plot.points : 0;
     if (drawn)
         image_->setPixmap(QPixmap::fromImage(plot.image));
     rate_->setText(caption(plot, russian));

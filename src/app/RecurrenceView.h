@@ -17,6 +17,8 @@ public:
     void show(const delay::RecurrencePlot &plot, bool russian);
     void hide();
     bool shown() const;
+    // The embedded points the plot shown spans, point i at i / points of its width and height.
+    std::size_t points() const { return points_; }
     // The plotting area's size in pixels: the image's size.
     QSize pixels() const;
     // The text beside the plot: the rate, and the sampling when it applied.
@@ -26,4 +28,5 @@ private:
     QCustomPlot *chart_;
     QCPItemPixmap *image_;
     QCPItemText *rate_;
+    std::size_t points_ = 0;
 };

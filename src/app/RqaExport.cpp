@@ -7,7 +7,9 @@
 #include "app/DelayPortraitTab.h"
 #include "app/RecurrenceTexts.h"
 #include "core/DelayPortrait.h"
+#include "core/OpenRule.h"
 #include "core/base/AppError.h"
+#include "core/base/RegularFile.h"
 #include "core/project/AtomicFile.h"
 
 #include <QCommandLineParser>
@@ -31,7 +33,8 @@ Options::Options()
                        "Read a column of FILE and write its recurrence measures, threshold sweep, sliding windows "
                        "and surrogate test to <file> as CSV.",
                        "file"))
-    , column(option("column", "RQA: the column, counted from 1 (default 1).", "n"))
+    , column(option("column", "RQA and spectrum: the column, counted from 1 (default 1); the spectrum also takes "
+                              "its name.", "n"))
     , smoothing(option("smoothing", "RQA: none (default), lsm:DEGREE or spline, as on the delay tab.", "kind"))
     , tau(option("tau", "RQA: the delay in samples (default: the first minimum of the mutual information).", "n"))
     , dimension(option("dimension", "RQA: the embedding dimension m (default 3).", "m"))

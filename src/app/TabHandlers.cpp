@@ -9,8 +9,11 @@
 #include "app/RecurrenceTab.h"
 #include "app/Options.h"
 #include "app/PortraitTab.h"
+#include "app/SpectrumTab.h"
+#include "app/TimeWindowView.h"
 #include "app/RunLock.h"
 #include "app/UpDown.h"
+#include "app/WidgetFactory.h"
 #include "app/WindowTab.h"
 #include "core/analysis/CurvePoints.h"
 #include "app/StringGrid.h"
@@ -183,6 +186,12 @@ void TForm1::createTabs()
 
     // The recurrence quantification of the delay portrait's column adds its own page.
     recurrenceTab_ = new RecurrenceTab(*this, *delayPortraitTab_);
+    // The spectrum of a column follows, the last of the pages.
+    TabSheet8 = WidgetFactory::tabSheet(this, "TabSheet8");
+    spectrumTab_ = new SpectrumTab(TabSheet8, document_, this);
+    spectrumTab_->useRunLock(*runLock_);
+    addTab(spectrumTab_);
+    timeWindowView_ = new TimeWindowView(*this, document_.timeWindow());
 }
 
 #undef VESPRAL_REFER

@@ -418,7 +418,7 @@ void VespralChart::mousePressEvent(QMouseEvent *event)
     hideReadout();
     if (drag_ == Drag::None) {
         if (event->button() == Qt::LeftButton) {
-            drag_ = Drag::Zoom;
+            drag_ = event->modifiers() & Qt::ShiftModifier ? Drag::Select : Drag::Zoom;
             dragStart_ = event->pos();
         } else if (event->button() == Qt::MiddleButton) {
             finishZoomAnimation();
@@ -433,7 +433,7 @@ void VespralChart::mousePressEvent(QMouseEvent *event)
 void VespralChart::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->pos();
-    if (drag_ == Drag::Zoom) {
+    if (drag_ == Drag::Zoom || drag_ == Drag::Select) {
         band_->setRect(QRect(dragStart_, pos).normalized());
         const QPoint moved = pos - dragStart_;
         band_->setVisible(std::abs(moved.x()) >= kMinDragPixels || std::abs(moved.y()) >= kMinDragPixels);
@@ -453,9 +453,21 @@ void VespralChart::mouseMoveEvent(QMouseEvent *event)
 
 void VespralChart::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (drag_ == Drag::Zoom && event->button() == Qt::LeftButton) {
+    if ((drag_ == Drag::Zoom || drag_ == Drag::Select) && event->button() == Qt::LeftButton) {
+        const bool select = drag_ == Drag::Select;
         drag_ = Drag::None;
-        finishDrag(event->pos());
+        const QPoint moved = event->pos() - dragStart_;
+        if (std::abs(moved.x()) < kMinDragPixels && std::abs(moved.y()) < kMinDragPixels) {
+            finishDrag(event->pos());
+            Q_EMIT clicked();
+        } else if (select) {
+            band_->setVisible(false);
+            band_->layer()->replot();
+            Q_EMIT selected(QCPRange(xAxis->pixelToCoord(dragStart_.x()), xAxis->pixelToCoord(event->pos().x())),
+                            QCPRange(yAxis->pixelToCoord(event->pos().y()), yAxis->pixelToCoord(dragStart_.y())));
+        } else {
+            finishDrag(event->pos());
+        }
     } else if (drag_ == Drag::Pan && event->button() == Qt::MiddleButton) {
         drag_ = Drag::None;
         requestRepaint();
@@ -569,7 +581,7 @@ void VespralChart::showReadoutAt(const QPoint &pos)
     QString text;
     for (int i = 0; i < plottableCount(); ++i) {
         QCPAbstractPlottable *p = plottable(i);
-        if (!p->visible() || !p->keyAxis() || !p->valueAxis())
+        if (!p->visible() || !p->keyAxis() || !p->valueAxis() || p->property(kNoReadout).toBool())
             continue;
         const QCPAxis *keys = p->keyAxis();
         const QCPAxis *values = p->valueAxis();
@@ -610,6 +622,8 @@ void VespralChart::showReadoutAt(const QPoint &pos)
             text = ChartReadout::portraitText(curve, hit.index, d.key, d.value, readoutLanguage_);
         }
     }
+    if (!text.isEmpty() && !readoutNote_.isEmpty())
+        text += QLatin1Char('\n') + readoutNote_;
     readout_->show(pos, mark, text);
     readout_->layer()->replot();
 }

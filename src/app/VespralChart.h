@@ -130,9 +130,19 @@ public:
     // A drag shorter than this in both directions is a click.
     static constexpr int kMinDragPixels = 4;
 
+    // A plottable with this property set true is left out of the read-out (an overlay that
+    // repeats points of another).
+    static constexpr const char *kNoReadout = "vespralNoReadout";
+    // A line appended to the read-out's text (what the time window holds); empty for none.
+    void setReadoutNote(const QString &note) { readoutNote_ = note; }
+
 Q_SIGNALS:
     void zoomed();
     void unzoomed();
+    // Shift+drag: the rectangle dragged, in the bottom and left axes' coordinates.
+    void selected(const QCPRange &x, const QCPRange &y);
+    // A click of the left button that dragged nothing.
+    void clicked();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -147,7 +157,7 @@ private:
     {
         QCPRange x, y;
     };
-    enum class Drag { None, Zoom, Pan };
+    enum class Drag { None, Zoom, Pan, Select };
 
     View currentView() const;
     void applyView(const View &view);
@@ -172,6 +182,7 @@ private:
     class LegendShadow *legendShadow_ = nullptr;
     class ReadoutOverlay *readout_ = nullptr;
     ChartReadout::Language readoutLanguage_ = ChartReadout::Language::English;
+    QString readoutNote_;
 
     QTimer zoomTimer_;
     QElapsedTimer zoomClock_;

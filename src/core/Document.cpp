@@ -240,6 +240,7 @@ OpenedTable Document::projectTable(QStringList lines, const QString &path)
 void Document::adopt(OpenedTable &&table)
 {
     BackgroundDrop::destroy(std::exchange(cells_, std::move(table.cells)));
+    timeWindow_.clear();
     state_.DbColCount = table.cols;
     state_.DbRowCount = table.rows;
     state_.DbLoaded = true;

@@ -6,6 +6,7 @@
 // an operation go through Messages.
 
 #include "core/AnalysisState.h"
+#include "core/TimeWindow.h"
 #include "core/OpenRule.h"
 #include "core/analysis/CurvePoints.h"
 #include "core/analysis/PortraitPoints.h"
@@ -151,6 +152,9 @@ public:
     const AnalysisState &state() const { return state_; }
     CellStore &cells() { return cells_; }
     const CellStore &cells() const { return cells_; }
+    // The rows every chart marks; a new table clears it.
+    TimeWindow &timeWindow() { return timeWindow_; }
+    const TimeWindow &timeWindow() const { return timeWindow_; }
 
     // ---- Opening: read aside, then adopt. A read that fails throws and changes nothing. ----
     // control: progress and cancel of the data base reader (a project's table too).
@@ -305,6 +309,7 @@ private:
 
     AnalysisState state_;
     CellStore cells_;
+    TimeWindow timeWindow_;
     std::array<GraphCurve, SlotCount> slots_{};
     std::optional<GraphCurve> pending_;
     UndoHistory history_;

@@ -9,11 +9,13 @@
 #include "app/InvariantsTab.h"
 #include "app/Main.h"
 #include "app/SettingsStore.h"
+#include "app/SpectrumTab.h"
 #include "app/WidgetFactory.h"
 #include "core/project/CurvesCsv.h"
 
 #include <QMenuBar>
 #include <QProcess>
+#include <cmath>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -190,14 +192,15 @@ private Q_SLOTS:
         const QStringList windowFiles = {saved + ".bmp", saved + "-pp.bmp", saved + "-ppp.bmp"};
         const QStringList exported = ChartExport::fileNames(out.filePath("pictures/B"), ChartExport::chartStems(),
                                                             ChartExport::Format::Bmp);
-        QCOMPARE(exported.size(), 6);
+        QCOMPARE(exported.size(), 7);
         QCOMPARE(QFileInfo(exported[3]).fileName(), QStringLiteral("B-dp.bmp"));
         QCOMPARE(QFileInfo(exported[4]).fileName(), QStringLiteral("B-ly.bmp"));
         QCOMPARE(QFileInfo(exported[5]).fileName(), QStringLiteral("B-d2.bmp"));
-        // The delay portrait and the invariants' plots: the window's empty charts.
+        QCOMPARE(QFileInfo(exported[6]).fileName(), QStringLiteral("B-sp.bmp"));
+        // The delay portrait, the invariants' plots and the spectrum: the window's empty charts.
         const QList<VespralChart *> empty = {window->Chart4, window->invariantsTab()->divergenceChart(),
-                                             window->invariantsTab()->dimensionChart()};
-        for (int i = 0; i < 6; ++i) {
+                                             window->invariantsTab()->dimensionChart(), window->spectrumTab()->chart()};
+        for (int i = 0; i < 7; ++i) {
             const QImage written(exported[i]);
             QVERIFY2(!written.isNull(), qPrintable(exported[i]));
             const QImage own = i < 3 ? QImage(windowFiles[i]) : ChartExport::image(*empty[i - 3]);
@@ -216,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(done.status, 0);
         // Nothing on standard error for an export that went well.
         QVERIFY2(!done.errors.contains(QStringLiteral("propagateSizeHints")), qPrintable(done.errors));
-        for (const char *name : {"B.svg", "B-pp.svg", "B-ppp.svg", "B-dp.svg"}) {
+        for (const char *name : {"B.svg", "B-pp.svg", "B-ppp.svg", "B-dp.svg", "B-sp.svg"}) {
             QFile file(out.filePath(QString::fromLatin1(name)));
             QVERIFY2(file.open(QIODevice::ReadOnly), name);
             QVERIFY(file.readAll().contains("viewBox=\"0 0 900 500\""));
@@ -287,6 +290,28 @@ private Q_SLOTS:
                                     << "Unknown picture format 'gif'";
         QTest::newRow("unknown option") << QStringList{"--export-everything", exampleProject} << 2 << "Unknown option";
         QTest::newRow("no file") << QStringList{"--export-curves", "OUT/c.csv"} << 2 << "The file to export is missing.";
+        QTest::newRow("spectrum, missing file") << QStringList{"--export-spectrum", "OUT/s.csv", "/nonexistent/p.vdb"}
+                                                << 1 << "Cannot open file";
+        QTest::newRow("spectrum, unknown column")
+            << QStringList{"--export-spectrum", "OUT/s.csv", "--column", "Nope", exampleProject} << 1
+            << "There is no column \"Nope\"";
+        QTest::newRow("spectrum, segment not a power of two")
+            << QStringList{"--export-spectrum", "OUT/s.csv", "--segment", "1000", exampleProject} << 2
+            << "Wrong segment length '1000'";
+        QTest::newRow("spectrum, unknown method")
+            << QStringList{"--export-spectrum", "OUT/s.csv", "--method", "burg", exampleProject} << 2
+            << "Unknown method 'burg'";
+        QTest::newRow("spectrum, unknown detrending")
+            << QStringList{"--export-spectrum", "OUT/s.csv", "--detrend", "cubic", exampleProject} << 2
+            << "Unknown detrending 'cubic'";
+        QTest::newRow("spectrum options alone") << QStringList{"--segment", "256", exampleProject} << 2
+                                                << "go with --export-spectrum";
+        QTest::newRow("spectrum with a recurrence option")
+            << QStringList{"--export-spectrum", "OUT/s.csv", "--tau", "3", exampleProject} << 2
+            << "The recurrence options go with --export-rqa.";
+        QTest::newRow("two exports") << QStringList{"--export-spectrum", "OUT/s.csv", "--export-curves", "OUT/c.csv",
+                                                    exampleProject}
+                                     << 2 << "one at a time";
     }
 
     void failuresGiveTheirStatusAndMessage()
@@ -314,6 +339,58 @@ private Q_SLOTS:
         QVERIFY(!QImage(out.filePath("B.png")).isNull());
         QVERIFY(!QImage(out.filePath("B-ppp.png")).isNull());
         QVERIFY(QFileInfo(out.filePath("B-pp.png")).isDir());
+    }
+
+    // Two sines on whole bins of a 1000-value periodogram, sampled every 10 ms: frequencies in
+    // hertz from the time column, each sine's power A^2 / 2 in its bin, the whole integrating to
+    // the mean square.
+    void spectrumOfAColumnWithItsTimes()
+    {
+        QTemporaryDir out;
+        const int n = 1000;
+        QStringList lines{QStringLiteral("2"), QString::number(n + 1)};
+        for (int i = 0; i < 31; ++i)
+            lines << QStringLiteral("-1");
+        lines << QStringLiteral("t, s");
+        for (int k = 0; k < n; ++k)
+            lines << QString::number(k * 0.01, 'g', 17);
+        lines << QStringLiteral("signal");
+        const long double pi = std::acos(-1.0L);
+        for (int k = 0; k < n; ++k)
+            lines << QString::number(double(2 * std::sin(2 * pi * 50 * k / n) + 0.5 * std::sin(2 * pi * 125 * k / n + 1)),
+                                     'g', 17);
+        const QString base = out.filePath(QStringLiteral("sines.vdb"));
+        QFile file(base);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+        file.close();
+
+        const QString csv = out.filePath(QStringLiteral("s.csv"));
+        const Run done = run({"--export-spectrum", csv, "--column", "signal", "--time-column", "t, s", "--method",
+                              "periodogram", "--detrend", "none", base});
+        QCOMPARE(done.status, 0);
+        const QList<QStringList> rows = csvRows(csv);
+        QCOMPARE(rows.size(), 1 + n / 2 + 1);
+        QCOMPARE(rows[0], (QStringList{"frequency", "power"}));
+        double integral = 0;
+        for (int k = 0; k <= n / 2; ++k) {
+            QVERIFY(std::abs(rows[k + 1][0].toDouble() - k / 10.0) <= 1e-12 * (1 + k));
+            integral += rows[k + 1][1].toDouble() * 0.1;
+        }
+        QVERIFY(std::abs(rows[51][1].toDouble() * 0.1 - 2.0) <= 1e-10);
+        QVERIFY(std::abs(rows[126][1].toDouble() * 0.1 - 0.125) <= 1e-10);
+        QVERIFY(std::abs(integral - 2.125) <= 1e-10);
+
+        // Times that do not step evenly are refused, and nothing is written.
+        lines[33 + 1 + 500] = QStringLiteral("5.2");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+        file.close();
+        const QString refused = out.filePath(QStringLiteral("r.csv"));
+        const Run uneven = run({"--export-spectrum", refused, "--column", "2", "--time-column", "1", base});
+        QCOMPARE(uneven.status, 1);
+        QVERIFY2(uneven.errors.contains(QStringLiteral("is not evenly spaced")), qPrintable(uneven.errors));
+        QVERIFY(!QFileInfo::exists(refused));
     }
 
     void aReplayThatFailsReportsIt()

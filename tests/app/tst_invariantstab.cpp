@@ -116,7 +116,8 @@ private slots:
 
         QVERIFY(w.exportedCharts().contains(divergence));
         QVERIFY(w.exportedCharts().contains(dimension));
-        QCOMPARE(w.chartStems().mid(4), (QStringList{QStringLiteral("-ly"), QStringLiteral("-d2")}));
+        QCOMPARE(w.chartStems().value(w.exportedCharts().indexOf(divergence)), QStringLiteral("-ly"));
+        QCOMPARE(w.chartStems().value(w.exportedCharts().indexOf(dimension)), QStringLiteral("-d2"));
     }
 
     // A column without numbers says so and leaves the curves as they were.
