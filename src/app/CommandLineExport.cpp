@@ -11,6 +11,7 @@
 #include "core/Document.h"
 #include "core/base/AppError.h"
 
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -132,6 +133,25 @@ int run(const CommandLine::Request &request)
         messages.fail(QStringLiteral("Out of memory"));
     }
     return messages.failed() ? CommandLine::Failure : CommandLine::Success;
+}
+
+namespace {
+QtMessageHandler previousHandler = nullptr;
+
+void dropSizeHintWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.contains(QLatin1String("does not support propagateSizeHints()")))
+        return;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+} // namespace
+
+void quietOffscreenWarnings()
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        return;
+    previousHandler = qInstallMessageHandler(dropSizeHintWarning);
 }
 
 } // namespace CommandLineExport

@@ -24,4 +24,9 @@ inline constexpr const char *PictureStem = "B";
 // Needs the application object.
 int run(const CommandLine::Request &request);
 
+// On the offscreen platform, drops the one warning it gives for every window the export lays
+// out ("does not support propagateSizeHints()"): it says nothing about the pictures and buries
+// the messages that do. Every other message goes on as before.
+void quietOffscreenWarnings();
+
 } // namespace CommandLineExport

@@ -49,8 +49,9 @@ DelayPortraitTab *DelayPortraitTab::create(const TabContext &context)
     c.column = chooser(tab, "ComboBox5", 2, 3, 137, 21);
     QGroupBox *smoothing = groupBox(tab, "GroupBox8", 1, 27, 137, 35, QStringLiteral("Smoothing"));
     d.noSmoothing = place<QRadioButton>(smoothing, "RadioButton8", 4, 13, 40, 17, QStringLiteral("No"));
+    // A delay portrait is usually of the measured values themselves.
+    d.noSmoothing->setChecked(true);
     c.leastSquares = place<QRadioButton>(smoothing, "RadioButton9", 44, 13, 45, 17, QStringLiteral("LSM"));
-    c.leastSquares->setChecked(true);
     c.spline = place<QRadioButton>(smoothing, "RadioButton10", 89, 13, 47, 17, QStringLiteral("Spline"));
 
     QGroupBox *box = groupBox(tab, "GroupBox9", 1, 63, 137, 140);
@@ -142,6 +143,7 @@ void DelayPortraitTab::wire()
                 runGuarded([this, smoothing] { showDegreeChoice(smoothing == controls().leastSquares); });
         });
     }
+    showDegreeChoice(c.leastSquares->isChecked());
     connect(d_.autoDelay, &QCheckBox::toggled, this, [this](bool automatic) { d_.delay->setEnabled(!automatic); });
     connect(c.column, &QComboBox::currentIndexChanged, this, [this] { delayRangeFollowsColumns(); });
     connect(d_.recurrence, &QRadioButton::toggled, this, guarded([](DelayPortraitTab *tab) { tab->showView(); }));

@@ -13,6 +13,7 @@
 #include "app/GraphTab.h"
 #include "app/Options.h"
 #include "app/PortraitTab.h"
+#include "app/Questions.h"
 #include "app/RunLock.h"
 #include "app/SettingsStore.h"
 #include "app/StringGrid.h"
@@ -225,9 +226,23 @@ void TForm1::SaveProjectActionExecute()
 
 void TForm1::SaveProjectasActionExecute()
 {
+    // The dialog offers the project's own file, or for a table not yet saved as a project the
+    // table's name beside it: never the last project saved, which unrelated data would replace.
+    const QString suggested = document_.suggestedProjectFileName();
+    if (!suggested.isEmpty()) {
+        SaveDialog2->setDirectory(QFileInfo(suggested).absolutePath());
+        SaveDialog2->selectFile(QFileInfo(suggested).fileName());
+    } else {
+        SaveDialog2->selectFile(QString());
+    }
     if (SaveDialog2->exec() != QDialog::Accepted || SaveDialog2->selectedFiles().isEmpty())
         return;
     const QString path = QFileInfo(SaveDialog2->selectedFiles().constFirst()).absoluteFilePath();
+    const bool ownFile = !State.ProjectFileName.isEmpty()
+                         && QFileInfo(State.ProjectFileName).absoluteFilePath() == path;
+    if (!ownFile && QFileInfo::exists(path)
+        && !Questions::mayReplace(this, path, LanguageCode == QLatin1String(SettingsStore::russian)))
+        return;
     document_.saveProject(path);
     showFileCaption(path);
 }

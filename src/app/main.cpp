@@ -77,6 +77,7 @@ int main(int argc, char *argv[])
     const CommandLine::Request request = CommandLine::parse(QCoreApplication::arguments());
     if (request.isExport()) {
         QApplication::setFont(WidgetFactory::formFont());
+        CommandLineExport::quietOffscreenWarnings();
         return CommandLineExport::run(request);
     }
     if (request.command != CommandLine::Command::Window)

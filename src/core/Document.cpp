@@ -23,6 +23,8 @@
 #include "core/project/ReplayPlan.h"
 #include "core/project/SmoothingCodes.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <utility>
 
@@ -272,6 +274,7 @@ void Document::adopt(OpenedTable &&table)
     pending_.reset();
     state_.PhaseBuilt = false;
     state_.PseudoPhaseBuilt = false;
+    sourceFileName_ = table.path;
     {
         // What was done to the previous table cannot be undone on this one.
         HistoryWatch watch(*this);
@@ -880,6 +883,16 @@ void Document::saveProject(const QString &path)
     const ProjectSettings settings = projectSettings();
     AtomicFile::write(path, [&](const AtomicFile::PieceWriter &write) { writeProjectFile(settings, cells_, write); });
     setModified(false);
+}
+
+QString Document::suggestedProjectFileName() const
+{
+    if (!state_.ProjectFileName.isEmpty())
+        return state_.ProjectFileName;
+    if (sourceFileName_.isEmpty())
+        return {};
+    const QFileInfo source(sourceFileName_);
+    return source.dir().filePath(source.completeBaseName() + QStringLiteral(".vpr"));
 }
 
 void Document::setProjectFileName(const QString &path)

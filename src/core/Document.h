@@ -269,6 +269,12 @@ public:
     // Save tries it again) and, once written, is no longer modified.
     void saveProject(const QString &path);
     QString projectFileName() const { return state_.ProjectFileName; }
+    // The file the table was read from (a project's own file for a project); empty for a pasted
+    // table. Save project as suggests a name beside it.
+    QString sourceFileName() const { return sourceFileName_; }
+    // The project's own file; else the table's file name with the project extension in its
+    // folder; empty for a pasted table.
+    QString suggestedProjectFileName() const;
 
     bool isModified() const { return modified_; }
     void setModified(bool modified);
@@ -321,6 +327,7 @@ private:
     // Where the command that runs reports what it changed.
     HistoryChange *change_ = nullptr;
     std::int64_t portraitSamples_ = 0;
+    QString sourceFileName_;
     QStringList *replayMessages_ = nullptr; // collects the messages a replay shows
     bool modified_ = false;
 };

@@ -32,6 +32,8 @@ public:
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QTimer>
 
 // Looks for the modal file dialog every 20 ms for up to 4 s. Each retry owns the callable: a
@@ -66,7 +68,9 @@ inline void answerNextFileDialog(const QString &path, int filterIndex = -1, std:
             edit->setText(path);
         // Both for a file that is there: the typed name alone is lost when a progress window came
         // and went before; a name in a missing folder is only typed.
-        if (QFileInfo::exists(path))
+        // A save dialog that offered a name of its own selects the new one too, or the
+        // offered name can come back once the folder's listing arrives.
+        if (QFileInfo::exists(path) || dialog->acceptMode() == QFileDialog::AcceptSave)
             dialog->selectFile(path);
         static_cast<QDialog *>(dialog)->accept();
         if (afterAccept)
@@ -78,6 +82,27 @@ inline void answerNextFileDialog(const QString &path, int filterIndex = -1, std:
 inline void cancelNextFileDialog()
 {
     onNextFileDialog([](QFileDialog *dialog) { dialog->reject(); });
+}
+
+// Answers the next modal message box with `button` once it is open (looking every 20 ms for
+// up to 4 s), after handing its object name and text to `seen`.
+inline void answerNextMessageBox(int button, std::function<void(const QString &name, const QString &text)> seen = {},
+                                 int triesLeft = 200)
+{
+    QTimer::singleShot(triesLeft == 200 ? 0 : 20, [button, seen = std::move(seen), triesLeft]() mutable {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            if (triesLeft > 0)
+                answerNextMessageBox(button, std::move(seen), triesLeft - 1);
+            return;
+        }
+        if (seen)
+            seen(box->objectName(), box->text());
+        if (QAbstractButton *chosen = box->button(static_cast<QMessageBox::StandardButton>(button)))
+            chosen->click();
+        else
+            box->reject();
+    });
 }
 
 // Writes lines with CR LF after each, as the program's own files are written.

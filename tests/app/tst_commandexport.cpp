@@ -217,6 +217,8 @@ private Q_SLOTS:
         QTemporaryDir out;
         const Run done = run({"--export-pictures", out.path(), "--format", "svg", "--size", "900x500", exampleProject});
         QCOMPARE(done.status, 0);
+        // Nothing on standard error for an export that went well.
+        QVERIFY2(!done.errors.contains(QStringLiteral("propagateSizeHints")), qPrintable(done.errors));
         for (const char *name : {"B.svg", "B-pp.svg", "B-ppp.svg", "B-dp.svg", "B-sp.svg"}) {
             QFile file(out.filePath(QString::fromLatin1(name)));
             QVERIFY2(file.open(QIODevice::ReadOnly), name);

@@ -5,6 +5,7 @@
 #include "app/ColourRuns.h"
 #include "app/DelayPortraitTab.h"
 #include "app/Main.h"
+#include "app/UpDown.h"
 #include "app/RunLock.h"
 #include "app/Options.h"
 #include "app/VespralChart.h"
@@ -137,6 +138,16 @@ private Q_SLOTS:
         QVERIFY(!w->SpinEdit1->isEnabled());
         w->CheckBox6->setChecked(false);
         QVERIFY(w->SpinEdit1->isEnabled());
+    }
+
+    // The tab starts with the measured values: no smoothing, the degree greyed out.
+    void startsWithoutSmoothing()
+    {
+        QVERIFY(w->RadioButton8->isChecked());
+        QVERIFY(!w->RadioButton9->isChecked());
+        QVERIFY(!w->UpDown4->isEnabled());
+        w->RadioButton9->setChecked(true);
+        QVERIFY(w->UpDown4->isEnabled());
     }
 
     void autoDelayOnTheExample_data()

@@ -30,9 +30,13 @@ void openDataBase(TForm1 &w, const QString &path)
     runGuarded([&w] { w.OpenActionExecute(); });
 }
 
-void saveProjectAs(TForm1 &w, const QString &path)
+// `replacing`: the file is there, and the question before replacing it is answered Yes.
+void saveProjectAs(TForm1 &w, const QString &path, bool replacing = false)
 {
-    answerNextFileDialog(path);
+    answerNextFileDialog(path, -1, [replacing] {
+        if (replacing)
+            answerNextMessageBox(QMessageBox::Yes);
+    });
     runGuarded([&w] { w.SaveProjectasActionExecute(); });
 }
 
@@ -212,7 +216,7 @@ private Q_SLOTS:
         MessageRecorder messages;
         TForm1 w;
         openDataBase(w, QStringLiteral(VESPRAL_SOURCE_DIR "/examples/oscillations.vdb"));
-        saveProjectAs(w, project);
+        saveProjectAs(w, project, true);
         QCOMPARE(messages.shown.size(), 0);
 
         holder.write("read\n");

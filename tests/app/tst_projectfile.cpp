@@ -17,6 +17,10 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QMessageBox>
+#include <QLineEdit>
+#include <QTimer>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -344,6 +348,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, exactFile);
         MessageRecorder messages;
         const QString path = dir_.filePath(QStringLiteral("work.vpr"));
+        QFile::remove(path); // each row saves a new project
 
         Shown built;
         {
@@ -560,6 +565,70 @@ private Q_SLOTS:
         bench.saveAs(target);
         QCOMPARE(bench.w->State.ProjectFileName, target);
         QCOMPARE(messages.shown.size(), 1);
+    }
+
+    // A project saved, then another table opened: Save project as must neither offer nor
+    // silently replace the first project.
+    void saveAsAfterOpeningATableNeverReplacesAnotherProjectSilently_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("answered No") << false;
+        QTest::newRow("answered Yes") << true;
+    }
+    void saveAsAfterOpeningATableNeverReplacesAnotherProjectSilently()
+    {
+        QFETCH(bool, replace);
+        MessageRecorder messages;
+        QTemporaryDir folder;
+        const QString first = folder.filePath(QStringLiteral("first.vpr"));
+        const QString otherBase = folder.filePath(QStringLiteral("co2.weekly.vdb"));
+        writeLinesFile(otherBase, dataBaseLines({{"co2", "1", "2", "3"}}));
+        Workbench bench;
+        bench.openDataBase(dataBase_);
+        bench.build(QStringLiteral("G 0 No"));
+        bench.saveAs(first);
+        QCOMPARE(bench.w->State.ProjectFileName, first);
+        const QByteArray firstBytes = TextFile::readBytes(first);
+
+        bench.openDataBase(otherBase);
+        QVERIFY(bench.w->State.ProjectFileName.isEmpty());
+        QVERIFY(!bench.w->windowTitle().contains(QStringLiteral("first")));
+        bench.build(QStringLiteral("G 0 No"));
+
+        QString offered;
+        QString asked;
+        onNextFileDialog([&](QFileDialog *dialog) {
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            offered = QDir(dialog->directory()).absoluteFilePath(edit->text());
+            edit->setText(first);
+            dialog->selectFile(first);
+            answerNextMessageBox(replace ? QMessageBox::Yes : QMessageBox::No,
+                                 [&asked](const QString &name, const QString &text) { asked = name + QLatin1Char(':') + text; });
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        runGuarded([&bench] { bench.w->SaveProjectasActionExecute(); });
+        QCOMPARE(offered, folder.filePath(QStringLiteral("co2.weekly.vpr")));
+        QCOMPARE(asked, QStringLiteral("ReplaceFileBox:The file \"%1\" already exists. Replace it?")
+                            .arg(QDir::toNativeSeparators(first)));
+        if (replace) {
+            QVERIFY(TextFile::readBytes(first) != firstBytes);
+            QCOMPARE(bench.w->State.ProjectFileName, first);
+        } else {
+            QCOMPARE(TextFile::readBytes(first), firstBytes);
+            QVERIFY(bench.w->State.ProjectFileName.isEmpty());
+        }
+
+        // The project's own file is written again without a question.
+        bench.build(QStringLiteral("G 0 No"));
+        bench.saveAs(replace ? first : folder.filePath(QStringLiteral("co2.weekly.vpr")));
+        bench.build(QStringLiteral("G 0 No"));
+        // A question would be answered No, and the work stay unsaved.
+        auto askedAgain = std::make_shared<QString>();
+        answerNextMessageBox(QMessageBox::No, [askedAgain](const QString &, const QString &text) { *askedAgain = text; });
+        bench.saveAs(bench.w->State.ProjectFileName);
+        QVERIFY2(askedAgain->isEmpty(), qPrintable(*askedAgain));
+        QVERIFY(!bench.w->document().isModified());
+        QCOMPARE(messages.shown.size(), 0);
     }
 
     void decimalPointProjectOpensUnderADecimalComma()
