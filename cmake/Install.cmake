@@ -88,12 +88,15 @@ set(CPACK_PACKAGE_VENDOR "VESPRAL system developers")
 set(CPACK_PACKAGE_CONTACT "VESPRAL system developers <support@vespral-system.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "look at measured time series by their shape")
 # The summary is the description's first line.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "VESPRAL system opens a table of measurements (its own text data base or an
-Excel workbook), shows it in a grid and draws chosen columns, normalised to
--1..1, on three charts: the time graph, the phase portrait and the
-pseudo-phase portrait. Curves are smoothed by least-squares polynomials or
-cubic splines, drawn at once or animated, kept in projects, saved as pictures
-and printed.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "VESPRAL system opens a table of measurements (its own text data base, an
+Excel workbook, a text table, an OpenDocument spreadsheet or a recording: EDF,
+MATLAB, HDF5 or sound files), shows it in a grid and draws chosen columns,
+normalised to -1..1: the time graph and the phase, pseudo-phase and delay
+portraits. It measures the shape: the largest Lyapunov exponent, the
+correlation dimension, recurrence quantification with surrogate tests and the
+power spectrum. Curves are smoothed by least-squares polynomials or cubic
+splines, drawn at once or animated, kept in projects, saved as pictures and
+printed.")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://vespral-system.org/)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
