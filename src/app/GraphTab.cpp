@@ -94,7 +94,7 @@ QString GraphTab::caption() const { return QStringLiteral("Graph"); }
 void GraphTab::addColumns(const QStringList &names)
 {
     column_->addItems(names);
-    column_->setCurrentIndex(names.size() > 1 ? 1 : -1);
+    column_->setCurrentIndex(WindowTab::firstChoice(names));
 }
 
 void GraphTab::forgetColumns() { column_->clear(); }

@@ -149,7 +149,7 @@ void PortraitTab::addColumns(const QStringList &names)
         if (!combo)
             continue;
         combo->addItems(names);
-        combo->setCurrentIndex(names.size() > 1 ? 1 : -1);
+        combo->setCurrentIndex(WindowTab::firstChoice(names));
     }
 }
 

@@ -191,7 +191,7 @@ void SpectrumTab::fillChoosers()
         combo->clear();
         combo->addItems(names);
     }
-    SpectrumColumn->setCurrentIndex(names.size() > 1 ? 1 : names.isEmpty() ? -1 : 0);
+    SpectrumColumn->setCurrentIndex(WindowTab::firstChoice(names));
     SpectrumTimeColumn->setCurrentIndex(names.isEmpty() ? -1 : 0);
 }
 

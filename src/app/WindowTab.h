@@ -44,6 +44,9 @@ public:
     virtual QString caption() const = 0;
     // A table was opened: its columns' names, in order, for the tab's choosers.
     virtual void addColumns(const QStringList &names) { Q_UNUSED(names); }
+    // The column a chooser starts on after an opening: the second, as the first is usually the
+    // time; the only one of a table of one column, so that no chooser is left blank.
+    static int firstChoice(const QStringList &names) { return names.size() > 1 ? 1 : names.isEmpty() ? -1 : 0; }
     // Another table is about to be opened: the choosers lose their names.
     virtual void forgetColumns() {}
     // The window was resized.

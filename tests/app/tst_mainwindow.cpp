@@ -146,7 +146,8 @@ private Q_SLOTS:
         QCOMPARE(window_->StringGrid1->cell(0, 50), QString());
         QCOMPARE(window_->StringGrid1->cell(1, 1), QString());
         QCOMPARE(window_->ComboBox1->count(), 1);
-        QCOMPARE(window_->ComboBox1->currentIndex(), -1);
+        // The only column is chosen: no chooser is left blank.
+        QCOMPARE(window_->ComboBox1->currentIndex(), 0);
         QVERIFY(!window_->RedoAction->isEnabled());
     }
 
@@ -222,6 +223,26 @@ private Q_SLOTS:
         window_->OpenAction->trigger();
         QVERIFY2(messages.last().startsWith(QStringLiteral("Cannot open file \"/nonexistent-folder/none.vdb\".")),
                  qPrintable(messages.last()));
+    }
+
+    // A table of one column leaves no chooser blank: each shows that column and the Graph draws it
+    // (before, the choosers stayed empty and Construct said "List index out of bounds (-1)").
+    void oneColumnTableLeavesNoChooserBlank()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("one.vdb"));
+        writeLinesFile(path, dataBaseLines({{QStringLiteral("level"), QStringLiteral("1"), QStringLiteral("4"),
+                                             QStringLiteral("2"), QStringLiteral("8")}}));
+        MessageRecorder messages;
+        runGuarded([&] { window_->openDataBaseFile(path, OpenedTable::Kind::DataBase); });
+        QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.last()));
+        for (QComboBox *chooser : {window_->ComboBox1, window_->ComboBox2, window_->ComboBox3, window_->ComboBox4}) {
+            QCOMPARE(chooser->currentIndex(), 0);
+            QCOMPARE(chooser->currentText(), QStringLiteral("level"));
+        }
+        window_->consGraph->click();
+        QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.last()));
+        QCOMPARE(window_->Series1->dataCount(), 4);
     }
 };
 
