@@ -1,14 +1,15 @@
 // Prints a recording (EDF/BDF, MATLAB, HDF5, sound file) as the open reads it, as CSV on standard
 // output: the names' row, then the values' rows, every cell as the window's grid holds it (the
-// shortest number that reads back as the file's double, with a decimal point). The format is told
-// by the file's first bytes (a MATLAB v4 file by its name); every part the reader can read is read, as at start.
+// shortest number that reads back as the file's double, with a decimal point). The open rule tells
+// the format, as for a file named on the command line; every part the reader can read is read, as at start.
 //   vespral_recording_cells FILE
 // Exit status 1 with the reader's message on standard error when the file does not open.
 #include "core/base/AppError.h"
+#include "core/Document.h"
+#include "core/OpenRule.h"
 #include "core/data/signals/SignalFiles.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <cstdio>
 #include <string>
 
@@ -21,23 +22,14 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString path = arguments.at(1);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "%s cannot be opened\n", qPrintable(path));
-        return 1;
-    }
-    std::optional<SignalFormat> format = signalFormatOfContent(file.read(4096));
-    // A MATLAB v4 file has no mark of its own: its name tells, as the open rule has it.
-    if (!format && path.endsWith(QLatin1String(".mat"), Qt::CaseInsensitive))
-        format = SignalFormat::Matlab;
-    file.close();
-    if (!format) {
+    const TableReader reader = OpenRule::decide({path, OpenRule::Route::CommandLine}).reader;
+    if (!readsRecording(reader)) {
         std::fprintf(stderr, "%s is no recording\n", qPrintable(path));
         return 1;
     }
     try {
         CellStore cells;
-        const SignalImportResult result = putSignalTable(cells, readSignalFile(*format, path, {}), QLatin1Char('.'));
+        const SignalImportResult result = putSignalTable(cells, readSignalFile(Document::recordingFormat(reader), path, {}), QLatin1Char('.'));
         std::string line;
         for (std::int64_t row = 0; row < result.rows; ++row) {
             line.clear();

@@ -5,6 +5,8 @@
 // tells the guess, so that another program can compare it.
 //   vespral_texttable_cells FILE
 // Exit status 1 with the import's message on standard error when the file does not open.
+#include "CsvRecord.h"
+
 #include "core/base/AppError.h"
 #include "core/data/CellStore.h"
 #include "core/data/TextTable.h"
@@ -12,27 +14,6 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <string>
-
-namespace {
-
-void appendField(std::string &out, const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    const bool quoted = utf8.contains(',') || utf8.contains('"') || utf8.contains('\r') || utf8.contains('\n');
-    if (!quoted) {
-        out.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-        return;
-    }
-    out += '"';
-    for (const char ch : utf8) {
-        if (ch == '"')
-            out += '"';
-        out += ch;
-    }
-    out += '"';
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -57,7 +38,7 @@ int main(int argc, char *argv[])
                 QString text = store.cell(col, row);
                 if (row == 0 && !guess.options.header)
                     text.clear();
-                appendField(line, text);
+                CsvRecord::appendField(line, text);
             }
             line += "\r\n";
             std::fwrite(line.data(), 1, line.size(), stdout);

@@ -4,6 +4,8 @@
 // "d MMM yyyy", times "HH:mm:ss"), so that another program can read them back.
 //   vespral_workbook_cells WORKBOOK
 // Exit status 1 with the import's message on standard error when the workbook does not open.
+#include "CsvRecord.h"
+
 #include "core/base/AppError.h"
 #include "core/data/WorkbookReader.h"
 
@@ -11,27 +13,6 @@
 #include <QLocale>
 #include <cstdio>
 #include <string>
-
-namespace {
-
-void appendField(std::string &out, QStringView text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    const bool quoted = utf8.contains(',') || utf8.contains('"') || utf8.contains('\r') || utf8.contains('\n');
-    if (!quoted) {
-        out.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-        return;
-    }
-    out += '"';
-    for (const char ch : utf8) {
-        if (ch == '"')
-            out += '"';
-        out += ch;
-    }
-    out += '"';
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -49,7 +30,7 @@ int main(int argc, char *argv[])
             for (std::int64_t col = 0; col < sheet.cols; ++col) {
                 if (col > 0)
                     line += ',';
-                appendField(line, sheet.cell(col, row));
+                CsvRecord::appendField(line, sheet.cell(col, row));
             }
             line += "\r\n";
             std::fwrite(line.data(), 1, line.size(), stdout);
