@@ -18,8 +18,8 @@ struct Sizes
     QSize delayPortrait; // Chart4
 };
 
-// frame: the window's outer size; client: its size inside the frame; menuBarHeight: the part of
-// the client the menu bar takes (0 when hidden). A size below nothing is nothing.
+// frame: the window's outer size; client: its size inside the frame; menuBarHeight: the height
+// of the client the menu bar takes (0 when hidden). A size below nothing is nothing.
 Sizes forWindow(QSize frame, QSize client, int menuBarHeight, bool toolBarShown);
 
 // The window as it opens on a screen that holds it whole (1920 x 1080 and larger), not yet

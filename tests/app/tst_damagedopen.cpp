@@ -1,5 +1,5 @@
 // Opening a file cut short: the window asks whether to keep what was read, with both answers;
-// declined, nothing changes; kept, the part read opens. The command line cannot ask and fails.
+// declined, nothing changes; kept, what was read opens. The command line cannot ask and fails.
 #include "ChildProcess.h"
 #include "TestSupport.h"
 #include "app/Main.h"

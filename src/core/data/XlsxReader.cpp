@@ -611,8 +611,8 @@ QByteArray rootElementOf(QByteArray head)
     return {};
 }
 
-// A sheet's relationship that points at another part (the workbook itself, its styles) would
-// read as an empty sheet: the part must be a worksheet.
+// A sheet's relationship that points at another member of the package (the workbook itself, its
+// styles) would read as an empty sheet: the member must be a worksheet.
 void requireWorksheetPart(ZipArchive &zip, const QString &sheetName)
 {
     const QByteArray root = rootElementOf(zip.open(sheetName)->read(std::int64_t(64) << 10));
