@@ -2,6 +2,7 @@
 // open rule as --export-curves opens it, replayed, and its curves written. Any outcome but a
 // crash is fine; the status is 0 or 1, and with 0 the curves file exists.
 #include "FuzzSupport.h"
+#include "FuzzWindow.h"
 
 #include "app/CommandLine.h"
 #include "app/CommandLineExport.h"
@@ -31,13 +32,7 @@ const char *nameFor(const QByteArray &bytes)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static QTemporaryDir config;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    static int argc = 1;
-    static char name[] = "fuzz_commandline";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    Fuzz::startWindowApplication("fuzz_commandline");
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Project replay: the reserved lines decoded into a plan, then the whole replay on one
 // window without a screen, its messages recorded instead of shown.
 #include "FuzzSupport.h"
+#include "FuzzWindow.h"
 
 #include "app/Main.h"
 #include "core/data/CellStore.h"
@@ -46,14 +47,7 @@ void checkPlan(const ReplayPlan &plan, std::int64_t columnCount)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static QTemporaryDir config;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    // No command line of the fuzzer's own: the window would open it as a project.
-    static int argc = 1;
-    static char name[] = "fuzz_replay";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    Fuzz::startWindowApplication("fuzz_replay");
     Messages::setSink([](Messages::Kind, const QString &) {});
     window = new TForm1;
     return 0;
