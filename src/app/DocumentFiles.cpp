@@ -29,6 +29,19 @@
 #include <QGuiApplication>
 #include <QMenu>
 
+namespace {
+
+// What the read left out, a recording's in the window's language.
+QString notesToShow(const OpenedTable &table)
+{
+    if (table.recordingNotes.empty())
+        return table.notes;
+    return wordedFacts(table.recordingNotes, Localisation::current() == Localisation::Language::Russian)
+        .join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 DocumentFiles::DocumentFiles(Document &document, RunLock &lock, Window window, QObject *parent)
     : QObject(parent), document_(document), lock_(lock), window_(std::move(window))
 {
@@ -62,7 +75,7 @@ void DocumentFiles::openStartFile(const QString &path)
         if (!Document::mayOpen(table))
             return;
         clearChoosers();
-        const QString notes = table.notes;
+        const QString notes = notesToShow(table);
         showAdopted(std::move(table));
         if (!notes.isEmpty())
             Messages::show(Messages::Kind::Warning, notes);
@@ -245,7 +258,7 @@ void DocumentFiles::openDataBaseFile(const QString &path, OpenedTable::Kind kind
 
 void DocumentFiles::adoptTable(OpenedTable &&table, const QString &caption)
 {
-    const QString notes = table.notes;
+    const QString notes = notesToShow(table);
     // A running animation must not go on drawing into the charts that the opening empties.
     abortAllAnimations();
     if (document_.state().DbLoaded) {

@@ -36,6 +36,19 @@ QTreeWidgetItem *groupItem(QTreeWidget *tree, const QStringList &parts)
 
 } // namespace
 
+QString wordedFact(const SignalFact &fact, bool russian)
+{
+    return signalFactText(fact, [russian](const char *pattern) { return Localisation::translated(pattern, russian); });
+}
+
+QStringList wordedFacts(const std::vector<SignalFact> &facts, bool russian)
+{
+    QStringList texts;
+    for (const SignalFact &fact : facts)
+        texts << wordedFact(fact, russian);
+    return texts;
+}
+
 RecordingChooser::RecordingChooser(const QString &path, const SignalFileContents &contents, bool russian, QWidget *parent)
     : QDialog(parent), contents_(contents)
 {
@@ -48,7 +61,8 @@ RecordingChooser::RecordingChooser(const QString &path, const SignalFileContents
     auto *layout = new QVBoxLayout(this);
     auto *what = new QLabel(this);
     what->setObjectName(QStringLiteral("RecordingFile"));
-    what->setText(QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), signalFormatName(contents.format)));
+    what->setText(QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path),
+                                                Localisation::translated(signalFormatName(contents.format).toUtf8().constData(), russian)));
     what->setWordWrap(true);
     layout->addWidget(what);
     layout->addWidget(new QLabel(contents.oneChoiceOnly ? pick("Signals to open (one sample rate at a time):",
@@ -64,14 +78,16 @@ RecordingChooser::RecordingChooser(const QString &path, const SignalFileContents
     const bool grouped = contents.format == SignalFormat::Hdf5;
     for (const SignalChoice &choice : contents.choices) {
         QTreeWidgetItem *parentItem = tree_->invisibleRootItem();
-        QString label = choice.label;
+        SignalFact label = choice.label;
         if (grouped) {
+            // A dataset under its group's item, named by its own name.
             QStringList parts = choice.id.split(QLatin1Char('/'), Qt::SkipEmptyParts);
             const QString leaf = parts.isEmpty() ? choice.id : parts.takeLast();
             parentItem = groupItem(tree_, parts);
-            label = choice.label.mid(choice.label.indexOf(leaf, choice.label.lastIndexOf(QLatin1Char('/'), choice.label.indexOf(QLatin1Char(' ')))));
+            if (!label.names.isEmpty())
+                label.names[0] = leaf;
         }
-        auto *item = new QTreeWidgetItem(parentItem, {label, choice.why});
+        auto *item = new QTreeWidgetItem(parentItem, {wordedFact(label, russian), wordedFact(choice.why, russian)});
         item->setData(0, kIdRole, choice.id);
         if (!choice.readable) {
             item->setFlags(Qt::NoItemFlags);
@@ -89,9 +105,9 @@ RecordingChooser::RecordingChooser(const QString &path, const SignalFileContents
     tree_->expandAll();
     layout->addWidget(tree_, 1);
 
-    if (!contents.notes.isEmpty()) {
+    if (!contents.notes.empty()) {
         layout->addWidget(new QLabel(pick("What the file says beside its data:", "Что ещё сказано в файле:"), this));
-        auto *notes = new QPlainTextEdit(contents.notes.join(QLatin1Char('\n')), this);
+        auto *notes = new QPlainTextEdit(wordedFacts(contents.notes, russian).join(QLatin1Char('\n')), this);
         notes->setObjectName(QStringLiteral("RecordingNotes"));
         notes->setReadOnly(true);
         notes->setMaximumHeight(120);
@@ -134,7 +150,7 @@ void RecordingChooser::updateOk()
 std::optional<QStringList> chooseRecordingParts(const QString &path, SignalFormat format, bool russian, QWidget *parent)
 {
     const SignalFileContents contents = describeSignalFile(format, path);
-    const bool worthAsking = contents.choices.size() > 1 || (format == SignalFormat::Edf && !contents.notes.isEmpty());
+    const bool worthAsking = contents.choices.size() > 1 || (format == SignalFormat::Edf && !contents.notes.empty());
     if (!worthAsking)
         return QStringList();
     RecordingChooser chooser(path, contents, russian, parent);

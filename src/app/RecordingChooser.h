@@ -31,6 +31,10 @@ private:
     QPushButton *ok_ = nullptr;
 };
 
+// A recording's fact in words of the language (see SignalFacts).
+QString wordedFact(const SignalFact &fact, bool russian);
+QStringList wordedFacts(const std::vector<SignalFact> &facts, bool russian);
+
 // Describes the file and, when it holds several parts or notes worth reading, asks; the ids to
 // read (empty: the reader's own choice), or nothing when the user cancelled. Throws AppError
 // naming the file when it cannot be read.

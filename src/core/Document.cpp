@@ -206,7 +206,8 @@ OpenedTable Document::readRecording(const QString &path, OpenedTable::Kind kind,
     OpenedTable table;
     table.kind = kind;
     table.path = path;
-    table.notes = recording.notes.join(QLatin1Char('\n'));
+    table.notes = signalFactTexts(recording.notes).join(QLatin1Char('\n'));
+    table.recordingNotes = recording.notes;
     const SignalImportResult result = putSignalTable(table.cells, std::move(recording), QLocale().decimalPoint().at(0),
                                                      control.stage(1, 2));
     table.cols = result.cols;

@@ -138,6 +138,7 @@ struct OpenedTable
     std::int64_t rows = 0;
     QStringList lines; // a project's lines, for its replay
     QString notes;     // what the read left out (a text table's lines that did not split), to show
+    std::vector<SignalFact> recordingNotes; // the same of a recording, for the window to word
     QString damage;    // what is missing of a file cut short; empty when it is whole
 };
 

@@ -144,8 +144,8 @@ private slots:
         QVERIFY(contents.oneChoiceOnly);
         QCOMPARE(contents.choices.size(), std::size_t(3));
         QVERIFY(contents.choices[0].chosen);
-        QVERIFY(contents.notes.contains("0.25 s: Stimulus"));
-        QVERIFY(contents.notes.contains("1 s: Eyes closed"));
+        QVERIFY(signalFactTexts(contents.notes).contains("0.25 s: Stimulus"));
+        QVERIFY(signalFactTexts(contents.notes).contains("1 s: Eyes closed"));
 
         const auto fp1 = [](int i) { return double(i * 1000 - 5000); };
         const auto resp = [](int i) { return -16384 + (i * 3 - 7 + 32768) * (32767.5 / 65535); };
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(fast.columns.size(), std::size_t(2));
         QVERIFY(holds(fast, "time, s", 12, [](int i) { return i * 0.125; }));
         QVERIFY(holds(fast, "Fp1, uV", 12, fp1));
-        QVERIFY(fast.notes.join('\n').contains("Resp"));
+        QVERIFY(signalFactTexts(fast.notes).join('\n').contains("Resp"));
 
         const SignalTable slow = readSignalFile(SignalFormat::Edf, path, {contents.choices[1].id});
         QVERIFY(holds(slow, "time, s", 6, [](int i) { return i * 0.25; }));
@@ -204,7 +204,7 @@ private slots:
         QStringList unreadable;
         for (const SignalChoice &choice : contents.choices)
             if (!choice.readable)
-                unreadable << choice.id + ": " + choice.why;
+                unreadable << choice.id + ": " + signalFactText(choice.why);
         unreadable.sort();
         QCOMPARE(unreadable, QStringList({"c: cell array: not supported", "name: text: not supported",
                                           "s: structure: not supported"}));
@@ -214,8 +214,8 @@ private slots:
     {
         const QString path = fixture("data.h5");
         const SignalFileContents contents = describeSignalFile(SignalFormat::Hdf5, path);
-        QVERIFY(contents.notes.contains("/signals/ecg @units = mV"));
-        QVERIFY(contents.notes.contains("/signals @rate = 250"));
+        QVERIFY(signalFactTexts(contents.notes).contains("/signals/ecg @units = mV"));
+        QVERIFY(signalFactTexts(contents.notes).contains("/signals @rate = 250"));
         const SignalTable table = readSignalFile(SignalFormat::Hdf5, path, {});
         QVERIFY(holds(table, "/signals/ecg", 1000, [](int i) { return i * 0.25 - 3; }));
         for (int c = 0; c < 3; ++c)
@@ -223,7 +223,7 @@ private slots:
         QVERIFY(holds(table, "/records.t", 2, [](int i) { return i ? 1.0 : 0.5; }));
         QVERIFY(holds(table, "/records.v", 2, [](int i) { return i ? -2.25 : 1.5; }));
         QCOMPARE(table.columns.size(), std::size_t(6));
-        QVERIFY(table.notes.contains("/cube: 3 dimensions: not supported"));
+        QVERIFY(signalFactTexts(table.notes).contains("/cube: 3 dimensions: not supported"));
 
         const SignalTable one = readSignalFile(SignalFormat::Hdf5, path, {"/records"});
         QCOMPARE(one.columns.size(), std::size_t(2));

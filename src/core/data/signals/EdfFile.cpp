@@ -86,11 +86,6 @@ double sampleRate(const edf_hdr_struct &header, int samplesPerRecord)
     return double(samplesPerRecord) * double(EDFLIB_TIME_DIMENSION) / double(header.datarecord_duration);
 }
 
-QString rateText(double rate)
-{
-    return QStringLiteral("%1 Hz").arg(rate, 0, 'g', 12);
-}
-
 // Signals grouped by samples per record, the fastest first.
 std::map<int, std::vector<int>, std::greater<int>> signalsByRate(const edf_hdr_struct &header)
 {
@@ -315,7 +310,7 @@ SignalFileContents describe(const QString &path)
             names << trimmed(header.signalparam[s].label);
             choice.values += header.signalparam[s].smp_in_file;
         }
-        choice.label = QStringLiteral("%1: %2").arg(rateText(sampleRate(header, samples)), names.join(QStringLiteral(", ")));
+        choice.label = {SignalFact::Code::RateSignals, {sampleRate(header, samples)}, {names.join(QStringLiteral(", "))}, {}};
         all += choice.values;
         contents.choices.push_back(choice);
     }
@@ -323,16 +318,17 @@ SignalFileContents describe(const QString &path)
     if (groups.size() > 1) {
         SignalChoice choice;
         choice.id = kResampled;
-        choice.label = QStringLiteral("All members, resampled onto %1").arg(rateText(sampleRate(header, groups.begin()->first)));
+        choice.label = {SignalFact::Code::AllResampled, {sampleRate(header, groups.begin()->first)}, {}, {}};
         choice.values = std::int64_t(header.edfsignals) * header.signalparam[groups.begin()->second.front()].smp_in_file;
         contents.choices.push_back(choice);
     }
     for (long long n = 0; n < header.annotations_in_file; ++n) {
         edf_annotation_struct annotation{};
         if (edf_get_annotation(header.handle, int(n), &annotation) == 0)
-            contents.notes << QStringLiteral("%1 s: %2")
-                                  .arg(double(annotation.onset) / EDFLIB_TIME_DIMENSION, 0, 'g', 15)
-                                  .arg(QString::fromUtf8(annotation.annotation));
+            contents.notes.push_back({SignalFact::Code::Annotation,
+                                      {double(annotation.onset) / EDFLIB_TIME_DIMENSION},
+                                      {QString::fromUtf8(annotation.annotation)},
+                                      {}});
     }
     return contents;
 }
@@ -389,8 +385,8 @@ SignalTable read(const QString &path, const QStringList &chosen, const LoadContr
     for (const auto &[rate, group] : groups)
         if (!resample && rate != samples)
             for (int s : group)
-                table.notes << QStringLiteral("Left out: %1 at %2").arg(columnName(header.signalparam[s]),
-                                                                         rateText(sampleRate(header, rate)));
+                table.notes.push_back(
+                    {SignalFact::Code::LeftOut, {sampleRate(header, rate)}, {columnName(header.signalparam[s])}, {}});
     return table;
 }
 

@@ -69,7 +69,7 @@ struct DatasetShape
     std::vector<hsize_t> dims;
     H5T_class_t typeClass = H5T_NO_CLASS;
     QStringList fields; // numeric fields of a compound type
-    QString why;        // why it is not readable
+    SignalFact why;     // why it is not readable
     std::int64_t values = 0;
 };
 
@@ -80,7 +80,7 @@ DatasetShape shapeOf(hid_t dataset)
     Id type(H5Dget_type(dataset), H5Tclose);
     const int rank = space.valid() ? H5Sget_simple_extent_ndims(space.id) : -1;
     if (rank < 0 || !type.valid()) {
-        shape.why = QStringLiteral("its shape cannot be read");
+        shape.why = {SignalFact::Code::ShapeUnreadable, {}, {}, {}};
         return shape;
     }
     shape.dims.resize(std::size_t(rank));
@@ -101,38 +101,39 @@ DatasetShape shapeOf(hid_t dataset)
         }
         count *= std::max<qsizetype>(1, shape.fields.size());
         if (shape.fields.isEmpty())
-            shape.why = QStringLiteral("a compound type without numeric fields: not supported");
+            shape.why = {SignalFact::Code::CompoundWithoutNumbers, {}, {}, {}};
         else if (rank != 1)
-            shape.why = QStringLiteral("a compound dataset of %1 dimensions: not supported").arg(rank);
+            shape.why = {SignalFact::Code::CompoundDimensions, {double(rank)}, {}, {}};
     } else if (!numericClass(shape.typeClass)) {
-        shape.why = QStringLiteral("not numeric: not supported");
+        shape.why = {SignalFact::Code::NotNumeric, {}, {}, {}};
     } else if (rank < 1 || rank > 2) {
-        shape.why = QStringLiteral("%1 dimensions: not supported").arg(rank);
+        shape.why = {SignalFact::Code::DimensionsNotSupported, {double(rank)}, {}, {}};
     }
     shape.values = count > (long double)std::numeric_limits<std::int64_t>::max() ? -1 : std::int64_t(count);
     return shape;
 }
 
-QString shapeText(const DatasetShape &shape)
+SignalFact shapeText(const DatasetShape &shape)
 {
     QStringList dims;
     for (hsize_t d : shape.dims)
         dims << QString::number(qulonglong(d));
-    return dims.isEmpty() ? QStringLiteral("scalar") : dims.join(QChar(0x00D7));
+    return dims.isEmpty() ? SignalFact{SignalFact::Code::Scalar, {}, {}, {}} : verbatimFact(dims.join(QChar(0x00D7)));
 }
 
 struct Listing
 {
     std::vector<SignalChoice> *choices;
-    QStringList *notes;
+    std::vector<SignalFact> *notes;
 };
 
-QString attributeText(hid_t attribute)
+SignalFact attributeText(hid_t attribute)
 {
+    const SignalFact unreadable{SignalFact::Code::ValueUnreadable, {}, {}, {}};
     Id type(H5Aget_type(attribute), H5Tclose);
     Id space(H5Aget_space(attribute), H5Sclose);
     if (!type.valid() || !space.valid())
-        return QStringLiteral("?");
+        return unreadable;
     const hssize_t count = H5Sget_simple_extent_npoints(space.id);
     const H5T_class_t typeClass = H5Tget_class(type.id);
     if (typeClass == H5T_STRING && count == 1) {
@@ -142,37 +143,43 @@ QString attributeText(hid_t attribute)
             H5Tset_size(memory.id, H5T_VARIABLE);
             H5Tset_cset(memory.id, H5Tget_cset(type.id));
             if (H5Aread(attribute, memory.id, &text) < 0 || !text)
-                return QStringLiteral("?");
+                return unreadable;
             const QString value = QString::fromUtf8(text);
             H5free_memory(text);
-            return value;
+            return verbatimFact(value);
         }
         const std::size_t size = H5Tget_size(type.id);
         if (size > (1u << 20))
-            return QStringLiteral("…");
+            return {SignalFact::Code::ValueTooLong, {}, {}, {}};
         std::string text(size, '\0');
         if (H5Aread(attribute, type.id, text.data()) < 0)
-            return QStringLiteral("?");
-        return QString::fromUtf8(text.c_str());
+            return unreadable;
+        return verbatimFact(QString::fromUtf8(text.c_str()));
     }
     if (numericClass(typeClass) && count >= 1 && count <= 16) {
         std::vector<double> values(static_cast<std::size_t>(count));
         if (H5Aread(attribute, H5T_NATIVE_DOUBLE, values.data()) < 0)
-            return QStringLiteral("?");
+            return unreadable;
         QStringList texts;
         for (double v : values)
             texts << QString::number(v, 'g', 17);
-        return texts.join(QStringLiteral(", "));
+        return verbatimFact(texts.join(QStringLiteral(", ")));
     }
-    return QStringLiteral("(%1 values)").arg(qlonglong(count));
+    return {SignalFact::Code::ValueCount, {double(count)}, {}, {}};
 }
+
+struct AttributeNote
+{
+    QString name;
+    SignalFact value;
+};
 
 herr_t noteAttribute(hid_t object, const char *name, const H5A_info_t *, void *data)
 {
-    auto *notes = static_cast<QStringList *>(data);
+    auto *notes = static_cast<std::vector<AttributeNote> *>(data);
     Id attribute(H5Aopen(object, name, H5P_DEFAULT), H5Aclose);
     if (attribute.valid())
-        notes->append(QStringLiteral("@%1 = %2").arg(QString::fromUtf8(name), attributeText(attribute.id)));
+        notes->push_back({QString::fromUtf8(name), attributeText(attribute.id)});
     return 0;
 }
 
@@ -180,12 +187,15 @@ herr_t visitObject(hid_t root, const char *name, const H5O_info_t *info, void *d
 {
     auto *listing = static_cast<Listing *>(data);
     const QString path = QStringLiteral("/") + QString::fromUtf8(name);
-    QStringList attributes;
+    std::vector<AttributeNote> attributes;
     Id object(H5Oopen(root, name, H5P_DEFAULT), H5Oclose);
     if (object.valid())
         H5Aiterate2(object.id, H5_INDEX_NAME, H5_ITER_INC, nullptr, noteAttribute, &attributes);
-    for (const QString &attribute : attributes)
-        listing->notes->append(QStringLiteral("%1 %2").arg(path == QStringLiteral("/.") ? QStringLiteral("/") : path, attribute));
+    for (const AttributeNote &attribute : attributes)
+        listing->notes->push_back({SignalFact::Code::Attribute,
+                                   {},
+                                   {path == QStringLiteral("/.") ? QStringLiteral("/") : path, attribute.name},
+                                   {attribute.value}});
     if (info->type != H5O_TYPE_DATASET || !object.valid())
         return 0;
     const DatasetShape shape = shapeOf(object.id);
@@ -194,7 +204,7 @@ herr_t visitObject(hid_t root, const char *name, const H5O_info_t *info, void *d
     choice.why = shape.why;
     choice.readable = shape.why.isEmpty() && shape.values >= 0;
     choice.values = std::max<std::int64_t>(0, shape.values);
-    choice.label = QStringLiteral("%1 (%2)").arg(path, shapeText(shape));
+    choice.label = {SignalFact::Code::Dataset, {}, {path}, {shapeText(shape)}};
     choice.chosen = choice.readable;
     listing->choices->push_back(choice);
     return 0;

@@ -96,18 +96,19 @@ void refuseOversizedV4Names(const QString &path)
     }
 }
 
-QString className(matio_classes type)
+SignalFact className(matio_classes type)
 {
+    using Code = SignalFact::Code;
     switch (type) {
-    case MAT_C_CELL: return QStringLiteral("cell array");
-    case MAT_C_STRUCT: return QStringLiteral("structure");
-    case MAT_C_OBJECT: return QStringLiteral("object");
-    case MAT_C_CHAR: return QStringLiteral("text");
-    case MAT_C_SPARSE: return QStringLiteral("sparse matrix");
-    case MAT_C_FUNCTION: return QStringLiteral("function handle");
-    case MAT_C_OPAQUE: return QStringLiteral("opaque object");
-    case MAT_C_EMPTY: return QStringLiteral("empty array");
-    default: return QStringLiteral("numeric array");
+    case MAT_C_CELL: return {Code::CellArray, {}, {}, {}};
+    case MAT_C_STRUCT: return {Code::Structure, {}, {}, {}};
+    case MAT_C_OBJECT: return {Code::Object, {}, {}, {}};
+    case MAT_C_CHAR: return {Code::Text, {}, {}, {}};
+    case MAT_C_SPARSE: return {Code::SparseMatrix, {}, {}, {}};
+    case MAT_C_FUNCTION: return {Code::FunctionHandle, {}, {}, {}};
+    case MAT_C_OPAQUE: return {Code::OpaqueObject, {}, {}, {}};
+    case MAT_C_EMPTY: return {Code::EmptyArray, {}, {}, {}};
+    default: return {Code::NumericArray, {}, {}, {}};
     }
 }
 
@@ -135,17 +136,18 @@ QString dimensionsText(const matvar_t &variable)
     return dims.join(QChar(0x00D7));
 }
 
-// Why a variable cannot be a column, or empty when it can.
-QString whyNotColumns(const matvar_t &variable)
+// Why a variable cannot be a column, or an empty fact when it can.
+SignalFact whyNotColumns(const matvar_t &variable)
 {
+    using Code = SignalFact::Code;
     if (!numeric(variable.class_type))
-        return QStringLiteral("%1: not supported").arg(className(variable.class_type));
+        return {Code::NotSupported, {}, {}, {className(variable.class_type)}};
     if (variable.isComplex)
-        return QStringLiteral("complex numbers: not supported");
+        return {Code::ComplexNotSupported, {}, {}, {}};
     if (variable.rank > 2 && elementCount(variable) != std::int64_t(variable.dims[0]) * std::int64_t(variable.dims[1]))
-        return QStringLiteral("%1 dimensions: not supported").arg(variable.rank);
+        return {Code::DimensionsNotSupported, {double(variable.rank)}, {}, {}};
     if (elementCount(variable) == 0)
-        return QStringLiteral("empty");
+        return {Code::Empty, {}, {}, {}};
     return {};
 }
 
@@ -191,11 +193,10 @@ SignalFileContents describe(const QString &path)
         choice.id = QString::fromUtf8(variable->name ? variable->name : "");
         // MATLAB keeps a function handle's workspace in a variable without a name, and matio gives
         // no name for names it cannot decode: neither can be asked for by name.
-        choice.why = choice.id.isEmpty() ? QStringLiteral("a variable without a name: not supported")
-                                         : whyNotColumns(*variable);
+        choice.why = choice.id.isEmpty() ? SignalFact{SignalFact::Code::Unnamed, {}, {}, {}} : whyNotColumns(*variable);
         choice.readable = choice.why.isEmpty();
         choice.values = std::max<std::int64_t>(0, elementCount(*variable));
-        choice.label = QStringLiteral("%1 (%2 %3)").arg(choice.id, dimensionsText(*variable), className(variable->class_type));
+        choice.label = {SignalFact::Code::Variable, {}, {choice.id, dimensionsText(*variable)}, {className(variable->class_type)}};
         choice.chosen = choice.readable;
         contents.choices.push_back(choice);
     }

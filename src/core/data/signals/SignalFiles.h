@@ -4,6 +4,7 @@
 // (what it offers, for a chooser when it offers several things), then read with the user's choice.
 
 #include "core/base/LoadControl.h"
+#include "core/data/signals/SignalFacts.h"
 #include "core/data/signals/SignalTable.h"
 
 #include <QByteArray>
@@ -27,9 +28,9 @@ std::optional<SignalFormat> signalFormatOfContent(const QByteArray &head);
 struct SignalChoice
 {
     QString id;          // what read() is given back
-    QString label;       // shown in the chooser
+    SignalFact label;    // shown in the chooser
     bool readable = true;
-    QString why;         // why it cannot be read ("cell array: not supported")
+    SignalFact why;      // why it cannot be read ("cell array: not supported")
     std::int64_t values = 0;
     bool chosen = false; // preselected
 };
@@ -39,7 +40,7 @@ struct SignalFileContents
     SignalFormat format = SignalFormat::Sound;
     std::vector<SignalChoice> choices; // empty when the file is read whole
     bool oneChoiceOnly = false;        // EDF rates: one at a time
-    QStringList notes;                 // attributes, annotations: shown beside the chooser
+    std::vector<SignalFact> notes;     // attributes, annotations: shown beside the chooser
 };
 
 // Throws AppError naming the file when it cannot be read.

@@ -6,6 +6,7 @@
 
 #include "core/base/LoadControl.h"
 #include "core/data/CellStore.h"
+#include "core/data/signals/SignalFacts.h"
 
 #include <QChar>
 #include <QString>
@@ -55,7 +56,7 @@ struct SignalTable
     std::vector<SignalColumn> columns;
     // What the file holds beside the columns, for the user to read: annotations, variables that
     // are not numeric, signals left out.
-    QStringList notes;
+    std::vector<SignalFact> notes;
 
     std::int64_t rowCount() const;
 };

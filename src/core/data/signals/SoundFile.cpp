@@ -157,9 +157,14 @@ SignalFileContents describe(const QString &path)
     openSound(path, sound);
     SignalFileContents contents;
     contents.format = SignalFormat::Sound;
-    const QString length = lengthDeclared(sound.info) ? QStringLiteral("%1 frames").arg(sound.info.frames)
-                                                       : QStringLiteral("a length its header leaves out");
-    contents.notes << QStringLiteral("%1 channels at %2 Hz, %3").arg(sound.info.channels).arg(sound.info.samplerate).arg(length);
+    if (lengthDeclared(sound.info))
+        contents.notes.push_back({SignalFact::Code::SoundLayout,
+                                  {double(sound.info.channels), double(sound.info.samplerate), double(sound.info.frames)},
+                                  {},
+                                  {}});
+    else
+        contents.notes.push_back(
+            {SignalFact::Code::SoundLayoutUnknown, {double(sound.info.channels), double(sound.info.samplerate)}, {}, {}});
     return contents;
 }
 
