@@ -27,6 +27,24 @@ void adviseHugePages(const void *block, std::size_t bytes)
 #endif
 }
 
+void adviseSmallPages(const void *block, std::size_t bytes)
+{
+#ifdef __linux__
+    constexpr std::size_t HugePage = std::size_t(2) << 20;
+    if (block == nullptr || bytes < 2 * HugePage)
+        return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(block);
+    const auto end = begin + bytes;
+    const std::uintptr_t first = (begin + HugePage - 1) & ~(HugePage - 1);
+    const std::uintptr_t last = end & ~(HugePage - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_NOHUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
 namespace {
 
 // Replaces the array's storage by fresh room for n values when it has less.

@@ -16,6 +16,11 @@ void assignLarge(TArray &array, const TArray &source);
 // The advice is a hint; small blocks and other systems ignore it.
 void adviseHugePages(const void *block, std::size_t bytes);
 
+// Takes the advice back over a block not yet touched: gigabytes that many threads fill at once
+// fault in faster page by page than through huge pages, which on a machine whose memory is
+// fragmented (a full page cache) each stall on the kernel compacting memory for them.
+void adviseSmallPages(const void *block, std::size_t bytes);
+
 // Reading an array once, front to back, and then dropping it: the whole pages the reader has
 // passed go back to the system as it goes, so that the array shrinks while what the reader
 // writes grows. The entries passed read as zeros afterwards.

@@ -2,6 +2,7 @@
 
 #include "core/base/AppError.h"
 #include "core/base/ParallelFor.h"
+#include "core/numlib/LargeArray.h"
 
 #include <QDir>
 #include <QLocale>
@@ -33,10 +34,13 @@ void SignalValues::resize(std::size_t count)
 {
     if (count == size_)
         return;
-    if (size_ == 0 && column_.storedRows() == 0)
+    if (size_ == 0 && column_.storedRows() == 0) {
         column_ = CellColumn::withRows(std::int64_t(count) + 1);
-    else
+        // A recording's columns are filled on all cores at once.
+        adviseSmallPages(column_.codes(), (count + 1) * sizeof(CellColumn::Code));
+    } else {
         column_.resizeRows(std::int64_t(count) + 1);
+    }
     size_ = count;
 }
 
