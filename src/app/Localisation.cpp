@@ -6,6 +6,7 @@
 #include "app/Main.h"
 #include "app/Options.h"
 #include "app/SettingsStore.h"
+#include "app/SpectrumTab.h"
 #include "app/TextImportDialog.h"
 #include "core/base/Version.h"
 
@@ -327,6 +328,8 @@ void applyLanguage(Language language)
     }
     if (Form1 && Form1->invariantsTab())
         Form1->invariantsTab()->retranslate();
+    if (Form1 && Form1->spectrumTab())
+        Form1->spectrumTab()->retranslate();
     if (language == Language::Russian && Form4)
         Form4->RadioButton4->setChecked(true);
 }
