@@ -147,6 +147,28 @@ private slots:
         QCOMPARE(s.w.Series6->pen(), pen);
     }
 
+    // Shift+drag along the Graph's time axis, below the plotting area, selects the rows of its
+    // span as a drag over the curves does.
+    void timeAxisDragSelectsRows()
+    {
+        Shown s;
+        s.construct(false);
+        VespralChart *graph = s.w.Chart1;
+        graph->replot();
+        const int below = graph->axisRect()->rect().bottom() + 8;
+        const QPoint from(qRound(graph->xAxis->coordToPixel(0.2)), below), to(qRound(graph->xAxis->coordToPixel(0.4)), below);
+        shiftDrag(graph, from, to);
+        const double x0 = graph->xAxis->pixelToCoord(from.x()), x1 = graph->xAxis->pixelToCoord(to.x());
+        QList<int> rows;
+        for (int r = 0; r < kRows; ++r)
+            if (r / double(kRows - 1) >= x0 && r / double(kRows - 1) <= x1)
+                rows.append(r);
+        const TimeWindow &window = s.w.document().timeWindow();
+        QCOMPARE(window.bands().size(), std::size_t(1));
+        QCOMPARE(window.bands().front(), (timewindow::Band{rows.front(), rows.back() + 1}));
+        QVERIFY(!graph->isZoomed());
+    }
+
     // The delay portrait in dimension 3, drawn by its coloured runs: the window's points (one a
     // row without smoothing) are drawn over them, which turn grey, and Esc gives the runs their
     // colours back.
