@@ -69,6 +69,7 @@ SpectrumTab::SpectrumTab(QWidget *sheet, Document &document, QObject *parent)
         fillChoosers();
         clear();
     });
+    connect(&Localisation::Switch::instance(), &Localisation::Switch::languageChanged, this, [this] { retranslate(); });
 }
 
 SpectrumTab::~SpectrumTab() = default;
