@@ -5,7 +5,9 @@
 #include "core/data/WorkbookReader.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +27,17 @@ inline void require(bool holds, const char *what)
         std::fprintf(stderr, "fuzz invariant broken: %s\n", what);
         std::abort();
     }
+}
+
+// Ends a run as the window's event loop ends an opening: the table an opening replaced is freed
+// on a worker thread, and objects deleted later go. Without this a run returns before its
+// memory is given back, the fuzzer takes that for memory kept across runs and stops checking
+// each input for leaks, and while the machine is busy the tables waiting to be freed pile up.
+inline void settle()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    if (QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The readers of workbooks take a path: every input goes into the same file of a folder
