@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <QThreadPool>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -35,7 +36,10 @@ inline void require(bool holds, const char *what)
 // each input for leaks, and while the machine is busy the tables waiting to be freed pile up.
 inline void settle()
 {
-    QThreadPool::globalInstance()->waitForDone();
+    // Not waitForDone(): that ends the pool's threads, and a thread made anew for every run leaves
+    // the system libraries' data of the last one to a leak check that may come before it is freed.
+    while (QThreadPool::globalInstance()->activeThreadCount() > 0)
+        QThread::usleep(20);
     if (QCoreApplication::instance())
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
