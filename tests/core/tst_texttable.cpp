@@ -166,6 +166,9 @@ private Q_SLOTS:
             << "Column 1|Column 2|Column 3\n|1.5|\n2|2.5|3\n3||4\n|5|";
         QTest::newRow("title lines before the header")
             << "title-lines.csv" << "comma" << true << 2 << "UTF-8" << "t|u|v\n0|1.5|2\n1|2.5|3\n2|3.5|4";
+        QTest::newRow("title lines, some of them split as the rows do")
+            << "title-lines-split-like-rows.dat" << "blanks" << true << 5 << "UTF-8"
+            << "invest|income|cons\n180|451|415\n179|465|421\n185|485|434";
         QTest::newRow("spreadsheet error values are cells, not comments")
             << "error-values.csv" << "comma" << true << 0 << "UTF-8" << "a|b\n#N/A|1\n#DIV/0!|2\n#VALUE!|3";
         QTest::newRow("quoting corner cases, no break at the end")

@@ -351,11 +351,20 @@ constexpr std::size_t kMaxTitleRecords = 10;
 std::size_t tableStart(const std::vector<QStringList> &records, std::int64_t columns)
 {
     const std::size_t limit = std::min(records.size(), kMaxTitleRecords + 1);
+    // A title line may split into as many fields as the rows ("source: Deutsche Bundesbank"
+    // over "*/" and "<1960 Q1>"): after the table's first record, at least two of the next
+    // three are rows (a short row among them is padded). Past the sample's end all count.
+    const auto stableAfter = [&](std::size_t s) {
+        int rows = 0;
+        for (std::size_t r = s + 1; r <= s + 3; ++r)
+            rows += r >= records.size() || fits(records[r], columns);
+        return rows >= 2;
+    };
     for (std::size_t s = 0; s < limit; ++s) {
         const auto count = static_cast<std::int64_t>(records[s].size());
         // A header may also name more columns than most rows fill ("a,b,c" over "1,2").
-        if (fits(records[s], columns)
-            || (count > columns && s + 1 < records.size() && fits(records[s + 1], columns)
+        if ((fits(records[s], columns) && stableAfter(s))
+            || (count > columns && s + 1 < records.size() && fits(records[s + 1], columns) && stableAfter(s + 1)
                 && headerAt(records, s) == std::pair{true, true}))
             return s;
         if (count == columns - 1 && s + 1 < records.size() && records[s + 1].size() == columns
