@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times our text table and data base reading beside R's data.table fread, on the same files.
 
-    bench/fread_peer.py [--bench build/vespral_bench] [--files DIR] [--repeat N] [--quick]
+    bench/fread_peer.py [--bench build/bench/vespral_bench] [--files DIR] [--repeat N] [--quick]
 
 Each round runs, one after the other, our benchmarks (bench_texttable, bench_databasereader:
 every thread and one) and an Rscript that reads each file with fread, nThread = getDTthreads()
@@ -108,7 +108,7 @@ def peak_megabytes(command, env=None):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument('--bench', default=os.path.join(HERE, 'build', 'vespral_bench'))
+    parser.add_argument('--bench', default=os.path.join(HERE, 'build', 'bench', 'vespral_bench'))
     parser.add_argument('--files', help='where the files are kept (default: a temporary folder)')
     parser.add_argument('--repeat', type=int, default=5)
     parser.add_argument('--fread-runs', type=int, default=5, help='fread readings per round, their median')
