@@ -5,6 +5,7 @@
 #include "app/Localisation.h"
 #include "app/RecurrenceView.h"
 #include "app/ChartSetup.h"
+#include "app/ColumnNote.h"
 #include "app/MessageBoxes.h"
 #include "app/WidgetFactory.h"
 #include "app/SeriesStorage.h"
@@ -175,6 +176,17 @@ void DelayPortraitTab::delayRangeFollowsColumns()
     d_.delay->setMaximum(static_cast<int>(std::clamp<std::int64_t>(rows / 3, 1, INT_MAX)));
 }
 
+void DelayPortraitTab::showNote()
+{
+    if (!portrait_.stands())
+        return;
+    QString note = estimatesNote(portrait_.estimates(), russian());
+    const QString cut = ColumnNote::text(portrait_.cut(), Localisation::current());
+    if (!cut.isEmpty())
+        note += QLatin1Char('\n') + cut;
+    d_.note->setText(note);
+}
+
 bool DelayPortraitTab::russian() const { return Localisation::current() == Localisation::Language::Russian; }
 
 DelayPortraitChoice DelayPortraitTab::delayChoice() const
@@ -268,7 +280,7 @@ void DelayPortraitTab::construct()
             Messages::show(Messages::Kind::Error, problemText(estimates.problem, estimates.choice.tau, russian()));
         return;
     }
-    d_.note->setText(estimatesNote(estimates, russian()));
+    showNote();
     plots_->show(estimates);
     if (d_.autoDelay->isChecked()) {
         d_.delay->setMaximum(static_cast<int>(std::clamp<std::size_t>(portrait_.samples() / 3, 1, INT_MAX)));
@@ -347,6 +359,7 @@ void DelayPortraitTab::describeDelayReadout()
     readout.xMaximum = portrait_.maximum();
     readout.yMaximum = portrait_.maximum();
     curve->setReadout(readout);
+    curve->setColumnCuts(portrait_.cut());
 }
 
 void DelayPortraitTab::ended()

@@ -77,7 +77,12 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
     HelpInBrowserBox = place<QCheckBox>(HelpGroup, "HelpInBrowserBox", 4, 16, 150, 17,
                                         QStringLiteral("Open in the browser"));
 
-    Button1 = place<QPushButton>(this, "Button1", 316, 226, 74, 22, QStringLiteral("OK"));
+    ColumnsGroup = box(this, "ColumnsGroup", 8, 228, 382, 42, "Columns");
+    SkipEmptyCellsBox = place<QCheckBox>(ColumnsGroup, "SkipEmptyCellsBox", 4, 16, 374, 17,
+                                         QStringLiteral("Skip empty cells in columns"));
+    setFixedSize(width(), height() + 46);
+
+    Button1 = place<QPushButton>(this, "Button1", 316, 226 + 46, 74, 22, QStringLiteral("OK"));
     connectHandlers();
 }
 
@@ -91,7 +96,8 @@ void TForm4::connectHandlers()
                                           {CheckBox4, &TForm4::CheckBox4Click},
                                           {CheckBox5, &TForm4::CheckBox5Click},
                                           {DontAskBox, &TForm4::DontAskBoxClick},
-                                          {HelpInBrowserBox, &TForm4::HelpInBrowserBoxClick}});
+                                          {HelpInBrowserBox, &TForm4::HelpInBrowserBoxClick},
+                                          {SkipEmptyCellsBox, &TForm4::SkipEmptyCellsBoxClick}});
     HandlerWiring::onSelected<TForm4>(
         this, {{RadioButton1, &TForm4::RadioButton1Click}, {RadioButton2, &TForm4::RadioButton2Click},
                {RadioButton5, &TForm4::RadioButton5Click}, {RadioButton6, &TForm4::RadioButton6Click},

@@ -44,6 +44,9 @@ public:
     QCheckBox *DontAskBox = nullptr;
     QGroupBox *HelpGroup = nullptr;
     QCheckBox *HelpInBrowserBox = nullptr;
+    // How a column with empty cells between its values is read.
+    QGroupBox *ColumnsGroup = nullptr;
+    QCheckBox *SkipEmptyCellsBox = nullptr;
     QPushButton *Button1 = nullptr;
 
     // Handlers (app/Settings.cpp, app/Localisation.cpp)
@@ -62,6 +65,7 @@ public:
     void RadioButton4Click();
     void DontAskBoxClick();
     void HelpInBrowserBoxClick();
+    void SkipEmptyCellsBoxClick();
     void Button1Click();
 
 protected:

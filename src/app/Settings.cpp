@@ -4,6 +4,7 @@
 #include "app/GraphTab.h"
 #include "app/Localisation.h"
 #include "app/Options.h"
+#include "app/EmptyCellsOption.h"
 #include "app/HelpPage.h"
 #include "app/PortraitTab.h"
 #include "app/SettingsStore.h"
@@ -157,6 +158,14 @@ void TForm4::DontAskBoxClick() { TextImportMemory::setDontAskAgain(DontAskBox->i
 
 void TForm4::HelpInBrowserBoxClick() { HelpPage::setInBrowser(HelpInBrowserBox->isChecked()); }
 
+void TForm4::SkipEmptyCellsBoxClick()
+{
+    const EmptyCells emptyCells = SkipEmptyCellsBox->isChecked() ? EmptyCells::Skip : EmptyCells::EndColumn;
+    EmptyCellsOption::store(emptyCells);
+    if (Form1)
+        Form1->setEmptyCells(emptyCells);
+}
+
 void TForm4::showEvent(QShowEvent *event)
 {
     // The import dialog sets this choice too: the box shows what is stored now.
@@ -164,6 +173,8 @@ void TForm4::showEvent(QShowEvent *event)
     DontAskBox->setChecked(TextImportMemory::dontAskAgain());
     const QSignalBlocker quietHelp(HelpInBrowserBox);
     HelpInBrowserBox->setChecked(HelpPage::inBrowser());
+    const QSignalBlocker quietColumns(SkipEmptyCellsBox);
+    SkipEmptyCellsBox->setChecked(EmptyCellsOption::stored() == EmptyCells::Skip);
     QDialog::showEvent(event);
 }
 
