@@ -110,6 +110,8 @@ DelayPortraitTab::DelayPortraitTab(const TabContext &context, const Controls &co
       plots_(std::make_unique<DelayEstimatePlots>(delay.information, delay.cao)),
       recurrence_(std::make_unique<RecurrenceView>(controls.chart))
 {
+    // The estimates' note and the note on the column's empty cells follow the language.
+    connect(&Localisation::Switch::instance(), &Localisation::Switch::languageChanged, this, [this] { showNote(); });
 }
 
 void DelayPortraitTab::fitTo(const WindowSize &size)
@@ -188,6 +190,8 @@ void DelayPortraitTab::showNote()
 }
 
 bool DelayPortraitTab::russian() const { return Localisation::current() == Localisation::Language::Russian; }
+
+QAbstractItemModel *DelayPortraitTab::columnModel() const { return controls().column->model(); }
 
 DelayPortraitChoice DelayPortraitTab::delayChoice() const
 {

@@ -35,6 +35,8 @@ GraphTab::GraphTab(const TabContext &context, const Actions &actions)
       abortAction_(actions.abort)
 {
     build(context.window, actions);
+    // The note on a column's empty cells follows the language.
+    connect(&Localisation::Switch::instance(), &Localisation::Switch::languageChanged, this, [this] { showColumnNote(); });
     run_ = lock_.addRun(RunLock::Reach::Graph, construct_, [this] { return animationActive_(); });
 }
 

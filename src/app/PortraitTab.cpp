@@ -151,8 +151,10 @@ PortraitTab::PortraitTab(const TabContext &context, const Controls &controls, co
     : WindowTab(context.window), doc_(context.document), lock_(context.lock), c_(controls), p_(params)
 {
     run_ = lock_.addRun(RunLock::Reach::Portrait, c_.construct, [this] { return animationActive(); });
-    if (c_.columnNote)
+    if (c_.columnNote) {
         connect(&doc_, &Document::portraitsChanged, this, &PortraitTab::showColumnNote);
+        connect(&Localisation::Switch::instance(), &Localisation::Switch::languageChanged, this, [this] { showColumnNote(); });
+    }
 }
 
 void PortraitTab::showColumnNote()
