@@ -118,12 +118,14 @@ ColumnValues readColumnValues(const CellStore &cells, std::int64_t column, Empty
     const auto keepRows = [&result](std::int64_t row, std::int64_t count) {
         if (result.cut.firstEmptyRow == 0)
             return;
-        if (result.rows.empty() && result.values.size() > static_cast<std::size_t>(count)) {
+        if (result.rows.empty()) {
+            result.rows.reserve(result.values.capacity());
             result.rows.resize(result.values.size() - static_cast<std::size_t>(count));
             std::iota(result.rows.begin(), result.rows.end(), std::int64_t(1));
         }
-        for (std::int64_t k = 0; k < count; ++k)
-            result.rows.push_back(row + k);
+        const std::size_t at = result.rows.size();
+        result.rows.resize(at + static_cast<std::size_t>(count));
+        std::iota(result.rows.begin() + static_cast<std::ptrdiff_t>(at), result.rows.end(), row);
     };
     // A plain decimal's value is what its cleaned text converts to, without the text: a run of
     // them is taken at once.
