@@ -20,6 +20,8 @@ class DelayPortraitTab : public PortraitTab
 {
     Q_OBJECT
 public:
+    // The estimates' note, and what of its column the portrait holds, in the window's language.
+    void showNote();
     // Builds the tab (TabSheet5) and wires its controls.
     static DelayPortraitTab *create(const TabContext &context);
     ~DelayPortraitTab() override;
@@ -64,6 +66,7 @@ private:
                      const DelayControls &delay);
     void wire();
     bool russian() const;
+
     void hold();
     void draw();
     void describeDelayReadout();
