@@ -72,13 +72,14 @@ def ours(bench, files, filters):
 
 
 def ours_case(times, prefix, all_threads):
-    # Text tables take their threads as the only argument, data bases as the second one.
+    # The threads are the argument after the prefix's own: BM_OpenCsv1MBy20/0/...,
+    # BM_ReadDataBase/1000000/0/...; 0 is every thread.
+    at = len(prefix.split('/'))
     for name, seconds in times.items():
         parts = name.split('/')
-        if not name.startswith(prefix + '/') and parts[0] != prefix:
+        if parts[:at] != prefix.split('/') or len(parts) <= at:
             continue
-        threads = parts[-2] if parts[-1] == 'real_time' else parts[-1]
-        if (threads == '0') == all_threads:
+        if (parts[at] == '0') == all_threads:
             return seconds
     return None
 
