@@ -150,7 +150,7 @@ def main():
         finally:
             os.unlink(script.name)
         env = dict(os.environ, VESPRAL_BENCH_FILES=files, QT_QPA_PLATFORM='offscreen')
-        out = subprocess.run([args.bench, '--benchmark_filter=^BM_PeakRoundTripCsv1MBy20$', '--benchmark_format=json'],
+        out = subprocess.run([args.bench, '--benchmark_filter=^BM_PeakRoundTripCsv1MBy20/', '--benchmark_format=json'],
                              env=env, capture_output=True, text=True, check=True).stdout
         mine = json.loads(out)['benchmarks'][0].get('peak_rss_MB')
         print('peak memory, 17-digit CSV 20 x 1M: ours %.0f MB, fread %.0f MB' % (mine or 0, theirs or 0))
