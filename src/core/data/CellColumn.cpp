@@ -383,11 +383,13 @@ void CellColumn::writeNumbers(std::int64_t firstRow, const double *values, std::
 void CellColumn::numbersInPlace(std::int64_t firstRow, std::size_t count, char decimalPoint, TextBuffer &texts)
 {
     Code *codes = runs_.front().codes.data() + firstRow;
+    const bool comma = decimalPoint == ',';
     for (std::size_t i = 0; i < count; ++i) {
         // The bytes were written as a double: read them as one.
         double value;
         std::memcpy(&value, codes + i, sizeof value);
-        codes[i] = numberCell(value, decimalPoint, texts);
+        const Code code = numberCode(value, comma);
+        codes[i] = code != 0 || value != value ? code : numberCell(value, decimalPoint, texts);
     }
 }
 
