@@ -379,7 +379,7 @@ void TForm4::RadioButton4Click()
         RadioButton3->setChecked(true);
         throw;
     }
-    // The whole show step again: every visual option returns to its stored value, then the
-    // stored "Rus" brings the Russian texts.
-    Form1->executeAction(Form1->Showaction);
+    // Texts only: the options, the charts and every tab keep what the user set since the start,
+    // none of it stored yet.
+    Localisation::applyLanguage(Localisation::Language::Russian);
 }
