@@ -102,7 +102,7 @@ void ChartRenderer::drawGraph(Document &document)
         std::optional<GraphDrawing> drawing = document.recompute(slot);
         if (!standing || !drawing)
             continue;
-        graphSeries_[std::size_t(slot)]->setName(standing->choice.name);
+        GraphTab::describe(graphSeries_[std::size_t(slot)], standing->choice, *drawing);
         GraphTab::fill(graphSeries_[std::size_t(slot)], *drawing);
     }
 }
@@ -117,10 +117,12 @@ void ChartRenderer::drawPortraits(Document &document)
             continue;
         // The legend titles the choosers give the window.
         const QString x = ShownText::cell(document.cells(), choice->column, 0);
-        curve->setName(kind == PortraitKind::Phase
-                           ? x
-                           : CurveExport::pseudoPhaseSeriesName(x, ShownText::cell(document.cells(), choice->columnY, 0)));
-        PortraitTab::fill(curve, document.portraitPoints(kind));
+        const QString y = kind == PortraitKind::Phase ? QStringLiteral("d(") + x + QStringLiteral(")")
+                                                      : ShownText::cell(document.cells(), choice->columnY, 0);
+        curve->setName(kind == PortraitKind::Phase ? x : CurveExport::pseudoPhaseSeriesName(x, y));
+        const PortraitPoints points = document.portraitPoints(kind);
+        PortraitTab::describe(curve, choice->smoothing == Smoothing::LeastSquares, choice->degree, x, y, points);
+        PortraitTab::fill(curve, points);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/ChartSetup.h"
 
+#include "app/SeriesLegend.h"
 #include "app/VespralChart.h"
 
 #include <QLabel>
@@ -69,6 +70,7 @@ std::array<FastGraph *, 6> addGraphSeries(VespralChart *chart)
         graph->setPen(QPen(seriesSlots[slot].colour, 1));
         graph->setLineStyle(QCPGraph::lsLine);
         graph->setScatterStyle(QCPScatterStyle::ssNone);
+        SeriesLegendItem::describe(graph);
         series[slot] = graph;
     }
     return series;
@@ -81,6 +83,7 @@ FastCurve *addPortraitCurve(VespralChart *chart, const char *objectName)
     curve->setName(QStringLiteral(" "));
     curve->setPen(QPen(QColor(0x40, 0x00, 0x00), 1));
     curve->setScatterStyle(QCPScatterStyle::ssNone);
+    SeriesLegendItem::describe(curve);
     return curve;
 }
 

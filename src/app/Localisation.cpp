@@ -322,8 +322,11 @@ void applyLanguage(Language language)
     if (Form1) {
         const auto readout = language == Language::Russian ? ChartReadout::Language::Russian
                                                            : ChartReadout::Language::English;
-        for (VespralChart *chart : {Form1->Chart1, Form1->Chart2, Form1->Chart3, Form1->Chart4})
+        // The legends' notes are in the read-out's language too.
+        for (VespralChart *chart : {Form1->Chart1, Form1->Chart2, Form1->Chart3, Form1->Chart4}) {
             chart->setReadoutLanguage(readout);
+            chart->requestRepaint();
+        }
     }
     if (Form1 && Form1->invariantsTab())
         Form1->invariantsTab()->retranslate();

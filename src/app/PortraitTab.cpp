@@ -365,17 +365,22 @@ void PortraitTab::describeForReadout(bool lsm, const PortraitPoints &points)
     auto *curve = dynamic_cast<FastCurve *>(c_.curve);
     if (!curve)
         return;
+    if (c_.columnY)
+        describe(curve, lsm, c_.degree->position(), chosenItemText(c_.column), chosenItemText(c_.columnY), points);
+    else
+        describe(curve, lsm, c_.degree->position(), curve->name(), QStringLiteral("d(") + curve->name() + QStringLiteral(")"),
+                 points);
+}
+
+void PortraitTab::describe(FastCurve *curve, bool lsm, int degree, const QString &xName, const QString &yName,
+                           const PortraitPoints &points)
+{
     ChartReadout::PortraitCurve readout;
-    readout.name = c_.curve->name();
+    readout.name = curve->name();
     readout.smoothing = lsm ? Smoothing::LeastSquares : Smoothing::Spline;
-    readout.degree = lsm ? c_.degree->position() : 0;
-    if (c_.columnY) {
-        readout.xName = chosenItemText(c_.column);
-        readout.yName = chosenItemText(c_.columnY);
-    } else {
-        readout.xName = readout.name;
-        readout.yName = QStringLiteral("d(") + readout.name + QStringLiteral(")");
-    }
+    readout.degree = lsm ? degree : 0;
+    readout.xName = xName;
+    readout.yName = yName;
     readout.xMaximum = points.xMaximum();
     readout.yMaximum = points.yMaximum();
     curve->setReadout(readout);
