@@ -10,6 +10,7 @@
 #include <QShortcut>
 
 #include <cmath>
+#include <functional>
 
 // Bands across a chart's plotting area: spans of the horizontal axis drawn from bottom to top,
 // and of the vertical axis from left to right, in the axes' coordinates or as shares of the area.
@@ -42,13 +43,16 @@ public:
         rows_.clear();
         setVisible(false);
     }
+    // The area that ratios are shares of: the plotting area, unless given (the recurrence plot's
+    // square within it).
+    void setArea(std::function<QRect()> area) { area_ = std::move(area); }
 
 protected:
     void applyDefaultAntialiasingHint(QCPPainter *) const override {}
     QRect clipRect() const override { return mParentPlot->axisRect()->rect(); }
     void draw(QCPPainter *painter) override
     {
-        const QRect area = mParentPlot->axisRect()->rect();
+        const QRect area = area_ ? area_() : mParentPlot->axisRect()->rect();
         const QCPAxis *x = mParentPlot->xAxis;
         const QColor fill(255, 160, 0, 70);
         painter->setPen(Qt::NoPen);
@@ -74,6 +78,7 @@ private:
     std::vector<std::pair<double, double>> columns_;
     std::vector<std::pair<double, double>> rows_;
     bool columnsRatio_ = false;
+    std::function<QRect()> area_;
 };
 
 namespace {
@@ -99,6 +104,7 @@ TimeWindowView::TimeWindowView(TForm1 &form, TimeWindow &window) : QObject(&form
 {
     graphBands_ = bandsOn(form_.Chart1);
     recurrenceBands_ = bandsOn(form_.Chart4);
+    recurrenceBands_->setArea([this] { return form_.delayPortraitTab()->recurrenceView().plotRect(); });
     spectrogramBands_ = bandsOn(form_.spectrumTab()->chart());
     for (const auto &[chart, curve] : {std::pair{form_.Chart2, form_.Series6}, std::pair{form_.Chart3, form_.LineSeries1},
                                        std::pair{form_.Chart4, form_.LineSeries2}}) {
