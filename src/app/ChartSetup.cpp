@@ -1,5 +1,6 @@
 #include "app/ChartSetup.h"
 
+#include "app/LegendPlacement.h"
 #include "app/SeriesLegend.h"
 #include "app/VespralChart.h"
 
@@ -49,6 +50,7 @@ void setUpTimeGraph(VespralChart *chart)
     chart->yAxis->setTickLabelFont(italic);
     chart->legend->setVisible(true);
     keepAxesCentred(chart, false);
+    LegendPlacement::attach(chart);
 }
 
 std::array<FastGraph *, 6> addGraphSeries(VespralChart *chart)
@@ -111,6 +113,7 @@ void setUpPortrait(VespralChart *chart)
     // vertical axis name over the middle.
     chart->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
     keepAxesCentred(chart, true);
+    LegendPlacement::attach(chart);
 }
 
 void keepAxisNamesClear(VespralChart *chart, QLabel *verticalName, QLabel *horizontalName)

@@ -1,14 +1,17 @@
-// Charts that say what they show: legend entries that tell each curve's smoothing, in the window
-// and in the pictures drawn without one.
+// Charts that say what they show: legend entries that tell each curve's smoothing, a legend box
+// that can be dragged off the curves and stays where it was left, in the window and in the
+// pictures drawn without one.
 #include "AppTestMain.h"
 #include "GraphWindowFixture.h"
 
 #include "app/ChartExport.h"
 #include "app/ChartRenderer.h"
 #include "app/GraphTab.h"
+#include "app/LegendPlacement.h"
 #include "app/Localisation.h"
 #include "app/PortraitTab.h"
 #include "app/SeriesLegend.h"
+#include "app/SettingsStore.h"
 #include "app/VespralChart.h"
 
 #include <QtTest>
@@ -132,6 +135,81 @@ private Q_SLOTS:
         QVERIFY2(title < 0x40, qPrintable(QString::number(title)));
         // Drawn (not white) and lighter than black text.
         QVERIFY2(note > 0x60 && note < 0xD0, qPrintable(QString::number(note)));
+    }
+    // Dragged by the mouse, the legend moves with it (nothing is zoomed), its place is stored for
+    // its chart and used by the next window and by the pictures drawn without one.
+    void legendDraggedStaysWhereItWasLeft()
+    {
+        GraphWindow g({{"YEAR", numberTexts(60, [](int i) { return 1700.0 + i; })},
+                       {"SUNACTIVITY", numberTexts(60, wave)}});
+        QVERIFY(SettingsStore::createWithDefaults(*SettingsStore::open()));
+        g.w->show();
+        g.w->PageControl1->setCurrentWidget(g.w->TabSheet2);
+        g.construct(1);
+        VespralChart *chart = g.w->Chart1;
+        chart->replot();
+        const QRect before = chart->legend->outerRect();
+        QVERIFY(before.width() > 0);
+        const QPoint from = before.center();
+        const QPoint to = from + QPoint(-300, 250);
+        QTest::mousePress(chart, Qt::LeftButton, {}, from);
+        QTest::mouseMove(chart, from + QPoint(-150, 120));
+        QTest::mouseMove(chart, to);
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
+        chart->replot();
+        QVERIFY(!chart->isZoomed());
+        QCOMPARE(chart->legend->outerRect().topLeft(), before.topLeft() + (to - from));
+
+        // Shares of the area the legend keeps within, a margin inside the plotting area.
+        const QRect area = chart->axisRect()->insetLayout()->rect();
+        QVERIFY(chart->axisRect()->rect().contains(area));
+        const QPointF share(double(before.left() - 300 - area.left()) / area.width(),
+                            double(before.top() + 250 - area.top()) / area.height());
+        const QString stored =
+            SettingsStore::readText(*SettingsStore::open(), QStringLiteral("Chart1LegendPlace"));
+        const QStringList parts = stored.split(QLatin1Char(' '));
+        QCOMPARE(parts.size(), 2);
+        QVERIFY(std::abs(parts[0].toDouble() - share.x()) < 1e-5);
+        QVERIFY(std::abs(parts[1].toDouble() - share.y()) < 1e-5);
+
+        // A picture drawn without a window, at another size, has it at the same share.
+        const ChartRenderer renderer(g.w->document(), ChartRenderer::Look{});
+        VespralChart *picture = renderer.charts().at(0);
+        ChartExport::image(*picture, QSize(1200, 900));
+        const QRect pictureArea = picture->axisRect()->insetLayout()->rect();
+        const QPoint corner = picture->legend->outerRect().topLeft();
+        QVERIFY(std::abs(corner.x() - (pictureArea.left() + share.x() * pictureArea.width())) <= 1.0);
+        QVERIFY(std::abs(corner.y() - (pictureArea.top() + share.y() * pictureArea.height())) <= 1.0);
+        // Other charts keep theirs.
+        QVERIFY(!LegendPlacement::of(renderer.charts().at(1))->place());
+
+        // The next start.
+        g.w.reset();
+        TForm1 next;
+        QVERIFY(LegendPlacement::of(next.Chart1)->place());
+        QCOMPARE(*LegendPlacement::of(next.Chart1)->place(), QPointF(parts[0].toDouble(), parts[1].toDouble()));
+    }
+
+    // Dragged past the chart's edge, it stops at the edge: the whole box stays in sight.
+    void legendStaysInsideThePlottingArea()
+    {
+        GraphWindow g({{"YEAR", numberTexts(60, [](int i) { return 1700.0 + i; })},
+                       {"SUNACTIVITY", numberTexts(60, wave)}});
+        g.w->show();
+        g.w->PageControl1->setCurrentWidget(g.w->TabSheet2);
+        g.construct(1);
+        VespralChart *chart = g.w->Chart1;
+        chart->replot();
+        const QPoint from = chart->legend->outerRect().center();
+        QTest::mousePress(chart, Qt::LeftButton, {}, from);
+        QTest::mouseMove(chart, QPoint(5000, 5000));
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, QPoint(5000, 5000));
+        chart->replot();
+        const QRect area = chart->axisRect()->insetLayout()->rect();
+        const QRect legend = chart->legend->outerRect();
+        QVERIFY(chart->axisRect()->rect().contains(legend));
+        QVERIFY(area.contains(legend.topLeft()));
+        QVERIFY(std::abs(legend.right() - area.right()) <= 1 && std::abs(legend.bottom() - area.bottom()) <= 1);
     }
 };
 
