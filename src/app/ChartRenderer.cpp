@@ -1,5 +1,6 @@
 #include "app/ChartRenderer.h"
 
+#include "app/AxisValues.h"
 #include "app/ChartLayout.h"
 #include "app/ChartSetup.h"
 #include "app/FitRangeChart.h"
@@ -39,6 +40,7 @@ ChartRenderer::Look ChartRenderer::storedLook()
     look.graph3D = storedOption(*settings, "Graph3D");
     look.phaseLegend = storedOption(*settings, "PPLegend");
     look.pseudoPhaseLegend = storedOption(*settings, "PPPLegend");
+    look.axisValues = storedOption(*settings, "AxisValues");
     // Of a Thin and Fat pair read with both false the thin form default stays; Fat wins otherwise.
     look.graphLineWidth = storedOption(*settings, "GraphLineTypeFat") ? 2 : 1;
     look.phaseLineWidth = storedOption(*settings, "PPLineTypeFat") ? 2 : 1;
@@ -80,6 +82,7 @@ ChartRenderer::ChartRenderer(Document &document, const Look &look)
     charts_[3]->resize(sizes.delayPortrait);
     charts_[6]->resize(sizes.portrait);
 
+    AxisValues::of(charts_[0].get())->followDocument(document);
     drawGraph(document);
     drawPortraits(document);
     apply(look);
@@ -140,4 +143,6 @@ void ChartRenderer::apply(const Look &look)
     const auto language = look.russian ? ChartReadout::Language::Russian : ChartReadout::Language::English;
     for (const auto &chart : charts_)
         chart->setReadoutLanguage(language);
+    for (std::size_t i = 0; i < 4; ++i)
+        AxisValues::of(charts_[i].get())->setShown(look.axisValues);
 }

@@ -1,5 +1,6 @@
 #include "app/ChartSetup.h"
 
+#include "app/AxisValues.h"
 #include "app/LegendPlacement.h"
 #include "app/SeriesLegend.h"
 #include "app/VespralChart.h"
@@ -51,6 +52,7 @@ void setUpTimeGraph(VespralChart *chart)
     chart->legend->setVisible(true);
     keepAxesCentred(chart, false);
     LegendPlacement::attach(chart);
+    AxisValues::attach(chart, AxisValues::Kind::TimeGraph);
 }
 
 std::array<FastGraph *, 6> addGraphSeries(VespralChart *chart)
@@ -114,6 +116,7 @@ void setUpPortrait(VespralChart *chart)
     chart->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
     keepAxesCentred(chart, true);
     LegendPlacement::attach(chart);
+    AxisValues::attach(chart, AxisValues::Kind::Portrait)->setProvider([chart] { return AxisValues::portraitScales(*chart); });
 }
 
 void keepAxisNamesClear(VespralChart *chart, QLabel *verticalName, QLabel *horizontalName)

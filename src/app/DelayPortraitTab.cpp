@@ -177,6 +177,8 @@ void DelayPortraitTab::delayRangeFollowsColumns()
 
 bool DelayPortraitTab::russian() const { return Localisation::current() == Localisation::Language::Russian; }
 
+QAbstractItemModel *DelayPortraitTab::columnModel() const { return controls().column->model(); }
+
 DelayPortraitChoice DelayPortraitTab::delayChoice() const
 {
     DelayPortraitChoice choice;

@@ -14,6 +14,8 @@ class QCustomPlot;
 class QSpinBox;
 class RecurrenceView;
 
+class QAbstractItemModel;
+
 class DelayPortraitTab : public PortraitTab
 {
     Q_OBJECT
@@ -25,6 +27,8 @@ public:
     void fitTo(const WindowSize &size) override;
 
     DelayPortraitChoice delayChoice() const;
+    // The column chooser's list, which the analysis tabs of the delay portrait's column share.
+    QAbstractItemModel *columnModel() const;
     void construct();
     void empty() override;
     void ended() override;

@@ -4,8 +4,6 @@
 #include "app/DelayPortraitTab.h"
 #include "app/FitRangeChart.h"
 #include "app/Localisation.h"
-#include "app/Main.h"
-#include "app/SettingsStore.h"
 #include "app/WidgetFactory.h"
 #include "core/Document.h"
 #include "core/InvariantsSeries.h"
@@ -30,7 +28,7 @@ using WidgetFactory::place;
 
 namespace {
 
-QLabel *caption(QWidget *parent, const char *name, int left, int top, const QString &text, int width)
+QLabel *captionLabel(QWidget *parent, const char *name, int left, int top, const QString &text, int width)
 {
     auto *label = place<QLabel>(parent, name, left, top, width, 17, text);
     return label;
@@ -112,32 +110,32 @@ void InvariantsTab::labelCharts(FitRangeChart *divergence, FitRangeChart *dimens
     dimension->yAxis->setLabel(slopes ? QStringLiteral("d ln C / d ln ε") : QStringLiteral("ln C"));
 }
 
-InvariantsTab::InvariantsTab(TForm1 &form, Document &document, QTabWidget *pages)
-    : QWidget(pages), form_(form), document_(document)
+InvariantsTab::InvariantsTab(const TabContext &context, const DelayPortraitTab &delayTab)
+    : WindowTab(context.window), delayTab_(delayTab), document_(context.document),
+      page_(WidgetFactory::tabSheet(context.window, "TabSheet6"))
 {
-    setObjectName(QStringLiteral("TabSheet6"));
-    WidgetFactory::makeWhite(this);
-    pages->insertTab(pages->indexOf(form.TabSheet5) + 1, this, QStringLiteral("Invariants"));
+    WidgetFactory::makeWhite(page_);
     build();
     retranslate();
+    connect(&Localisation::Switch::instance(), &Localisation::Switch::languageChanged, this, [this] { retranslate(); });
 }
 
 void InvariantsTab::build()
 {
-    column_ = place<QComboBox>(this, "ComboBox7", 2, 3, 137, 21);
+    column_ = place<QComboBox>(page_, "ComboBox7", 2, 3, 137, 21);
     // The delay portrait's list of columns.
-    column_->setModel(form_.ComboBox5->model());
-    seriesNote_ = caption(this, "Label24", 3, 26, QStringLiteral("Samples as read"), 136);
+    column_->setModel(delayTab_.columnModel());
+    seriesNote_ = captionLabel(page_, "Label24", 3, 26, QStringLiteral("Samples as read"), 136);
 
-    auto *embedding = place<QGroupBox>(this, "GroupBox11", 1, 44, 137, 132);
+    auto *embedding = place<QGroupBox>(page_, "GroupBox11", 1, 44, 137, 132);
     embedding->setTitle(QStringLiteral("Embedding"));
-    caption(embedding, "Label25", 4, 18, QStringLiteral("Delay τ:"), 78);
+    captionLabel(embedding, "Label25", 4, 18, QStringLiteral("Delay τ:"), 78);
     delay_ = spin(embedding, "SpinEdit3", 80, 16, 1, 100000, 1);
-    caption(embedding, "Label26", 4, 40, QStringLiteral("Dimension m:"), 78);
+    captionLabel(embedding, "Label26", 4, 40, QStringLiteral("Dimension m:"), 78);
     dimensionBox_ = spin(embedding, "SpinEdit4", 80, 38, 1, 20, 2);
-    caption(embedding, "Label27", 4, 62, QStringLiteral("Theiler w:"), 78);
+    captionLabel(embedding, "Label27", 4, 62, QStringLiteral("Theiler w:"), 78);
     window_ = spin(embedding, "SpinEdit5", 80, 60, -1, 10000000, -1, "Auto");
-    caption(embedding, "Label28", 4, 84, QStringLiteral("Δt:"), 40);
+    captionLabel(embedding, "Label28", 4, 84, QStringLiteral("Δt:"), 40);
     interval_ = place<IntervalBox>(embedding, "FloatEdit1", 44, 82, 90, 20);
     interval_->setDecimals(9);
     interval_->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
@@ -146,13 +144,13 @@ void InvariantsTab::build()
     norm_ = place<QComboBox>(embedding, "ComboBox8", 4, 106, 130, 20);
     norm_->addItems({QStringLiteral("Maximum norm"), QStringLiteral("Euclidean norm")});
 
-    auto *exponent = place<QGroupBox>(this, "GroupBox12", 1, 180, 137, 88);
+    auto *exponent = place<QGroupBox>(page_, "GroupBox12", 1, 180, 137, 88);
     exponent->setTitle(QStringLiteral("Exponent λ"));
-    caption(exponent, "Label29", 4, 18, QStringLiteral("Steps K:"), 78);
+    captionLabel(exponent, "Label29", 4, 18, QStringLiteral("Steps K:"), 78);
     steps_ = spin(exponent, "SpinEdit6", 80, 16, 0, 100000, 0, "Auto");
     method_ = place<QComboBox>(exponent, "ComboBox9", 4, 40, 130, 20);
     method_->addItems({QStringLiteral("Rosenstein"), QStringLiteral("Kantz")});
-    caption(exponent, "Label30", 4, 64, QStringLiteral("Kantz's ε:"), 60);
+    captionLabel(exponent, "Label30", 4, 64, QStringLiteral("Kantz's ε:"), 60);
     radius_ = place<QDoubleSpinBox>(exponent, "FloatEdit2", 64, 62, 70, 20);
     radius_->setDecimals(6);
     radius_->setRange(0, 1e12);
@@ -160,15 +158,15 @@ void InvariantsTab::build()
     radius_->setEnabled(false);
     connect(method_, &QComboBox::currentIndexChanged, radius_, [this](int index) { radius_->setEnabled(index == 1); });
 
-    auto *correlation = place<QGroupBox>(this, "GroupBox13", 1, 272, 137, 88);
+    auto *correlation = place<QGroupBox>(page_, "GroupBox13", 1, 272, 137, 88);
     correlation->setTitle(QStringLiteral("Dimension D2"));
-    caption(correlation, "Label31", 4, 18, QStringLiteral("Largest m:"), 78);
+    captionLabel(correlation, "Label31", 4, 18, QStringLiteral("Largest m:"), 78);
     largestDimension_ = spin(correlation, "SpinEdit7", 80, 16, 1, 20, 10);
-    caption(correlation, "Label32", 4, 40, QStringLiteral("Radii:"), 78);
+    captionLabel(correlation, "Label32", 4, 40, QStringLiteral("Radii:"), 78);
     radii_ = spin(correlation, "SpinEdit8", 80, 38, 32, 64, 48);
     slopes_ = place<QCheckBox>(correlation, "CheckBox7", 4, 62, 130, 17, QStringLiteral("Local slopes"));
 
-    compute_ = place<QPushButton>(this, "Button12", 3, 366, 135, 23, QStringLiteral("Compute"));
+    compute_ = place<QPushButton>(page_, "Button12", 3, 366, 135, 23, QStringLiteral("Compute"));
     connect(compute_, &QPushButton::clicked, this, [this] { runGuarded([this] { compute(); }); });
     connect(slopes_, &QCheckBox::toggled, this, [this] { runGuarded([this] { drawDimensionView(); }); });
     connect(column_, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -176,10 +174,10 @@ void InvariantsTab::build()
             interval_->setValue(samplingInterval(document_.cells(), index).step);
     });
 
-    divergenceChart_ = place<FitRangeChart>(this, "Chart7", 141, 0, kChartWidth, kChartHeight);
-    lyapunovResult_ = caption(this, "Label33", 146, 276, QString(), 775);
-    dimensionChart_ = place<FitRangeChart>(this, "Chart8", 141, 296, kChartWidth, kChartHeight);
-    dimensionResult_ = caption(this, "Label34", 146, 572, QString(), 775);
+    divergenceChart_ = place<FitRangeChart>(page_, "Chart7", 141, 0, kChartWidth, kChartHeight);
+    lyapunovResult_ = captionLabel(page_, "Label33", 146, 276, QString(), 775);
+    dimensionChart_ = place<FitRangeChart>(page_, "Chart8", 141, 296, kChartWidth, kChartHeight);
+    dimensionResult_ = captionLabel(page_, "Label34", 146, 572, QString(), 775);
     setUpCharts(divergenceChart_, dimensionChart_, russian());
     divergence_ = divergenceChart_->graph(0);
     divergenceFit_ = divergenceChart_->graph(1);
@@ -188,18 +186,18 @@ void InvariantsTab::build()
     connect(dimensionChart_, &FitRangeChart::bandDragged, this, &InvariantsTab::dragDimension);
 }
 
-bool InvariantsTab::russian() const { return form_.LanguageCode == QLatin1String(SettingsStore::russian); }
+bool InvariantsTab::russian() const { return Localisation::current() == Localisation::Language::Russian; }
 
 void InvariantsTab::followDelayPortrait()
 {
-    const DelayPortraitTab *delayTab = form_.delayPortraitTab();
-    std::int64_t column = form_.ComboBox5->currentIndex();
-    std::size_t tau = form_.CheckBox6->isChecked() ? 0 : static_cast<std::size_t>(form_.SpinEdit1->value());
-    int dimension = form_.ComboBox6->currentIndex() == 1 ? 3 : 2;
-    if (delayTab && delayTab->portrait().stands()) {
-        column = delayTab->portrait().choice().column;
-        tau = delayTab->portrait().tau();
-        dimension = delayTab->portrait().choice().dimension;
+    const DelayPortraitChoice shown = delayTab_.delayChoice();
+    std::int64_t column = shown.column;
+    std::size_t tau = shown.tau;
+    int dimension = shown.dimension;
+    if (delayTab_.portrait().stands()) {
+        column = delayTab_.portrait().choice().column;
+        tau = delayTab_.portrait().tau();
+        dimension = delayTab_.portrait().choice().dimension;
     }
     if (column == followedColumn_ && tau == followedDelay_ && dimension == followedDimension_)
         return;
@@ -251,7 +249,7 @@ void InvariantsTab::compute()
                                           "The column is too short for this embedding, window and number of steps.",
                                           "Столбец слишком короткий для этого вложения, окна и числа шагов."));
     const auto curves = BackgroundTask::compute<delay::InvariantCurves>(
-        this, Localisation::pick(Localisation::current(), "Measuring the invariants…", "Вычисление инвариантов…"),
+        page_, Localisation::pick(Localisation::current(), "Measuring the invariants…", "Вычисление инвариантов…"),
         [&samples, &settings](LoadProgress &progress) {
             LoadControl control;
             control.cancel = progress.cancelFlag();

@@ -1,12 +1,6 @@
 #include "app/Localisation.h"
 
-#include "app/About.h"
 #include "app/CaptionFit.h"
-#include "app/InvariantsTab.h"
-#include "app/Main.h"
-#include "app/Options.h"
-#include "app/SettingsStore.h"
-#include "app/TextImportDialog.h"
 #include "core/base/Version.h"
 
 #include <QAbstractButton>
@@ -152,10 +146,12 @@ const std::vector<Row> rows = {
     {{{O, "RadioButton1"}, {O, "RadioButton5"}, {O, "RadioButton7"}}, "Thin", "Тонкая"},
     {{{O, "RadioButton2"}, {O, "RadioButton6"}, {O, "RadioButton8"}}, "Fat", "Толстая"},
     {{{O, "GroupBox5"}}, "Phase portrait", "Фазовый портрет"},
-    {{{O, "DontAskBox"}}, TextImportWords::dontAskEnglish, TextImportWords::dontAskRussian},
+    {{{O, "DontAskBox"}}, "Don't ask again for files like this", "Не спрашивать снова о таких файлах"},
     {{{O, "ImportGroup"}}, "Text import", "Импорт текста"},
     {{{O, "HelpGroup"}}, "Help", "Справка"},
     {{{O, "HelpInBrowserBox"}}, "Open in the browser", "Открывать в браузере"},
+    {{{O, "ChartsGroup"}}, "Charts", "Графики"},
+    {{{O, "AxisValuesBox"}}, "Show axis values", "Показывать значения на осях"},
     {{{A, ""}}, "About", "О программе"},
     {{{A, "Lab10"}}, "VESPRAL system developers", "Разработчики VESPRAL system"},
     {{{A, "Label2"}}, "Time series shape analysis", "Анализ формы временных рядов"},
@@ -224,24 +220,28 @@ void setText(QObject *object, Part part, const QString &text)
     }
 }
 
-QWidget *windowOf(Window window)
-{
-    switch (window) {
-    case Window::Main: return Form1;
-    case Window::Options: return Form4;
-    case Window::About: return AboutBox;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 const std::vector<Row> &table() { return rows; }
 
-Language current()
+Language current() { return Switch::instance().language(); }
+
+Switch &Switch::instance()
 {
-    return Form1 && Form1->LanguageCode == QLatin1String(SettingsStore::russian) ? Language::Russian
-                                                                                        : Language::English;
+    static Switch languageSwitch;
+    return languageSwitch;
+}
+
+void Switch::apply(Language language)
+{
+    language_ = language;
+    Q_EMIT languageChanged(language);
+}
+
+void Switch::applyHints(Language language)
+{
+    language_ = language;
+    Q_EMIT hintsChanged(language);
 }
 
 QString pick(Language language, const char *english, const char *russian)
@@ -290,99 +290,31 @@ void applyTo(Window window, QWidget *root, Language language)
     }
 }
 
-void applyHints(Language language)
+void applyHintsTo(Window window, QWidget *root, Language language)
 {
     for (const Row &row : rows) {
         for (const Target &target : row.targets) {
-            if (target.part != Part::Hint)
+            if (target.part != Part::Hint || target.window != window)
                 continue;
-            auto *widget = qobject_cast<QWidget *>(find(windowOf(target.window), target.name));
-            if (widget)
+            if (auto *widget = qobject_cast<QWidget *>(find(root, target.name)))
                 setText(widget, Part::Hint, text(row, language));
         }
     }
 }
 
-void fitCaptions()
+void fitCaptionsOf(Window window, QWidget *root)
 {
     for (const Row &row : rows) {
         for (const Target &target : row.targets) {
-            if (auto *widget = qobject_cast<QWidget *>(find(windowOf(target.window), target.name)))
+            if (target.window != window)
+                continue;
+            if (auto *widget = qobject_cast<QWidget *>(find(root, target.name)))
                 CaptionFit::fit(widget);
         }
     }
 }
 
-void applyLanguage(Language language)
-{
-    for (Window window : {Window::Main, Window::Options, Window::About}) {
-        if (QWidget *root = windowOf(window))
-            applyTo(window, root, language);
-    }
-    if (Form1) {
-        const auto readout = language == Language::Russian ? ChartReadout::Language::Russian
-                                                           : ChartReadout::Language::English;
-        // The legends' notes are in the read-out's language too.
-        for (VespralChart *chart : {Form1->Chart1, Form1->Chart2, Form1->Chart3, Form1->Chart4}) {
-            chart->setReadoutLanguage(readout);
-            chart->requestRepaint();
-        }
-    }
-    if (Form1 && Form1->invariantsTab())
-        Form1->invariantsTab()->retranslate();
-    if (language == Language::Russian && Form4)
-        Form4->RadioButton4->setChecked(true);
-}
+void applyLanguage(Language language) { Switch::instance().apply(language); }
 
 } // namespace Localisation
 
-namespace {
-
-// Stores the new language at once. A store that refuses it keeps the old language and reports.
-void storeLanguage(QString &languageCode, const char *code)
-{
-    const QString previous = languageCode;
-    languageCode = QString::fromLatin1(code);
-    SettingsStore::Session session;
-    QSettings &settings = session.settings();
-    if (!SettingsStore::exists(settings))
-        return;
-    const QString name = QString::fromLatin1(SettingsStore::languageName);
-    SettingsStore::writeText(settings, name, languageCode);
-    try {
-        SettingsStore::commit(settings, name);
-    } catch (...) {
-        languageCode = previous;
-        throw;
-    }
-}
-
-} // namespace
-
-void TForm4::RadioButton3Click()
-{
-    if (!Form1 || Form1->LanguageCode != QLatin1String(SettingsStore::russian))
-        return;
-    try {
-        storeLanguage(Form1->LanguageCode, SettingsStore::english);
-    } catch (...) {
-        RadioButton4->setChecked(true);
-        throw;
-    }
-    Localisation::applyLanguage(Localisation::Language::English);
-}
-
-void TForm4::RadioButton4Click()
-{
-    if (!Form1 || Form1->LanguageCode != QLatin1String(SettingsStore::english))
-        return;
-    try {
-        storeLanguage(Form1->LanguageCode, SettingsStore::russian);
-    } catch (...) {
-        RadioButton3->setChecked(true);
-        throw;
-    }
-    // Texts only: the options, the charts and every tab keep what the user set since the start,
-    // none of it stored yet.
-    Localisation::applyLanguage(Localisation::Language::Russian);
-}

@@ -1,5 +1,7 @@
 #pragma once
-// The options dialog: every change is applied to the main window at once.
+// The options dialog: every change is told at once, and the main window applies it.
+
+#include "app/Localisation.h"
 
 #include <QDialog>
 
@@ -44,9 +46,15 @@ public:
     QCheckBox *DontAskBox = nullptr;
     QGroupBox *HelpGroup = nullptr;
     QCheckBox *HelpInBrowserBox = nullptr;
+    // The charts' axes in the values the curves stand for.
+    QGroupBox *ChartsGroup = nullptr;
+    QCheckBox *AxisValuesBox = nullptr;
     QPushButton *Button1 = nullptr;
 
-    // Handlers (app/Settings.cpp, app/Localisation.cpp)
+    // Which chart an option concerns.
+    enum class Chart { Graph, Phase, PseudoPhase };
+
+    // Handlers: each tells its change.
     void CheckBox1Click();
     void CheckBox2Click();
     void CheckBox3Click();
@@ -62,7 +70,17 @@ public:
     void RadioButton4Click();
     void DontAskBoxClick();
     void HelpInBrowserBoxClick();
+    void AxisValuesBoxClick();
     void Button1Click();
+
+Q_SIGNALS:
+    void view3DFlipped();
+    void legendFlipped(TForm4::Chart chart);
+    void lineWidthChosen(TForm4::Chart chart, int width);
+    void toolBarFlipped();
+    void axisValuesChosen(bool shown);
+    // The user chose the language; the window stores it and shows it.
+    void languageChosen(Localisation::Language language);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,5 +1,6 @@
 #include "app/PortraitTab.h"
 
+#include "app/AxisValues.h"
 #include "app/ChartSetup.h"
 #include "app/RunGroup.h"
 #include "app/RunLock.h"
@@ -91,6 +92,7 @@ PortraitTab *PortraitTab::phase(const TabContext &context)
                   {"CheckBox2", 3, 74, 76, 17}, "Animate:", {"Label14", 87, 75, 46},
                   {"TrackBar2", 3, 97, 131, 21}, {"ProgressBar2", 4, 120, 130, 17}});
     c.chart = portraitChart(tab, "Chart2", "Label1", c.verticalAxis, "Label2", c.horizontalAxis);
+    AxisValues::of(c.chart)->setNamesBeside(true);
     c.curve = portraitCurve(c.chart, "Series6");
     c.timer = runTimer(c.sheet, "Timer2", 1000);
     return new PortraitTab(context, c, Params{});

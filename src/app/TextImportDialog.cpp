@@ -111,7 +111,7 @@ TextImportDialog::TextImportDialog(QByteArray head, bool cutShort, const TextTab
     problems_->setWordWrap(true);
     problems_->setTextFormat(Qt::PlainText);
 
-    dontAsk_ = new QCheckBox(words(TextImportWords::dontAskEnglish, TextImportWords::dontAskRussian), this);
+    dontAsk_ = new QCheckBox(words("Don't ask again for files like this", "Не спрашивать снова о таких файлах"), this);
     dontAsk_->setObjectName(QStringLiteral("DontAskBox"));
     dontAsk_->setChecked(TextImportMemory::dontAskAgain());
 

@@ -1,9 +1,11 @@
 // Charts that say what they show: legend entries that tell each curve's smoothing, a legend box
-// that can be dragged off the curves and stays where it was left, in the window and in the
-// pictures drawn without one.
+// that can be dragged off the curves and stays where it was left, axes that read in the table's
+// time and the columns' units, portraits whose pictures name their axes; in the window and in
+// the pictures drawn without one.
 #include "AppTestMain.h"
 #include "GraphWindowFixture.h"
 
+#include "app/AxisValues.h"
 #include "app/ChartExport.h"
 #include "app/ChartRenderer.h"
 #include "app/GraphTab.h"
@@ -11,7 +13,11 @@
 #include "app/Localisation.h"
 #include "app/PortraitTab.h"
 #include "app/SeriesLegend.h"
+#include "app/Options.h"
 #include "app/SettingsStore.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
 #include "app/VespralChart.h"
 
 #include <QtTest>
@@ -22,6 +28,31 @@ Q_DECLARE_METATYPE(Smoothing)
 namespace {
 
 double wave(int i) { return std::sin(i * 0.21) + 0.3 * std::cos(i * 0.05); }
+
+// Each tick's label read as a number, against what its coordinate should read.
+void verifyTicks(QCPAxis *axis, const std::function<double(double)> &expected, const char *what)
+{
+    axis->parentPlot()->replot();
+    const QVector<double> ticks = axis->tickVector();
+    const QVector<QString> labels = axis->tickVectorLabels();
+    QVERIFY2(ticks.size() >= 3, what);
+    for (int i = 0; i < ticks.size(); ++i) {
+        bool ok = false;
+        const double label = labels[i].toDouble(&ok);
+        QVERIFY2(ok, qPrintable(labels[i]));
+        const double want = expected(ticks[i]);
+        QVERIFY2(std::abs(label - want) <= 1e-9 * std::max(1.0, std::abs(want)),
+                 qPrintable(QStringLiteral("%1: %2 reads %3, not %4").arg(QLatin1String(what)).arg(ticks[i]).arg(labels[i]).arg(want)));
+    }
+}
+
+double largestMagnitude(int count, double (*f)(int))
+{
+    double largest = 0;
+    for (int i = 0; i < count; ++i)
+        largest = std::max(largest, std::abs(f(i)));
+    return largest;
+}
 
 const SeriesLegendItem *entryOf(QCPAbstractPlottable *series)
 {
@@ -210,6 +241,115 @@ private Q_SLOTS:
         QVERIFY(chart->axisRect()->rect().contains(legend));
         QVERIFY(area.contains(legend.topLeft()));
         QVERIFY(std::abs(legend.right() - area.right()) <= 1 && std::abs(legend.bottom() - area.bottom()) <= 1);
+    }
+
+    // The Graph's axes read the table's time (a column named for it, unevenly spaced here) and,
+    // with one curve, the column's units; with two curves the vertical axis is normalised again,
+    // and without the option the chart is as before.
+    void graphAxesReadTimeAndUnits()
+    {
+        auto years = [](int i) { return 1700.0 + i + (i > 30 ? 0.5 * (i - 30) : 0.0); };
+        GraphWindow g({{"Time, years", numberTexts(60, years)}, {"SUNACTIVITY", numberTexts(60, wave)},
+                       {"Other", numberTexts(60, [](int i) { return 3.0 * std::cos(i * 0.1); })}});
+        g.w->RadioButton3->setChecked(true);
+        g.construct(1);
+        VespralChart *chart = g.w->Chart1;
+        AxisValues *values = AxisValues::of(chart);
+        QVERIFY(!values->bottomAxis()->visible());
+        verifyTicks(chart->yAxis, [](double c) { return c; }, "normalised");
+
+        Form4->AxisValuesBox->setChecked(true);
+        QVERIFY(values->bottomAxis()->visible());
+        // Row r at r / 59; between two rows the time goes straight from one to the next.
+        auto timeAt = [&years](double c) {
+            const double row = c * 59;
+            const int r = std::clamp(int(std::floor(row)), 0, 58);
+            return years(r) + (years(r + 1) - years(r)) * (row - r);
+        };
+        verifyTicks(values->bottomAxis(), timeAt, "time");
+        const double maximum = largestMagnitude(60, wave);
+        verifyTicks(chart->yAxis, [maximum](double c) { return c * maximum; }, "units");
+
+        g.construct(2);
+        verifyTicks(chart->yAxis, [](double c) { return c; }, "two curves");
+        verifyTicks(values->bottomAxis(), timeAt, "time, two curves");
+
+        Form4->AxisValuesBox->setChecked(false);
+        chart->replot();
+        QVERIFY(!values->bottomAxis()->visible());
+    }
+
+    // Without a time column the Graph's bottom axis counts samples; a spline's points do too.
+    void graphAxisCountsSamplesWithoutTime()
+    {
+        GraphWindow g({{"a", numberTexts(40, [](int i) { return i * 0.5; })}, {"b", numberTexts(40, wave)}});
+        g.w->RadioButton2->setChecked(true);
+        g.construct(1);
+        AxisValues *values = AxisValues::of(g.w->Chart1);
+        values->setShown(true);
+        verifyTicks(values->bottomAxis(), [](double c) { return c * 39; }, "samples");
+    }
+
+    // A portrait's axes read its coordinates before normalisation; its pictures name the axes
+    // (the window's labels beside the chart are not part of them).
+    void portraitAxesReadValuesAndPicturesNameThem()
+    {
+        GraphWindow g({{"t", numberTexts(300, [](int i) { return i * 0.5; })}, {"flow", numberTexts(300, wave)}});
+        g.w->show();
+        g.w->PageControl1->setCurrentWidget(g.w->TabSheet5);
+        g.w->ComboBox5->setCurrentIndex(1);
+        g.w->RadioButton8->setChecked(true);
+        g.w->Button9->click();
+        QVERIFY(g.w->LineSeries2->dataCount() > 0);
+        VespralChart *chart = g.w->Chart4;
+        AxisValues *values = AxisValues::of(chart);
+        values->setShown(true);
+        const double maximum = largestMagnitude(300, wave);
+        verifyTicks(values->bottomAxis(), [maximum](double c) { return c * maximum; }, "x(t)");
+        verifyTicks(values->leftAxis(), [maximum](double c) { return c * maximum; }, "x(t+tau)");
+        values->setShown(false);
+
+        // The phase portrait: its picture has ink where the names stand, its screen drawing not.
+        g.w->PageControl1->setCurrentWidget(g.w->TabSheet3);
+        g.w->ComboBox2->setCurrentIndex(1);
+        g.w->Button5Click();
+        VespralChart *phase = g.w->Chart2;
+        const QSize size = phase->size();
+        const QImage picture = ChartExport::image(*phase, size);
+        QImage screen(size, QImage::Format_RGB32);
+        screen.fill(Qt::white);
+        {
+            QCPPainter painter(&screen);
+            phase->toPainter(&painter, size.width(), size.height());
+        }
+        const QRect area = phase->axisRect()->rect();
+        const QRect verticalName(area.left() + area.width() / 2 + 6, area.top() + 4, 60, 14);
+        auto ink = [](const QImage &image, const QRect &rect) {
+            int dark = 0;
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                for (int y = rect.top(); y <= rect.bottom(); ++y)
+                    dark += qGray(image.pixel(x, y)) < 0x60;
+            return dark;
+        };
+        QVERIFY(ink(picture, verticalName) > 20);
+        QVERIFY(ink(screen, verticalName) < ink(picture, verticalName) / 4);
+    }
+
+    // The option is kept between runs and the pictures drawn without a window follow it.
+    void axisValuesOptionIsStored()
+    {
+        GraphWindow g({{"a", numberTexts(40, [](int i) { return i * 0.5; })}, {"b", numberTexts(40, wave)}});
+        g.w->show();
+        Form4->AxisValuesBox->setChecked(true);
+        g.w->close();
+        QVERIFY(SettingsStore::readBool(*SettingsStore::open(), QStringLiteral("AxisValues"), false));
+        QVERIFY(ChartRenderer::storedLook().axisValues);
+        g.construct(1);
+        ChartRenderer::Look look;
+        look.axisValues = true;
+        const ChartRenderer renderer(g.w->document(), look);
+        QVERIFY(AxisValues::of(renderer.charts().at(0))->bottomAxis()->visible());
+        verifyTicks(AxisValues::of(renderer.charts().at(0))->bottomAxis(), [](double c) { return c * 39; }, "picture");
     }
 };
 

@@ -331,20 +331,36 @@ CellColumn CellColumn::fromCodes(const std::int32_t *rows, const Code *codes, st
     return column;
 }
 
+namespace {
+
+Code numberCell(double value, char decimalPoint, CellColumn::TextBuffer &texts)
+{
+    const Code code = numberCode(value, decimalPoint == ',');
+    if (code != 0 || value != value)
+        return code;
+    // Outside 2^-127 .. 2^127: the value's text.
+    char text[48];
+    return CellColumn::encode(std::string_view(text, std::size_t(shortestText(value, decimalPoint, text))), texts);
+}
+
+} // namespace
+
 void CellColumn::writeNumbers(std::int64_t firstRow, const double *values, std::size_t count, char decimalPoint,
                               TextBuffer &texts)
 {
     Code *codes = runs_.front().codes.data() + firstRow;
-    const bool comma = decimalPoint == ',';
+    for (std::size_t i = 0; i < count; ++i)
+        codes[i] = numberCell(values[i], decimalPoint, texts);
+}
+
+void CellColumn::numbersInPlace(std::int64_t firstRow, std::size_t count, char decimalPoint, TextBuffer &texts)
+{
+    Code *codes = runs_.front().codes.data() + firstRow;
     for (std::size_t i = 0; i < count; ++i) {
-        const double value = values[i];
-        Code code = numberCode(value, comma);
-        if (code == 0 && value == value) {
-            // Outside 2^-127 .. 2^127: the value's text.
-            char text[48];
-            code = encode(std::string_view(text, std::size_t(shortestText(value, decimalPoint, text))), texts);
-        }
-        codes[i] = code;
+        // The bytes were written as a double: read them as one.
+        double value;
+        std::memcpy(&value, codes + i, sizeof value);
+        codes[i] = numberCell(value, decimalPoint, texts);
     }
 }
 

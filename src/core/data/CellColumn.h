@@ -50,6 +50,9 @@ public:
     // as the empty cell. The few beyond 2^-127 .. 2^127 become texts in texts, for adoptTexts.
     void writeNumbers(std::int64_t firstRow, const double *values, std::size_t count, char decimalPoint,
                       TextBuffer &texts);
+    // The same for doubles a reader wrote straight into codes() (their bytes, rows firstRow ..
+    // firstRow + count - 1): each becomes its cell in place, so the doubles need no room of their own.
+    void numbersInPlace(std::int64_t firstRow, std::size_t count, char decimalPoint, TextBuffer &texts);
     // Of a column made withRows: rows 0 .. rows - 1, the codes of those it had kept, the others
     // for the caller to write.
     void resizeRows(std::int64_t rows);

@@ -6,6 +6,8 @@
 #include <matio.h>
 
 #include <QFile>
+#include <QtEndian>
+#include <cstring>
 #include <complex>
 #include <memory>
 #include <mutex>
@@ -41,6 +43,57 @@ void openMat(const QString &path, MatFile &mat)
     mat.file = Mat_Open(name.constData(), MAT_ACC_RDONLY);
     if (!mat.file)
         signalFileFault(path, signalFormatName(SignalFormat::Matlab), QStringLiteral("matio cannot open it."));
+}
+
+// matio allocates a v4 variable's name at the length its header gives before reading it, so a
+// few bytes claiming a name of a gigabyte would take a gigabyte. Such a header is refused before
+// matio sees it. A v4 file is a run of records, each a header of five 32-bit integers in the
+// file's byte order (type, rows, columns, imaginary flag, name length), the name and the values.
+void refuseOversizedV4Names(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray head = file.peek(128);
+    if (head.startsWith("MATLAB") || (head.size() >= 128 && (head.mid(126, 2) == "IM" || head.mid(126, 2) == "MI")))
+        return; // v5 or v7.3: matio reads their names by the sizes of the tags that hold them
+    const qint64 size = file.size();
+    qint64 at = 0;
+    while (size - at >= 20) {
+        file.seek(at);
+        const QByteArray header = file.read(20);
+        std::uint32_t field[5];
+        std::memcpy(field, header.constData(), sizeof field);
+        const auto valid = [](std::uint32_t type) { return type <= 4052; };
+        if (!valid(field[0])) {
+            for (std::uint32_t &f : field)
+                f = qbswap(f);
+            if (!valid(field[0]))
+                return; // not a v4 header: matio refuses it
+        }
+        const std::int64_t nameLength = std::int32_t(field[4]);
+        const qint64 rest = size - at - 20;
+        if (nameLength > rest)
+            signalFileFault(path, signalFormatName(SignalFormat::Matlab),
+                            QStringLiteral("the header at byte %1 gives its name %2 bytes, more than the %3 that follow.")
+                                .arg(at)
+                                .arg(nameLength)
+                                .arg(rest));
+        if (nameLength < 1)
+            return;
+        // Values of 8 bytes at most, twice for complex ones; matio skips them to the next header.
+        const long double values = (long double)field[1] * field[2] * (field[3] ? 2 : 1);
+        // The type's third digit: double, single, int32, int16, uint16, uint8.
+        constexpr int kBytes[] = {8, 4, 4, 2, 2, 1};
+        const std::uint32_t precision = (field[0] / 10) % 10;
+        if (precision > 5)
+            return;
+        const int bytes = kBytes[precision];
+        const long double next = (long double)at + 20 + nameLength + values * bytes;
+        if (next >= (long double)size)
+            return;
+        at = qint64(next);
+    }
 }
 
 QString className(matio_classes type)
@@ -128,6 +181,7 @@ namespace MatlabFile {
 SignalFileContents describe(const QString &path)
 {
     std::lock_guard guard(matioLock());
+    refuseOversizedV4Names(path);
     MatFile mat;
     openMat(path, mat);
     SignalFileContents contents;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLocale>
 #include <algorithm>
+#include <atomic>
 #include <unistd.h>
 
 std::int64_t SignalTable::rowCount() const
@@ -68,6 +69,14 @@ SignalImportResult putSignalTable(CellStore &store, SignalTable &&table, QChar d
 }
 
 namespace SignalLimits {
+namespace {
+std::atomic<std::int64_t> ceiling{0};
+}
+
+void setCeiling(std::int64_t values)
+{
+    ceiling = std::max<std::int64_t>(0, values);
+}
 
 std::int64_t maxValues()
 {
@@ -75,7 +84,9 @@ std::int64_t maxValues()
     const long pageSize = sysconf(_SC_PAGESIZE);
     const std::int64_t memory = pages > 0 && pageSize > 0 ? std::int64_t(pages) * pageSize : (std::int64_t(8) << 30);
     // A read holds the doubles and then their cells, about twice the doubles.
-    return memory / 2 / (2 * std::int64_t(sizeof(double)));
+    const std::int64_t budget = memory / 2 / (2 * std::int64_t(sizeof(double)));
+    const std::int64_t lowered = ceiling;
+    return lowered > 0 ? std::min(budget, lowered) : budget;
 }
 
 void requireValues(const QString &path, std::int64_t values)

@@ -46,6 +46,10 @@ namespace SignalLimits {
 // while they are read and made into cells.
 std::int64_t maxValues();
 
+// Lowers maxValues() for this process (0 lifts the ceiling again): a process that reads many files
+// under a memory limit of its own, as the fuzzing runs do, gives each read less than the computer's half.
+void setCeiling(std::int64_t values);
+
 // Throws AppError naming the file when `values` exceeds maxValues() or is negative.
 void requireValues(const QString &path, std::int64_t values);
 

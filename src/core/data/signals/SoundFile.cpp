@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -28,6 +29,13 @@ QString headerLog(SNDFILE *file)
     char log[8192] = {};
     sf_command(file, SFC_GET_LOG_INFO, log, sizeof log - 1);
     return QString::fromLatin1(log);
+}
+
+// A stream whose header leaves its length out (a FLAC stream's total of 0) is given
+// SF_COUNT_MAX frames: its frames are counted as they are read.
+bool lengthDeclared(const SF_INFO &info)
+{
+    return info.frames >= 0 && info.frames != SF_COUNT_MAX;
 }
 
 void openSound(const QString &path, SoundHandle &sound)
@@ -55,7 +63,13 @@ void openSound(const QString &path, SoundHandle &sound)
                         QStringLiteral("its sample rate is %1.").arg(sound.info.samplerate));
     if (sound.info.channels <= 0)
         signalFileFault(path, signalFormatName(SignalFormat::Sound), QStringLiteral("it has no channels."));
-    SignalLimits::requireValues(path, std::int64_t(sound.info.frames) * (sound.info.channels + 1));
+    if (lengthDeclared(sound.info)) {
+        const std::int64_t perFrame = std::int64_t(sound.info.channels) + 1;
+        const std::int64_t frames = sound.info.frames;
+        SignalLimits::requireValues(path, frames > std::numeric_limits<std::int64_t>::max() / perFrame
+                                              ? std::numeric_limits<std::int64_t>::max()
+                                              : frames * perFrame);
+    }
 }
 
 } // namespace
@@ -68,10 +82,9 @@ SignalFileContents describe(const QString &path)
     openSound(path, sound);
     SignalFileContents contents;
     contents.format = SignalFormat::Sound;
-    contents.notes << QStringLiteral("%1 channels at %2 Hz, %3 frames")
-                          .arg(sound.info.channels)
-                          .arg(sound.info.samplerate)
-                          .arg(sound.info.frames);
+    const QString length = lengthDeclared(sound.info) ? QStringLiteral("%1 frames").arg(sound.info.frames)
+                                                       : QStringLiteral("a length its header leaves out");
+    contents.notes << QStringLiteral("%1 channels at %2 Hz, %3").arg(sound.info.channels).arg(sound.info.samplerate).arg(length);
     return contents;
 }
 
@@ -80,7 +93,8 @@ SignalTable read(const QString &path, const LoadControl &control)
     SoundHandle sound;
     openSound(path, sound);
     const int channels = sound.info.channels;
-    const std::int64_t frames = sound.info.frames;
+    const bool declared = lengthDeclared(sound.info);
+    const std::int64_t frames = declared ? std::int64_t(sound.info.frames) : 0;
     SignalTable table;
     table.columns.resize(std::size_t(channels) + 1);
     table.columns[0].name = QStringLiteral("time, s");
@@ -98,6 +112,8 @@ SignalTable read(const QString &path, const LoadControl &control)
         if (got <= 0)
             break;
         const std::size_t first = std::size_t(done);
+        if (!declared)
+            SignalLimits::requireValues(path, (done + got) * (std::int64_t(channels) + 1));
         for (int c = 0; c < channels; ++c) {
             std::vector<double> &values = table.columns[std::size_t(c) + 1].values;
             // A file may hold more frames than its header says: they are kept.
@@ -109,11 +125,11 @@ SignalTable read(const QString &path, const LoadControl &control)
                 out[f] = in[std::size_t(f) * std::size_t(channels)];
         }
         done += got;
-        control.report(done, frames);
+        control.report(done, declared ? frames : done);
     }
     if (sf_error(sound.file) != SF_ERR_NO_ERROR)
         signalFileFault(path, signalFormatName(SignalFormat::Sound), QString::fromUtf8(sf_strerror(sound.file)));
-    if (done < frames)
+    if (declared && done < frames)
         signalFileFault(path, signalFormatName(SignalFormat::Sound),
                         QStringLiteral("it ends after frame %1 of the %2 its header declares.").arg(done).arg(frames));
 
