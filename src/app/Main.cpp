@@ -925,10 +925,13 @@ void TForm1::connectOptions()
         case TForm4::Chart::PseudoPhase: pseudoPhaseTab_->setLineWidth(width); break;
         }
     });
-    connect(Form4, &TForm4::axisValuesChosen, this, [this](bool shown) {
+    auto showAxisValues = [this](bool shown) {
         for (VespralChart *chart : {Chart1, Chart2, Chart3, Chart4})
             AxisValues::of(chart)->setShown(shown);
-    });
+    };
+    connect(Form4, &TForm4::axisValuesChosen, this, showAxisValues);
+    // The choice as the dialog holds it now: the show step's reading changes it only when it differs.
+    showAxisValues(Form4->AxisValuesBox->isChecked());
     connect(Form4, &TForm4::toolBarFlipped, this, [this] {
         ToolBar1->setVisible(ToolBar1->isHidden());
         FormResize();

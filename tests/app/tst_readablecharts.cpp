@@ -344,6 +344,13 @@ private Q_SLOTS:
         g.w->close();
         QVERIFY(SettingsStore::readBool(*SettingsStore::open(), QStringLiteral("AxisValues"), false));
         QVERIFY(ChartRenderer::storedLook().axisValues);
+        {
+            TForm1 next;
+            next.show();
+            QVERIFY(Form4->AxisValuesBox->isChecked());
+            for (VespralChart *chart : {next.Chart1, next.Chart2, next.Chart3, next.Chart4})
+                QVERIFY(AxisValues::of(chart)->shown());
+        }
         g.construct(1);
         ChartRenderer::Look look;
         look.axisValues = true;
