@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include "core/base/AppError.h"
+#include "app/EmptyCellsOption.h"
 #include "app/HandlerWiring.h"
 #include "app/Pictures.h"
 #include "app/HelpPage.h"
@@ -25,7 +26,7 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     setFont(WidgetFactory::formFont());
-    setFixedSize(405, 275);
+    setFixedSize(405, 251);
     QPalette background = palette();
     background.setColor(QPalette::Window, QColor(0xE3, 0xF2, 0xFB));
     setPalette(background);
@@ -79,10 +80,14 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
     HelpInBrowserBox = place<QCheckBox>(HelpGroup, "HelpInBrowserBox", 4, 16, 150, 17,
                                         QStringLiteral("Open in the browser"));
 
-    ChartsGroup = box(this, "ChartsGroup", 8, 228, 220, 42, "Charts");
-    AxisValuesBox = place<QCheckBox>(ChartsGroup, "AxisValuesBox", 4, 16, 212, 17, QStringLiteral("Show axis values"));
+    ColumnsGroup = box(this, "ColumnsGroup", 8, 228, 382, 42, "Columns");
+    SkipEmptyCellsBox = place<QCheckBox>(ColumnsGroup, "SkipEmptyCellsBox", 4, 16, 374, 17,
+                                         QStringLiteral("Skip empty cells in columns"));
+    ChartsGroup = box(this, "ChartsGroup", 8, 274, 382, 42, "Charts");
+    AxisValuesBox = place<QCheckBox>(ChartsGroup, "AxisValuesBox", 4, 16, 374, 17, QStringLiteral("Show axis values"));
+    setFixedSize(width(), height() + 2 * 46);
 
-    Button1 = place<QPushButton>(this, "Button1", 316, 248, 74, 22, QStringLiteral("OK"));
+    Button1 = place<QPushButton>(this, "Button1", 316, 226 + 2 * 46, 74, 22, QStringLiteral("OK"));
     connectHandlers();
     const Localisation::Switch &languages = Localisation::Switch::instance();
     connect(&languages, &Localisation::Switch::languageChanged, this, [this](Localisation::Language language) {
@@ -108,6 +113,7 @@ void TForm4::connectHandlers()
                                           {CheckBox5, &TForm4::CheckBox5Click},
                                           {DontAskBox, &TForm4::DontAskBoxClick},
                                           {HelpInBrowserBox, &TForm4::HelpInBrowserBoxClick},
+                                          {SkipEmptyCellsBox, &TForm4::SkipEmptyCellsBoxClick},
                                           {AxisValuesBox, &TForm4::AxisValuesBoxClick}});
     HandlerWiring::onSelected<TForm4>(
         this, {{RadioButton1, &TForm4::RadioButton1Click}, {RadioButton2, &TForm4::RadioButton2Click},
@@ -137,6 +143,13 @@ void TForm4::DontAskBoxClick() { TextImportMemory::setDontAskAgain(DontAskBox->i
 
 void TForm4::HelpInBrowserBoxClick() { HelpPage::setInBrowser(HelpInBrowserBox->isChecked()); }
 
+void TForm4::SkipEmptyCellsBoxClick()
+{
+    const EmptyCells emptyCells = SkipEmptyCellsBox->isChecked() ? EmptyCells::Skip : EmptyCells::EndColumn;
+    EmptyCellsOption::store(emptyCells);
+    Q_EMIT emptyCellsChosen(emptyCells);
+}
+
 void TForm4::showEvent(QShowEvent *event)
 {
     // The import dialog sets this choice too: the box shows what is stored now.
@@ -144,6 +157,8 @@ void TForm4::showEvent(QShowEvent *event)
     DontAskBox->setChecked(TextImportMemory::dontAskAgain());
     const QSignalBlocker quietHelp(HelpInBrowserBox);
     HelpInBrowserBox->setChecked(HelpPage::inBrowser());
+    const QSignalBlocker quietColumns(SkipEmptyCellsBox);
+    SkipEmptyCellsBox->setChecked(EmptyCellsOption::stored() == EmptyCells::Skip);
     QDialog::showEvent(event);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/AxisValues.h"
 #include "app/ChartSetup.h"
+#include "app/ColumnNote.h"
 #include "app/RunGroup.h"
 #include "app/RunLock.h"
 #include "app/SeriesStorage.h"
@@ -26,6 +27,17 @@
 #include <climits>
 
 namespace {
+
+// Below the run controls at their tallest: what a column with empty cells gives.
+QLabel *columnNoteLabel(QWidget *tab, const char *name)
+{
+    QLabel *note = WidgetFactory::label(tab, name, 3, 232, QString(), 135);
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    note->resize(note->width(), 120);
+    note->setStyleSheet(QStringLiteral("color: #A04000;"));
+    return note;
+}
 
 // A portrait's chart, with the two labels over it that name its axes.
 VespralChart *portraitChart(QWidget *tab, const char *name, const char *topName, QLabel *&top, const char *leftName,
@@ -94,6 +106,7 @@ PortraitTab *PortraitTab::phase(const TabContext &context)
     c.chart = portraitChart(tab, "Chart2", "Label1", c.verticalAxis, "Label2", c.horizontalAxis);
     AxisValues::of(c.chart)->setNamesBeside(true);
     c.curve = portraitCurve(c.chart, "Series6");
+    c.columnNote = columnNoteLabel(tab, "PhaseColumnNote");
     c.timer = runTimer(c.sheet, "Timer2", 1000);
     return new PortraitTab(context, c, Params{});
 }
@@ -125,6 +138,7 @@ PortraitTab *PortraitTab::pseudoPhase(const TabContext &context)
     QLabel *left = nullptr;
     c.chart = portraitChart(tab, "Chart3", "Label6", top, "Label7", left);
     c.curve = portraitCurve(c.chart, "LineSeries1");
+    c.columnNote = columnNoteLabel(tab, "PseudoPhaseColumnNote");
     c.timer = runTimer(c.sheet, "Timer3", 1);
     Params p;
     p.kind = PortraitKind::PseudoPhase;
@@ -139,6 +153,25 @@ PortraitTab::PortraitTab(const TabContext &context, const Controls &controls, co
     : WindowTab(context.window), doc_(context.document), lock_(context.lock), c_(controls), p_(params)
 {
     run_ = lock_.addRun(RunLock::Reach::Portrait, c_.construct, [this] { return animationActive(); });
+    if (c_.columnNote) {
+        connect(&doc_, &Document::portraitsChanged, this, &PortraitTab::showColumnNote);
+        connect(&Localisation::Switch::instance(), &Localisation::Switch::languageChanged, this, [this] { showColumnNote(); });
+    }
+}
+
+void PortraitTab::showColumnNote()
+{
+    const Localisation::Language language = Localisation::current();
+    QString note;
+    if (!c_.columnNote)
+        return;
+    if (doc_.portrait(p_.kind)) {
+        note = p_.kind == PortraitKind::Phase
+                   ? ColumnNote::text(doc_.portraitCut(p_.kind), language)
+                   : ColumnNote::text(doc_.portraitCut(p_.kind, 0), noteNames_.first, doc_.portraitCut(p_.kind, 1),
+                                      noteNames_.second, language);
+    }
+    c_.columnNote->setText(note);
 }
 
 QWidget *PortraitTab::sheet() const { return c_.sheet; }
@@ -330,6 +363,9 @@ void PortraitTab::draw(bool lsm)
 
     const PortraitPoints points = doc_.portraitPoints(p_.kind);
     describeForReadout(lsm, points);
+    if (c_.columnY)
+        noteNames_ = {chosenItemText(c_.column), chosenItemText(c_.columnY)};
+    showColumnNote();
     if (c_.animate->isChecked()) {
         doc_.startDrawing(!lsm);
         if (p_.kind == PortraitKind::Phase) {
@@ -372,6 +408,7 @@ void PortraitTab::describeForReadout(bool lsm, const PortraitPoints &points)
     else
         describe(curve, lsm, c_.degree->position(), curve->name(), QStringLiteral("d(") + curve->name() + QStringLiteral(")"),
                  points);
+    curve->setColumnCuts(doc_.portraitCut(p_.kind, 0), c_.columnY ? doc_.portraitCut(p_.kind, 1) : ColumnCut{});
 }
 
 void PortraitTab::describe(FastCurve *curve, bool lsm, int degree, const QString &xName, const QString &yName,
