@@ -156,17 +156,18 @@ void AxisValues::followDocument(const Document &document)
         const GraphCurve *first = document.curveCount() > 0 ? document.curve(0) : nullptr;
         const std::int64_t column = first ? first->choice.column : -1;
         if (first && column != timesColumn_) {
-            times_ = timeColumnValues(document.cells(), column);
+            TArray times = timeColumnValues(document.cells(), column);
+            times_ = times.empty() ? nullptr : std::make_shared<const TArray>(std::move(times));
             timesColumn_ = column;
         }
-        return graphScales(*chart_, times_.empty() ? nullptr : &times_);
+        return graphScales(*chart_, times_);
     });
 }
 
 void AxisValues::forgetTimes()
 {
     timesColumn_ = -2;
-    times_.clear();
+    times_.reset();
 }
 
 AxisValues *AxisValues::of(const QCustomPlot *chart)
@@ -210,7 +211,7 @@ void AxisValues::update()
     }
 }
 
-AxisValues::Scales AxisValues::graphScales(QCustomPlot &chart, const TArray *times)
+AxisValues::Scales AxisValues::graphScales(QCustomPlot &chart, std::shared_ptr<const TArray> times)
 {
     Scales scales;
     const FastGraph *first = nullptr;
@@ -230,7 +231,7 @@ AxisValues::Scales AxisValues::graphScales(QCustomPlot &chart, const TArray *tim
     const std::int64_t rows = first->readout().smoothing == Smoothing::Spline
                                   ? points / ChartReadout::kSplinePointsPerSample + 1
                                   : points;
-    scales.horizontal = AxisScale::rows(rows, times);
+    scales.horizontal = AxisScale::rows(rows, std::move(times));
     if (curves == 1 && first->readout().maximum)
         scales.vertical = AxisScale::linear(0.0, std::abs(*first->readout().maximum));
     return scales;

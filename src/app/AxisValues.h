@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Document;
@@ -59,7 +60,7 @@ public:
     // The time graph's scales: the rows of its first curve in the table's time (times: the time
     // column's values, may be null) or sample numbers, and the column's units when one curve is
     // shown.
-    static Scales graphScales(QCustomPlot &chart, const TArray *times);
+    static Scales graphScales(QCustomPlot &chart, std::shared_ptr<const TArray> times);
     // A portrait's: each coordinate before normalisation, from its curve's read-out.
     static Scales portraitScales(QCustomPlot &chart);
 
@@ -75,5 +76,5 @@ private:
     QSharedPointer<QCPAxisTicker> plainTicker_; // the time graph's left axis, normalised
     bool namesBeside_ = false;
     std::int64_t timesColumn_ = -2; // the curve column the times were read for; -2: none read
-    TArray times_;
+    std::shared_ptr<const TArray> times_;
 };

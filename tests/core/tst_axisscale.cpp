@@ -34,10 +34,10 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(double, coordinate);
         QFETCH(double, shown);
-        const TArray times{10, 11, 13, 17, 30};
+        const auto times = std::make_shared<const TArray>(TArray{10, 11, 13, 17, 30});
         const AxisScale scale = kind == 0   ? AxisScale::linear(0, 250)
                                 : kind == 1 ? AxisScale::rows(4)
-                                            : AxisScale::rows(4, &times);
+                                            : AxisScale::rows(4, times);
         QVERIFY(std::abs(scale.shown(coordinate) - shown) < 1e-12);
         // And back: a tick chosen at a shown value stands at its coordinate.
         QVERIFY(std::abs(scale.coordinate(shown) - coordinate) < 1e-12);
@@ -46,8 +46,7 @@ private Q_SLOTS:
     // Too few times for the curve's rows, or none: the rows are counted instead.
     void shortTimeColumnCountsRows()
     {
-        const TArray times{10, 11};
-        QCOMPARE(AxisScale::rows(4, &times).shown(1.0), 3.0);
+        QCOMPARE(AxisScale::rows(4, std::make_shared<const TArray>(TArray{10, 11})).shown(1.0), 3.0);
     }
 };
 

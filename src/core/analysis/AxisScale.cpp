@@ -14,42 +14,45 @@ AxisScale AxisScale::linear(double offset, double factor)
     return scale;
 }
 
-AxisScale AxisScale::rows(std::int64_t rows, const TArray *times)
+AxisScale AxisScale::rows(std::int64_t rows, std::shared_ptr<const TArray> times)
 {
     const double span = rows > 1 ? static_cast<double>(rows - 1) : 1.0;
     if (!times || times->size() < 2 || static_cast<std::int64_t>(times->size()) < rows)
         return linear(0.0, span);
     AxisScale scale;
-    scale.times_.assign(times->begin(), times->begin() + std::max<std::int64_t>(rows, 2));
+    scale.count_ = static_cast<std::size_t>(std::max<std::int64_t>(rows, 2));
+    scale.times_ = std::move(times);
     scale.rowsPerCoordinate_ = span;
     return scale;
 }
 
 double AxisScale::shown(double coordinate) const
 {
-    if (times_.empty())
+    if (!times_)
         return offset_ + factor_ * coordinate;
+    const TArray &times = *times_;
     const double row = coordinate * rowsPerCoordinate_;
-    const std::size_t last = times_.size() - 1;
+    const std::size_t last = count_ - 1;
     // The piece the row lies on; beyond the ends the first or last piece goes on.
-    const std::size_t piece =
-        row <= 0.0 ? 0 : std::min<std::size_t>(last - 1, static_cast<std::size_t>(row));
-    const double t0 = times_[piece];
-    const double t1 = times_[piece + 1];
+    const std::size_t piece = row <= 0.0 ? 0 : std::min<std::size_t>(last - 1, static_cast<std::size_t>(row));
+    const double t0 = times[piece];
+    const double t1 = times[piece + 1];
     return t0 + (t1 - t0) * (row - static_cast<double>(piece));
 }
 
 double AxisScale::coordinate(double shown) const
 {
-    if (times_.empty())
+    if (!times_)
         return (shown - offset_) / factor_;
-    const auto above = std::upper_bound(times_.begin(), times_.end(), shown);
-    const std::size_t last = times_.size() - 1;
-    const std::size_t piece = above == times_.begin()
+    const TArray &times = *times_;
+    const auto end = times.begin() + static_cast<std::ptrdiff_t>(count_);
+    const auto above = std::upper_bound(times.begin(), end, shown);
+    const std::size_t last = count_ - 1;
+    const std::size_t piece = above == times.begin()
                                   ? 0
-                                  : std::min<std::size_t>(last - 1, static_cast<std::size_t>(above - times_.begin()) - 1);
-    const double t0 = times_[piece];
-    const double t1 = times_[piece + 1];
+                                  : std::min<std::size_t>(last - 1, static_cast<std::size_t>(above - times.begin()) - 1);
+    const double t0 = times[piece];
+    const double t1 = times[piece + 1];
     const double row = static_cast<double>(piece) + (shown - t0) / (t1 - t0);
     return row / rowsPerCoordinate_;
 }

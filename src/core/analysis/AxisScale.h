@@ -8,6 +8,7 @@
 #include "core/numlib/Numlib.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class AxisScale
@@ -17,8 +18,8 @@ public:
     static AxisScale linear(double offset, double factor);
     // The rows of a curve of `rows` values along 0..1: row numbers from 0, or the values of
     // `times` (rising, at least `rows` of them) at those rows, straight between two rows and
-    // beyond the ends by the nearest step.
-    static AxisScale rows(std::int64_t rows, const TArray *times = nullptr);
+    // beyond the ends by the nearest step. The times are shared, not copied.
+    static AxisScale rows(std::int64_t rows, std::shared_ptr<const TArray> times = {});
 
     double shown(double coordinate) const;
     double coordinate(double shown) const;
@@ -26,7 +27,8 @@ public:
 private:
     double offset_ = 0.0;
     double factor_ = 1.0;
-    std::vector<double> times_; // empty: linear
+    std::shared_ptr<const TArray> times_; // none: linear
+    std::size_t count_ = 0;               // the times used: the curve's rows
     double rowsPerCoordinate_ = 1.0;
 };
 
