@@ -28,9 +28,9 @@
 namespace {
 
 // Below the run controls at their tallest: what a column with empty cells gives.
-QLabel *columnNoteLabel(QWidget *tab, const char *name)
+QLabel *columnNoteLabel(QWidget *tab, const char *name, int top)
 {
-    QLabel *note = WidgetFactory::label(tab, name, 3, 232, QString(), 135);
+    QLabel *note = WidgetFactory::label(tab, name, 3, top, QString(), 135);
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     note->resize(note->width(), 120);
@@ -104,7 +104,7 @@ PortraitTab *PortraitTab::phase(const TabContext &context)
                   {"TrackBar2", 3, 97, 131, 21}, {"ProgressBar2", 4, 120, 130, 17}});
     c.chart = portraitChart(tab, "Chart2", "Label1", c.verticalAxis, "Label2", c.horizontalAxis);
     c.curve = portraitCurve(c.chart, "Series6");
-    c.columnNote = columnNoteLabel(tab, "PhaseColumnNote");
+    c.columnNote = columnNoteLabel(tab, "PhaseColumnNote", 214);
     c.timer = runTimer(c.sheet, "Timer2", 1000);
     return new PortraitTab(context, c, Params{});
 }
@@ -136,7 +136,7 @@ PortraitTab *PortraitTab::pseudoPhase(const TabContext &context)
     QLabel *left = nullptr;
     c.chart = portraitChart(tab, "Chart3", "Label6", top, "Label7", left);
     c.curve = portraitCurve(c.chart, "LineSeries1");
-    c.columnNote = columnNoteLabel(tab, "PseudoPhaseColumnNote");
+    c.columnNote = columnNoteLabel(tab, "PseudoPhaseColumnNote", 230);
     c.timer = runTimer(c.sheet, "Timer3", 1);
     Params p;
     p.kind = PortraitKind::PseudoPhase;

@@ -2,6 +2,7 @@
 // it are not used), or, with "Skip empty cells in columns", every value in row order with its
 // own row's time. The CO2 record's first weeks: row 7 is empty, and row 10.
 #include "AppTestMain.h"
+#include "TestSupport.h"
 
 #include "app/ColumnNote.h"
 #include "app/EmptyCellsOption.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -125,6 +127,32 @@ private Q_SLOTS:
         QCOMPARE(w.Series1->dataCount(), 12);
         QCOMPARE(noteOf(w, "GraphColumnNote"), QString());
         QVERIFY(!readoutOverFirstPoint(w.Chart1, w.Series1, 0, w.Series1->data()->at(0)->value).contains(QLatin1String("values")));
+    }
+
+    // The project file leaves empty cells out: saving says once what that does to the column.
+    void savingAProjectTellsThatItsEmptyCellsAreLeftOut()
+    {
+        QTemporaryDir dir;
+        TForm1 w;
+        w.openStartFile(kFixture);
+        w.consGraphClick();
+        MessageRecorder messages;
+        const QString path = dir.filePath(QStringLiteral("co2.vpr"));
+        answerNextFileDialog(path);
+        w.SaveProjectasAction->trigger();
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.last(), QStringLiteral("The project file keeps no empty cells: opened again, column \"co2\" "
+                                                 "will have the values below its empty cell in row 7 moved up, and its "
+                                                 "curves will be drawn from all of them."));
+        w.SaveProjectAction->trigger();
+        QCOMPARE(messages.shown.size(), 1);
+
+        // As it says: the project's column holds every value, closed up.
+        TForm1 reopened;
+        reopened.openStartFile(path);
+        QCOMPARE(reopened.Series1->dataCount(), kCo2.size());
+        QCOMPARE(noteOf(reopened, "GraphColumnNote"), QString());
     }
 
     void skippingEmptyCellsDrawsEveryValueWithItsRow()
