@@ -163,6 +163,7 @@ const std::vector<Row> rows = {
     {{}, "There is no number in column!", "В столбце нет чисел!"},
     {{}, "%1 of %2 values: the column has an empty cell in row %3", "%1 из %2 значений: в столбце пустая ячейка в строке %3"},
     {{}, "%1 values: %2 empty cells skipped, the first in row %3", "%1 значений: пропущено пустых ячеек: %2, первая в строке %3"},
+    {{}, "Row %1 of the table", "Строка %1 таблицы"},
     {{}, "The project file keeps no empty cells: opened again, column \"%1\" will have the values below its empty cell in row %2 moved up, and its curves will be drawn from all of them.",
      "Файл проекта не хранит пустые ячейки: при повторном открытии в столбце \"%1\" значения ниже пустой ячейки в строке %2 сдвинутся вверх, и его кривые будут построены по всем значениям."},
     {{}, "The column holds one value: there is no delay portrait of it.", "В столбце одно значение: портрет с задержкой не построить."},

@@ -415,7 +415,8 @@ void PortraitTab::describeForReadout(bool lsm, const PortraitPoints &points)
     readout.xMaximum = points.xMaximum();
     readout.yMaximum = points.yMaximum();
     curve->setReadout(readout);
-    curve->setColumnCuts(doc_.portraitCut(p_.kind, 0), c_.columnY ? doc_.portraitCut(p_.kind, 1) : ColumnCut{});
+    curve->setColumnCuts(doc_.portraitCut(p_.kind, 0), c_.columnY ? doc_.portraitCut(p_.kind, 1) : ColumnCut{},
+                         doc_.portraitRows(p_.kind));
 }
 
 void PortraitTab::fill(QCPCurve *curve, const PortraitPoints &points)
