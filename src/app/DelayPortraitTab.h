@@ -37,6 +37,7 @@ public:
 
     const DelayPortrait &portrait() const { return portrait_; }
     const ColourRuns &colourRuns() const { return *runs_; }
+    ColourRuns &colourRuns() { return *runs_; }
     const RecurrenceView &recurrenceView() const { return *recurrence_; }
     // The recurrence plot in place of the curve, or the curve; the plot is computed anew.
     void showView();

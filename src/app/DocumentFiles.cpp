@@ -34,6 +34,14 @@
 DocumentFiles::DocumentFiles(Document &document, RunLock &lock, Window window, QObject *parent)
     : QObject(parent), document_(document), lock_(lock), window_(std::move(window))
 {
+    // The caption names the project the document is saved as, from the moment it takes that
+    // name; a table just opened names its own file.
+    connect(&document_, &Document::projectFileNameChanged, this, [this](const QString &path) {
+        if (!path.isEmpty())
+            showFileCaption(path);
+    });
+    // Where the platform marks a window with unsaved changes, it marks this one.
+    connect(&document_, &Document::modifiedChanged, window_.window, &QWidget::setWindowModified);
     connect(&document_, &Document::cellsReplaced, this, [this] { toldOfEmptyCells_ = false; });
 }
 
@@ -324,7 +332,6 @@ void DocumentFiles::saveProjectAs()
         && !Questions::mayReplace(window_.window, path, Localisation::current() == Localisation::Language::Russian))
         return;
     document_.saveProject(path);
-    showFileCaption(path);
     tellOfEmptyCellsLeftOut();
 }
 
