@@ -26,7 +26,9 @@ QString text(const ColumnCut &x, const QString &xName, const ColumnCut &y, const
              Localisation::Language language)
 {
     QStringList lines;
-    for (const auto &[cut, name] : {std::pair{x, xName}, std::pair{y, yName}}) {
+    // One column against itself says it once.
+    const bool same = x == y && xName == yName;
+    for (const auto &[cut, name] : {std::pair{x, xName}, std::pair{same ? ColumnCut{} : y, yName}}) {
         const QString note = text(cut, language);
         if (!note.isEmpty())
             lines << name + QStringLiteral(": ") + note;
