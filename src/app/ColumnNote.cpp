@@ -3,26 +3,22 @@
 #include <QLocale>
 
 namespace ColumnNote {
-namespace {
-
-QString count(std::int64_t n)
+QString number(std::int64_t n)
 {
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
     return locale.toString(static_cast<qlonglong>(n));
 }
 
-} // namespace
-
 QString text(const ColumnCut &cut, Localisation::Language language)
 {
     using Localisation::translated;
     if (cut.cut())
         return translated("%1 of %2 values: the column has an empty cell in row %3", language)
-            .arg(count(cut.values), count(cut.rows), count(cut.firstEmptyRow));
+            .arg(number(cut.values), number(cut.rows), number(cut.firstEmptyRow));
     if (cut.joined())
         return translated("%1 values: %2 empty cells skipped, the first in row %3", language)
-            .arg(count(cut.values), count(cut.skippedCells()), count(cut.firstEmptyRow));
+            .arg(number(cut.values), number(cut.skippedCells()), number(cut.firstEmptyRow));
     return {};
 }
 
@@ -30,7 +26,9 @@ QString text(const ColumnCut &x, const QString &xName, const ColumnCut &y, const
              Localisation::Language language)
 {
     QStringList lines;
-    for (const auto &[cut, name] : {std::pair{x, xName}, std::pair{y, yName}}) {
+    // One column against itself says it once.
+    const bool same = x == y && xName == yName;
+    for (const auto &[cut, name] : {std::pair{x, xName}, std::pair{same ? ColumnCut{} : y, yName}}) {
         const QString note = text(cut, language);
         if (!note.isEmpty())
             lines << name + QStringLiteral(": ") + note;

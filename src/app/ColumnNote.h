@@ -10,6 +10,9 @@
 
 namespace ColumnNote {
 
+// A count or row in the user's locale, its digits grouped ("2,284").
+QString number(std::int64_t n);
+
 // Empty when the column has nothing to tell.
 QString text(const ColumnCut &cut, Localisation::Language language);
 // Of a portrait's two columns: each note that is not empty, named by its column.

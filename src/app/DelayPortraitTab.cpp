@@ -363,7 +363,7 @@ void DelayPortraitTab::describeDelayReadout()
     readout.xMaximum = portrait_.maximum();
     readout.yMaximum = portrait_.maximum();
     curve->setReadout(readout);
-    curve->setColumnCuts(portrait_.cut());
+    curve->setColumnCuts(portrait_.cut(), {}, portrait_.rows());
 }
 
 void DelayPortraitTab::ended()

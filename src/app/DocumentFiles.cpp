@@ -3,6 +3,7 @@
 #include "app/DocumentFiles.h"
 
 #include "app/BackgroundTask.h"
+#include "app/ColumnNote.h"
 #include "app/GraphTab.h"
 #include "app/Localisation.h"
 #include "app/MessageBoxes.h"
@@ -17,6 +18,7 @@
 #include "app/WorkbookImportDialog.h"
 #include "core/base/AppError.h"
 #include "core/base/RegularFile.h"
+#include "core/data/ColumnExtraction.h"
 #include "core/data/ShownText.h"
 #include "core/data/WorkbookLayout.h"
 #include "core/project/RecentFiles.h"
@@ -53,6 +55,24 @@ DocumentFiles::DocumentFiles(Document &document, RunLock &lock, Window window, Q
     });
     // Where the platform marks a window with unsaved changes, it marks this one.
     connect(&document_, &Document::modifiedChanged, window_.window, &QWidget::setWindowModified);
+    connect(&document_, &Document::cellsReplaced, this, [this] { toldOfEmptyCells_ = false; });
+}
+
+void DocumentFiles::tellOfEmptyCellsLeftOut()
+{
+    if (toldOfEmptyCells_)
+        return;
+    const EmptyCellBetweenValues empty = firstEmptyCellBetweenValues(document_.cells(), document_.state().DbColCount);
+    if (empty.column < 0)
+        return;
+    toldOfEmptyCells_ = true;
+    Messages::show(Messages::Kind::Information,
+                   Localisation::translated("The project file keeps no empty cells: opened again, column \"%1\" will "
+                                            "have the values below its empty cell in row %2 moved up, and its curves "
+                                            "will be drawn from all of them.",
+                                            Localisation::current())
+                       .arg(ShownText::cell(document_.cells(), empty.column, 0))
+                       .arg(ColumnNote::number(empty.row)));
 }
 
 QString DocumentFiles::startCaption() { return QStringLiteral("\"VESPRAL\" system"); }
@@ -302,6 +322,7 @@ void DocumentFiles::saveProject()
         return;
     }
     document_.saveProject(document_.state().ProjectFileName);
+    tellOfEmptyCellsLeftOut();
 }
 
 void DocumentFiles::saveProjectAs()
@@ -324,6 +345,7 @@ void DocumentFiles::saveProjectAs()
         && !Questions::mayReplace(window_.window, path, Localisation::current() == Localisation::Language::Russian))
         return;
     document_.saveProject(path);
+    tellOfEmptyCellsLeftOut();
 }
 
 void DocumentFiles::openProjectWithDialog()

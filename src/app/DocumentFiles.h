@@ -90,6 +90,10 @@ public:
     void abortAllAnimations();
 
 private:
+    // After a save: a column with an empty cell between its values comes back from the file
+    // closed up; said once per table.
+    void tellOfEmptyCellsLeftOut();
+    bool toldOfEmptyCells_ = false;
     // Reads a table on another thread with progress; nothing when the user cancelled.
     std::optional<OpenedTable> readAside(const QString &path, OpenedTable::Kind kind);
     // Where a workbook's table starts: the guess, asked about when its first rows are not a

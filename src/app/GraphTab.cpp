@@ -371,7 +371,7 @@ void GraphTab::describe(FastGraph *series, const GraphChoice &chosen, const Grap
     readout.derivative = chosen.derivative;
     readout.maximum = drawing.source.obmax;
     series->setReadout(readout);
-    series->setColumnCut(drawing.cut);
+    series->setColumnCut(drawing.cut, drawing.rows);
 }
 
 void GraphTab::showColumnNote() { columnNote_->setText(ColumnNote::text(noteCut_, Localisation::current())); }

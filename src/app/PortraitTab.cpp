@@ -29,9 +29,9 @@
 namespace {
 
 // Below the run controls at their tallest: what a column with empty cells gives.
-QLabel *columnNoteLabel(QWidget *tab, const char *name)
+QLabel *columnNoteLabel(QWidget *tab, const char *name, int top)
 {
-    QLabel *note = WidgetFactory::label(tab, name, 3, 232, QString(), 135);
+    QLabel *note = WidgetFactory::label(tab, name, 3, top, QString(), 135);
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     note->resize(note->width(), 120);
@@ -106,7 +106,7 @@ PortraitTab *PortraitTab::phase(const TabContext &context)
     c.chart = portraitChart(tab, "Chart2", "Label1", c.verticalAxis, "Label2", c.horizontalAxis);
     AxisValues::of(c.chart)->setNamesBeside(true);
     c.curve = portraitCurve(c.chart, "Series6");
-    c.columnNote = columnNoteLabel(tab, "PhaseColumnNote");
+    c.columnNote = columnNoteLabel(tab, "PhaseColumnNote", 214);
     c.timer = runTimer(c.sheet, "Timer2", 1000);
     return new PortraitTab(context, c, Params{});
 }
@@ -138,7 +138,7 @@ PortraitTab *PortraitTab::pseudoPhase(const TabContext &context)
     QLabel *left = nullptr;
     c.chart = portraitChart(tab, "Chart3", "Label6", top, "Label7", left);
     c.curve = portraitCurve(c.chart, "LineSeries1");
-    c.columnNote = columnNoteLabel(tab, "PseudoPhaseColumnNote");
+    c.columnNote = columnNoteLabel(tab, "PseudoPhaseColumnNote", 230);
     c.timer = runTimer(c.sheet, "Timer3", 1);
     Params p;
     p.kind = PortraitKind::PseudoPhase;
@@ -408,7 +408,8 @@ void PortraitTab::describeForReadout(bool lsm, const PortraitPoints &points)
     else
         describe(curve, lsm, c_.degree->position(), curve->name(), QStringLiteral("d(") + curve->name() + QStringLiteral(")"),
                  points);
-    curve->setColumnCuts(doc_.portraitCut(p_.kind, 0), c_.columnY ? doc_.portraitCut(p_.kind, 1) : ColumnCut{});
+    curve->setColumnCuts(doc_.portraitCut(p_.kind, 0), c_.columnY ? doc_.portraitCut(p_.kind, 1) : ColumnCut{},
+                         doc_.portraitRows(p_.kind));
 }
 
 void PortraitTab::describe(FastCurve *curve, bool lsm, int degree, const QString &xName, const QString &yName,

@@ -21,6 +21,18 @@ void appendLine(QString &text, const QString &line)
         text += QLatin1Char('\n') + line;
 }
 
+// The table's row of a point, when the curve's samples skipped empty cells.
+QString rowLine(const SampleRows &rows, ChartReadout::CurveSmoothing smoothing, std::int64_t point,
+                ChartReadout::Language language)
+{
+    if (!rows || !smoothing)
+        return {};
+    const auto sample = static_cast<std::size_t>(std::max(0.0, std::floor(ChartReadout::samplePosition(smoothing, point))));
+    if (sample >= rows->size())
+        return {};
+    return Localisation::translated("Row %1 of the table", noteLanguage(language)).arg(ColumnNote::number((*rows)[sample]));
+}
+
 bool isVectorized(const QCPPainter *painter) { return painter->modes().testFlag(QCPPainter::pmVectorized); }
 
 // Linear coordinate-to-pixel map of one axis: pixel = a + b * coord.
@@ -619,6 +631,7 @@ void VespralChart::showReadoutAt(const QPoint &pos)
                     curve.name = graph->name();
                 text = ChartReadout::graphText(curve, at, d.value, readoutLanguage_);
                 appendLine(text, ColumnNote::text(graph->columnCut(), noteLanguage(readoutLanguage_)));
+                appendLine(text, rowLine(graph->sampleRows(), curve.smoothing, at, readoutLanguage_));
             }
         } else if (auto *portrait = qobject_cast<FastCurve *>(p)) {
             const NearestPoint::Scale scale{std::abs(keys->coordToPixel(1.0) - keys->coordToPixel(0.0)),
@@ -636,6 +649,7 @@ void VespralChart::showReadoutAt(const QPoint &pos)
             text = ChartReadout::portraitText(curve, hit.index, d.key, d.value, readoutLanguage_);
             appendLine(text, ColumnNote::text(portrait->xColumnCut(), curve.xName, portrait->yColumnCut(),
                                               curve.yName, noteLanguage(readoutLanguage_)));
+            appendLine(text, rowLine(portrait->sampleRows(), curve.smoothing, hit.index, readoutLanguage_));
         }
     }
     if (!text.isEmpty() && !readoutNote_.isEmpty())

@@ -27,8 +27,13 @@ public:
     void setReadout(const ChartReadout::GraphCurve &curve) { readout_ = curve; }
     const ChartReadout::GraphCurve &readout() const { return readout_; }
     // What of its column the curve holds, for the read-out's note on empty cells.
-    void setColumnCut(const ColumnCut &cut) { cut_ = cut; }
+    void setColumnCut(const ColumnCut &cut, SampleRows rows = {})
+    {
+        cut_ = cut;
+        rows_ = std::move(rows);
+    }
     const ColumnCut &columnCut() const { return cut_; }
+    const SampleRows &sampleRows() const { return rows_; }
 
 protected:
     void drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const override;
@@ -40,6 +45,7 @@ private:
 
     ChartReadout::GraphCurve readout_;
     ColumnCut cut_;
+    SampleRows rows_;
 };
 
 // A portrait series: points in insertion order, points closer than half a pixel merged.
@@ -53,11 +59,13 @@ public:
     void setReadout(const ChartReadout::PortraitCurve &curve);
     const ChartReadout::PortraitCurve &readout() const { return readout_; }
     // What of their columns the x and y values are (a phase portrait: x only).
-    void setColumnCuts(const ColumnCut &x, const ColumnCut &y = {})
+    void setColumnCuts(const ColumnCut &x, const ColumnCut &y = {}, SampleRows rows = {})
     {
         xCut_ = x;
         yCut_ = y;
+        rows_ = std::move(rows);
     }
+    const SampleRows &sampleRows() const { return rows_; }
     const ColumnCut &xColumnCut() const { return xCut_; }
     const ColumnCut &yColumnCut() const { return yCut_; }
 
@@ -75,6 +83,7 @@ private:
     ChartReadout::PortraitCurve readout_;
     ColumnCut xCut_;
     ColumnCut yCut_;
+    SampleRows rows_;
     mutable NearestPoint::CurveIndex index_;
     // The first and the last indexed point, to tell a grown curve from a replaced one.
     mutable QPointF indexedFirst_, indexedLast_;

@@ -12,6 +12,7 @@ DelayPortrait::Outcome DelayPortrait::construct(Document &document, const DelayP
         return Outcome::NoNumber;
     AnalysisState &state = document.state();
     cut_ = state.SampleCut;
+    rows_ = sharedRows(state.SampleRows);
     sampleValues_ = state.Samples;
     estimates_ = delay::estimateDelay(sampleValues_, sampleValues_.size(), choice.tau);
     using delay::DelayProblem;
@@ -45,6 +46,7 @@ void DelayPortrait::clear()
 {
     stands_ = false;
     cut_ = {};
+    rows_ = nullptr;
     values_ = TArray();
     sampleValues_ = TArray();
     max_ = 0.0;

@@ -39,6 +39,7 @@ public:
     const DelayPortraitChoice &choice() const { return choice_; }
     // What of its column the portrait drew.
     const ColumnCut &cut() const { return cut_; }
+    const SampleRows &rows() const { return rows_; }
     // Of the last construction, also when it was refused.
     const delay::DelayEstimates &estimates() const { return estimates_; }
     std::size_t tau() const { return estimates_.choice.tau; }
@@ -60,6 +61,7 @@ public:
 private:
     DelayPortraitChoice choice_;
     ColumnCut cut_;
+    SampleRows rows_;
     delay::DelayEstimates estimates_;
     TArray sampleValues_;
     TArray values_;

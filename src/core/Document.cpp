@@ -509,6 +509,7 @@ GraphDrawing Document::takeDrawing(const GraphChoice &choice)
     GraphDrawing drawing;
     drawing.samples = state_.PointCount;
     drawing.cut = state_.SampleCut;
+    drawing.rows = sharedRows(state_.SampleRows);
     drawing.columnMax = state_.ColumnMax;
     CurveArrays &arrays = *drawing.arrays;
     const bool derivative = choice.derivative;
@@ -790,6 +791,7 @@ bool Document::constructPortrait(PortraitKind kind, const PortraitChoice &choice
         if (!readColumn(choice.column))
             return false;
         phaseCut_ = state_.SampleCut;
+        phaseRows_ = sharedRows(state_.SampleRows);
         smooth(smoothing, choice.degree);
         portraitSamples_ = leastSquares ? state_.PointCount : state_.SplineCount;
         state_.PhaseBuilt = true;
@@ -830,6 +832,7 @@ bool Document::constructPortrait(PortraitKind kind, const PortraitChoice &choice
         }
         if (!yRead)
             return false;
+        pseudoPhaseRows_ = sharedRows(state_.SampleRows);
         assignLarge(state_.PseudoY, smoothed());
         state_.PseudoMaxY = Maxa(state_.PseudoY, state_.PseudoY.size());
         // As many points as both columns give: the progress counts the shorter column's samples.

@@ -70,6 +70,7 @@ struct GraphDrawing
     CurveSource source;
     std::int64_t samples = 0; // values read from the column
     ColumnCut cut;            // what of the column they are
+    SampleRows rows;          // their rows when empty cells were skipped
     double columnMax = 0.0;
     std::unique_ptr<CurveArrays> arrays = std::make_unique<CurveArrays>();
 
@@ -271,6 +272,9 @@ public:
     // What of its column(s) the last constructed portrait of that kind drew: the phase
     // portrait's column, the pseudo-phase portrait's X (axis 0) and Y (axis 1).
     ColumnCut portraitCut(PortraitKind kind, int axis = 0) const;
+    // The rows of its samples when empty cells were skipped (the pseudo-phase portrait's: the
+    // rows both columns hold); null otherwise.
+    SampleRows portraitRows(PortraitKind kind) const { return kind == PortraitKind::Phase ? phaseRows_ : pseudoPhaseRows_; }
     void clearPortraits();
 
     // ---- Project ----
@@ -341,6 +345,8 @@ private:
     std::int64_t portraitSamples_ = 0;
     ColumnCut phaseCut_;
     std::array<ColumnCut, 2> pseudoPhaseCuts_{};
+    SampleRows phaseRows_;
+    SampleRows pseudoPhaseRows_;
     EmptyCells emptyCells_ = EmptyCells::EndColumn;
     QString sourceFileName_;
     QStringList *replayMessages_ = nullptr; // collects the messages a replay shows

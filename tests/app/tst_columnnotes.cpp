@@ -2,6 +2,7 @@
 // it are not used), or, with "Skip empty cells in columns", every value in row order with its
 // own row's time. The CO2 record's first weeks: row 7 is empty, and row 10.
 #include "AppTestMain.h"
+#include "TestSupport.h"
 
 #include "app/ColumnNote.h"
 #include "app/EmptyCellsOption.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -30,8 +32,8 @@ QString columnTip(TForm1 &w, int column)
     return w.StringGrid1->model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString();
 }
 
-// The read-out over the curve's first point.
-QString readoutOverFirstPoint(VespralChart *chart, QCPAbstractPlottable *plottable, double key, double value)
+// The read-out over a point of the curve.
+QString readoutOver(VespralChart *chart, QCPAbstractPlottable *plottable, double key, double value)
 {
     chart->replot();
     const QPoint at(qRound(plottable->keyAxis()->coordToPixel(key)), qRound(plottable->valueAxis()->coordToPixel(value)));
@@ -91,7 +93,7 @@ private Q_SLOTS:
         w.consGraphClick();
         QCOMPARE(w.Series1->dataCount(), 6);
         QCOMPARE(noteOf(w, "GraphColumnNote"), note);
-        QVERIFY(readoutOverFirstPoint(w.Chart1, w.Series1, 0, w.Series1->data()->at(0)->value).endsWith(note));
+        QVERIFY(readoutOver(w.Chart1, w.Series1, 0, w.Series1->data()->at(0)->value).endsWith(note));
         QCOMPARE(columnTip(w, 1), QStringLiteral("co2\n") + note);
         QCOMPARE(columnTip(w, 0), QStringLiteral("time"));
 
@@ -124,7 +126,33 @@ private Q_SLOTS:
         w.consGraphClick();
         QCOMPARE(w.Series1->dataCount(), 12);
         QCOMPARE(noteOf(w, "GraphColumnNote"), QString());
-        QVERIFY(!readoutOverFirstPoint(w.Chart1, w.Series1, 0, w.Series1->data()->at(0)->value).contains(QLatin1String("values")));
+        QVERIFY(!readoutOver(w.Chart1, w.Series1, 0, w.Series1->data()->at(0)->value).contains(QLatin1String("values")));
+    }
+
+    // The project file leaves empty cells out: saving says once what that does to the column.
+    void savingAProjectTellsThatItsEmptyCellsAreLeftOut()
+    {
+        QTemporaryDir dir;
+        TForm1 w;
+        w.openStartFile(kFixture);
+        w.consGraphClick();
+        MessageRecorder messages;
+        const QString path = dir.filePath(QStringLiteral("co2.vpr"));
+        answerNextFileDialog(path);
+        w.SaveProjectasAction->trigger();
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.last(), QStringLiteral("The project file keeps no empty cells: opened again, column \"co2\" "
+                                                 "will have the values below its empty cell in row 7 moved up, and its "
+                                                 "curves will be drawn from all of them."));
+        w.SaveProjectAction->trigger();
+        QCOMPARE(messages.shown.size(), 1);
+
+        // As it says: the project's column holds every value, closed up.
+        TForm1 reopened;
+        reopened.openStartFile(path);
+        QCOMPARE(reopened.Series1->dataCount(), kCo2.size());
+        QCOMPARE(noteOf(reopened, "GraphColumnNote"), QString());
     }
 
     void skippingEmptyCellsDrawsEveryValueWithItsRow()
@@ -138,6 +166,9 @@ private Q_SLOTS:
         QCOMPARE(w.Series1->dataCount(), kCo2.size());
         for (int k = 0; k < kCo2.size(); ++k)
             QCOMPARE(w.Series1->data()->at(k)->value, kCo2[k] / 317.9);
+        // The read-out names the row a point comes from: the seventh value is of row 8.
+        const auto seventh = w.Series1->data()->at(6);
+        QVERIFY(readoutOver(w.Chart1, w.Series1, seventh->key, seventh->value).endsWith(QLatin1String("\nRow 8 of the table")));
         // And each keeps the time of its own row: rows 7 and 10 are not there.
         const AnalysisState &state = w.document().state();
         const TArray times = readColumnAtRows(w.document().cells(), 0, state.SampleRows, state.PointCount);

@@ -2,6 +2,8 @@
 // What of a column its values are: the fact a chart states beside a curve cut at an empty cell.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 // What an empty or all-blank cell between values does: end the column there (the values below it
 // are not read), or be passed over, so that the values around it read as one series.
@@ -24,3 +26,12 @@ struct ColumnCut
     std::int64_t skippedCells() const { return joined() ? rows - values : 0; }
     bool operator==(const ColumnCut &) const = default;
 };
+
+// The grid row of each sample of a curve whose column's empty cells were skipped, shared by
+// the curve's read-out; null when sample k is of row k + 1.
+using SampleRows = std::shared_ptr<const std::vector<std::int64_t>>;
+
+inline SampleRows sharedRows(const std::vector<std::int64_t> &rows)
+{
+    return rows.empty() ? nullptr : std::make_shared<const std::vector<std::int64_t>>(rows);
+}

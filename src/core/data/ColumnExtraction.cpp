@@ -242,3 +242,13 @@ void keepCommonRows(ColumnValues &a, ColumnValues &b)
     a.rows = rows;
     b.rows = std::move(rows);
 }
+
+EmptyCellBetweenValues firstEmptyCellBetweenValues(const CellStore &cells, std::int64_t colCount)
+{
+    for (std::int64_t column = 0; column < colCount; ++column) {
+        const ColumnCut cut = inspectColumn(cells, column);
+        if (cut.firstEmptyRow > 0)
+            return {column, cut.firstEmptyRow};
+    }
+    return {};
+}

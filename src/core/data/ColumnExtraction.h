@@ -43,3 +43,13 @@ TArray readColumnAtRows(const CellStore &cells, std::int64_t column, const std::
 // portrait of one column against another. Nothing changes when neither passed over an empty
 // cell (the shorter one's length then bounds the pairs).
 void keepCommonRows(ColumnValues &a, ColumnValues &b);
+
+// The first of the first colCount columns that has an empty cell above a non-empty one, and that
+// cell's row (column -1: none). A project's file keeps no empty cells, so such a column comes
+// back from it with the values below the empty cell moved up.
+struct EmptyCellBetweenValues
+{
+    std::int64_t column = -1;
+    std::int64_t row = 0;
+};
+EmptyCellBetweenValues firstEmptyCellBetweenValues(const CellStore &cells, std::int64_t colCount);
