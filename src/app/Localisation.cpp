@@ -181,6 +181,10 @@ const std::vector<Row> rows = {
     {{}, "Do not open", "Не открывать"},
     {{}, "(none)", "(нет)"},
     {{}, "Remove missing files", "Убрать отсутствующие файлы"},
+    {{}, "This is a text table. Open it as a text table?", "Это текстовая таблица. Открыть её как текстовую таблицу?"},
+    {{}, "This is a workbook. Open it as a workbook?", "Это рабочая книга. Открыть её как рабочую книгу?"},
+    {{}, "This is a data base. Open it as a data base?", "Это база данных. Открыть её как базу данных?"},
+    {{}, "This is a recording. Open it as a recording?", "Это запись. Открыть её как запись?"},
     // The dialogs' texts.
     {{}, "VESPRAL system help", "Справка VESPRAL system"},
     {{}, "Back", "Назад"},
