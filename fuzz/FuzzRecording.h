@@ -87,6 +87,7 @@ inline void openRecording(InputFile &input, const std::uint8_t *data, std::size_
         }
     } catch (const AppError &) {
     }
+    settle();
 }
 
 } // namespace Fuzz

@@ -237,7 +237,7 @@ void InvariantsTab::compute()
     const int column = column_->currentIndex();
     if (column < 0)
         throw AppError(QStringLiteral("List index out of bounds (%1)").arg(column));
-    const TArray samples = readColumnValues(document_.cells(), column).values;
+    const TArray samples = readColumnValues(document_.cells(), column, document_.emptyCells()).values;
     if (samples.empty())
         throw AppError(QStringLiteral("There is no number in column!"));
     const delay::InvariantSettings settings = settingsFor(samples);

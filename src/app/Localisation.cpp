@@ -150,6 +150,8 @@ const std::vector<Row> rows = {
     {{{O, "ImportGroup"}}, "Text import", "Импорт текста"},
     {{{O, "HelpGroup"}}, "Help", "Справка"},
     {{{O, "HelpInBrowserBox"}}, "Open in the browser", "Открывать в браузере"},
+    {{{O, "ColumnsGroup"}}, "Columns", "Столбцы"},
+    {{{O, "SkipEmptyCellsBox"}}, "Skip empty cells in columns", "Пропускать пустые ячейки в столбцах"},
     {{{A, ""}}, "About", "О программе"},
     {{{A, "Lab10"}}, "VESPRAL system developers", "Разработчики VESPRAL system"},
     {{{A, "Label2"}}, "Time series shape analysis", "Анализ формы временных рядов"},
@@ -159,6 +161,8 @@ const std::vector<Row> rows = {
     {{{A, "Label4"}}, "E-mail: support@vespral-system.org", "Почта: support@vespral-system.org"},
     // Texts written at run time: messages, notes, menu entries.
     {{}, "There is no number in column!", "В столбце нет чисел!"},
+    {{}, "%1 of %2 values: the column has an empty cell in row %3", "%1 из %2 значений: в столбце пустая ячейка в строке %3"},
+    {{}, "%1 values: %2 empty cells skipped, the first in row %3", "%1 значений: пропущено пустых ячеек: %2, первая в строке %3"},
     {{}, "The column holds one value: there is no delay portrait of it.", "В столбце одно значение: портрет с задержкой не построить."},
     {{}, "The series is constant: delay 1, no dimension.", "Ряд постоянен: задержка 1, размерность не определена."},
     {{}, "The delay %1 is more than a third of the column's length.", "Задержка %1 больше трети длины столбца."},

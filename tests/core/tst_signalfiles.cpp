@@ -238,7 +238,8 @@ private slots:
         QTest::newRow("rate 0") << "rate0.wav" << "sample rate is 0";
         QTest::newRow("cut edf") << "cut.edf" << "format errors";
         QTest::newRow("10^12 values") << "huge.h5" << "1,000,000,000,000";
-        QTest::newRow("v4 name of a gigabyte") << "v4-long-name.mat" << "gives its name 1073741824 bytes";
+        QTest::newRow("v4 name of a gigabyte") << "v4-long-name.mat" << "byte 0 gives its name 1073741824 bytes";
+        QTest::newRow("v4 cut in its values") << "v4-cut.mat" << "byte 62 declares 96 bytes of values, more than the 95";
     }
     void hostileFilesAreRefused()
     {

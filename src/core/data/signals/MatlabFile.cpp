@@ -45,11 +45,12 @@ void openMat(const QString &path, MatFile &mat)
         signalFileFault(path, signalFormatName(SignalFormat::Matlab), QStringLiteral("matio cannot open it."));
 }
 
-// matio allocates a v4 variable's name at the length its header gives before reading it, so a
-// few bytes claiming a name of a gigabyte would take a gigabyte. Such a header is refused before
-// matio sees it. A v4 file is a run of records, each a header of five 32-bit integers in the
-// file's byte order (type, rows, columns, imaginary flag, name length), the name and the values.
-void refuseOversizedV4Names(const QString &path)
+// matio allocates and clears what a v4 header declares before it reads it (a name of a gigabyte,
+// values of a negative size taken as a huge one), so a few bytes could take gigabytes. A header
+// the file cannot hold is refused before matio sees it. A v4 file is a run of records, each a
+// header of five 32-bit integers in the file's byte order (type, rows, columns, imaginary flag,
+// name length), the name and the values.
+void refuseImpossibleV4Headers(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -71,28 +72,29 @@ void refuseOversizedV4Names(const QString &path)
             if (!valid(field[0]))
                 return; // not a v4 header: matio refuses it
         }
-        const std::int64_t nameLength = std::int32_t(field[4]);
-        const qint64 rest = size - at - 20;
-        if (nameLength > rest)
-            signalFileFault(path, signalFormatName(SignalFormat::Matlab),
-                            QStringLiteral("the header at byte %1 gives its name %2 bytes, more than the %3 that follow.")
-                                .arg(at)
-                                .arg(nameLength)
-                                .arg(rest));
-        if (nameLength < 1)
-            return;
-        // Values of 8 bytes at most, twice for complex ones; matio skips them to the next header.
-        const long double values = (long double)field[1] * field[2] * (field[3] ? 2 : 1);
         // The type's third digit: double, single, int32, int16, uint16, uint8.
         constexpr int kBytes[] = {8, 4, 4, 2, 2, 1};
         const std::uint32_t precision = (field[0] / 10) % 10;
-        if (precision > 5)
-            return;
-        const int bytes = kBytes[precision];
-        const long double next = (long double)at + 20 + nameLength + values * bytes;
-        if (next >= (long double)size)
-            return;
-        at = qint64(next);
+        const std::int64_t rows = std::int32_t(field[1]);
+        const std::int64_t cols = std::int32_t(field[2]);
+        const std::int64_t nameLength = std::int32_t(field[4]);
+        if (precision > 5 || nameLength < 1)
+            return; // matio refuses it
+        const auto refuse = [&](const QString &why) {
+            signalFileFault(path, signalFormatName(SignalFormat::Matlab),
+                            QStringLiteral("the variable at byte %1 %2").arg(at).arg(why));
+        };
+        if (rows < 0 || cols < 0)
+            refuse(QStringLiteral("has %1 × %2 values.").arg(rows).arg(cols));
+        const qint64 rest = size - at - 20;
+        if (nameLength > rest)
+            refuse(QStringLiteral("gives its name %1 bytes, more than the %2 that follow.").arg(nameLength).arg(rest));
+        const long double values = (long double)rows * cols * (field[3] ? 2 : 1) * kBytes[precision];
+        if (values > (long double)(rest - nameLength))
+            refuse(QStringLiteral("declares %1 bytes of values, more than the %2 that follow its name.")
+                       .arg(double(values), 0, 'f', 0)
+                       .arg(rest - nameLength));
+        at += 20 + nameLength + qint64(values);
     }
 }
 
@@ -181,7 +183,7 @@ namespace MatlabFile {
 SignalFileContents describe(const QString &path)
 {
     std::lock_guard guard(matioLock());
-    refuseOversizedV4Names(path);
+    refuseImpossibleV4Headers(path);
     MatFile mat;
     openMat(path, mat);
     SignalFileContents contents;
@@ -219,16 +221,18 @@ SignalTable read(const QString &path, const QStringList &chosen, const LoadContr
         const std::int64_t count = elementCount(*variable);
         const std::int64_t rows = variable->rank >= 1 ? std::int64_t(variable->dims[0]) : count;
         const std::int64_t cols = rows > 0 ? count / rows : 0;
-        std::vector<double> all(static_cast<std::size_t>(count));
+        SignalValues all(static_cast<std::size_t>(count));
         toDoubles(*variable, count, all.data());
         if (rows == 1 || cols == 1) {
             table.columns.push_back({choice.id, std::move(all)});
             return;
         }
         // Stored column by column, as MATLAB keeps matrices.
-        for (std::int64_t c = 0; c < cols; ++c)
-            table.columns.push_back({QStringLiteral("%1(:,%2)").arg(choice.id).arg(c + 1),
-                                     std::vector<double>(all.begin() + c * rows, all.begin() + (c + 1) * rows)});
+        for (std::int64_t c = 0; c < cols; ++c) {
+            SignalValues values(static_cast<std::size_t>(rows));
+            std::copy_n(all.data() + c * rows, rows, values.data());
+            table.columns.push_back({QStringLiteral("%1(:,%2)").arg(choice.id).arg(c + 1), std::move(values)});
+        }
     };
     return readChosenParts(path, contents, chosen, control, readVariable,
                            QStringLiteral("none of its variables is a numeric vector or matrix."));
