@@ -289,7 +289,10 @@ void DocumentFiles::openWithDialog()
         // content, say what it is and offer that reader; No changes nothing.
         const OpenRule::FileType *recognised = OpenRule::recognise(request);
         const char *question = recognised ? openAsQuestion(recognised->kind) : nullptr;
-        if (!question || recognised->reader == reader || !QFileInfo(path).isFile())
+        // A damaged data base is text as well: its refusal stands, as does one of the same reader.
+        const bool damagedDataBase = recognised && recognised->kind == FileKind::TextTable
+                                     && (reader == TableReader::DataBase || reader == TableReader::Project);
+        if (!question || recognised->reader == reader || damagedDataBase || !QFileInfo(path).isFile())
             throw;
         const bool russian = Localisation::current() == Localisation::Language::Russian;
         const QString text = refusal.message() + QStringLiteral("\n\n") + Localisation::translated(question, russian);
