@@ -11,6 +11,7 @@
 #include "app/Questions.h"
 #include "app/RecordingChooser.h"
 #include "app/RunLock.h"
+#include "app/SettingsStore.h"
 #include "app/StringGrid.h"
 #include "app/TextImportDialog.h"
 #include "app/UnsavedChanges.h"
@@ -259,18 +260,78 @@ ReplayReport DocumentFiles::replayProject(OpenedTable &&table)
     return report;
 }
 
+namespace {
+
+// The Open dialog's filter last used, kept in the settings between runs.
+constexpr const char *kOpenFilterName = "OpenFilter";
+
+QString rememberedOpenFilter()
+{
+    SettingsStore::Session session;
+    return SettingsStore::readText(session.settings(), QString::fromLatin1(kOpenFilterName));
+}
+
+void rememberOpenFilter(const QString &filter)
+{
+    SettingsStore::Session session;
+    QSettings &settings = session.settings();
+    // Only once the program has made its settings; a filter that is not kept is no failure.
+    if (!SettingsStore::exists(settings))
+        return;
+    SettingsStore::writeText(settings, QString::fromLatin1(kOpenFilterName), filter);
+    settings.sync();
+}
+
+// "This is a text table. Open it as a text table?" for the kind the content shows.
+const char *openAsQuestion(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::TextTable: return "This is a text table. Open it as a text table?";
+    case FileKind::Workbook: return "This is a workbook. Open it as a workbook?";
+    case FileKind::DataBase:
+    case FileKind::Project: return "This is a data base. Open it as a data base?";
+    case FileKind::Recording: return "This is a recording. Open it as a recording?";
+    case FileKind::Unknown: break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void DocumentFiles::openWithDialog()
 {
     if (!mayDropUnsavedWork())
         return;
-    if (window_.openDialog->exec() != QDialog::Accepted || window_.openDialog->selectedFiles().isEmpty())
+    QFileDialog *dialog = window_.openDialog;
+    const QString remembered = rememberedOpenFilter();
+    if (dialog->nameFilters().contains(remembered))
+        dialog->selectNameFilter(remembered);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
-    const QString path = QFileInfo(window_.openDialog->selectedFiles().constFirst()).absoluteFilePath();
+    rememberOpenFilter(dialog->selectedNameFilter());
+    const QString path = QFileInfo(dialog->selectedFiles().constFirst()).absoluteFilePath();
     OpenRule::Request request;
     request.path = path;
     request.route = OpenRule::Route::OpenDialog;
-    request.filterIndex = static_cast<int>(window_.openDialog->nameFilters().indexOf(window_.openDialog->selectedNameFilter()));
-    openDataBaseFile(path, OpenRule::decide(request).reader);
+    request.filterIndex = static_cast<int>(dialog->nameFilters().indexOf(dialog->selectedNameFilter()));
+    const TableReader reader = OpenRule::decide(request).reader;
+    try {
+        openDataBaseFile(path, reader);
+    } catch (const AppError &refusal) {
+        // The chosen filter's reader refused the file: when another of our readers knows its
+        // content, say what it is and offer that reader; No changes nothing.
+        const OpenRule::FileType *recognised = OpenRule::recognise(request);
+        const char *question = recognised ? openAsQuestion(recognised->kind) : nullptr;
+        // A damaged data base is text as well: its refusal stands, as does one of the same reader.
+        const bool damagedDataBase = recognised && recognised->kind == FileKind::TextTable
+                                     && (reader == TableReader::DataBase || reader == TableReader::Project);
+        if (!question || recognised->reader == reader || damagedDataBase || !QFileInfo(path).isFile())
+            throw;
+        const bool russian = Localisation::current() == Localisation::Language::Russian;
+        const QString text = refusal.message() + QStringLiteral("\n\n") + Localisation::translated(question, russian);
+        if (Questions::askYesNo(window_.window, QStringLiteral("OpenAsBox"), text, russian))
+            openDataBaseFile(path, recognised->reader);
+    }
 }
 
 void DocumentFiles::openDataBaseFile(const QString &path, OpenedTable::Kind kind)

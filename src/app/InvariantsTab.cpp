@@ -101,10 +101,9 @@ void InvariantsTab::setUpCharts(FitRangeChart *divergence, FitRangeChart *dimens
 
 void InvariantsTab::labelCharts(FitRangeChart *divergence, FitRangeChart *dimension, bool russian, bool slopes)
 {
-    divergence->setWindowTitle(russian ? QStringLiteral("Инварианты: S(k)") : QStringLiteral("Invariants: S(k)"));
-    dimension->setWindowTitle(russian ? QStringLiteral("Инварианты: корреляционные суммы")
-                                      : QStringLiteral("Invariants: correlation sums"));
-    divergence->xAxis->setLabel(russian ? QStringLiteral("k, отсчёты") : QStringLiteral("k, samples"));
+    divergence->setWindowTitle(Localisation::translated("Invariants: S(k)", russian));
+    dimension->setWindowTitle(Localisation::translated("Invariants: correlation sums", russian));
+    divergence->xAxis->setLabel(Localisation::translated("k, samples", russian));
     divergence->yAxis->setLabel(QStringLiteral("S(k)"));
     dimension->xAxis->setLabel(QStringLiteral("ln ε"));
     dimension->yAxis->setLabel(slopes ? QStringLiteral("d ln C / d ln ε") : QStringLiteral("ln C"));
@@ -484,11 +483,11 @@ void InvariantsTab::retranslate()
     const bool rus = russian();
     lyapunovResult_->setText(lyapunovText());
     dimensionResult_->setText(dimensionText());
-    method_->setItemText(0, rus ? QStringLiteral("Розенштейн") : QStringLiteral("Rosenstein"));
-    method_->setItemText(1, rus ? QStringLiteral("Канц") : QStringLiteral("Kantz"));
-    norm_->setItemText(0, rus ? QStringLiteral("Макс. норма") : QStringLiteral("Maximum norm"));
-    norm_->setItemText(1, rus ? QStringLiteral("Евклидова норма") : QStringLiteral("Euclidean norm"));
-    const QString automatic = rus ? QStringLiteral("Авто") : QStringLiteral("Auto");
+    method_->setItemText(0, Localisation::translated("Rosenstein", rus));
+    method_->setItemText(1, Localisation::translated("Kantz", rus));
+    norm_->setItemText(0, Localisation::translated("Maximum norm", rus));
+    norm_->setItemText(1, Localisation::translated("Euclidean norm", rus));
+    const QString automatic = Localisation::translated("Auto", rus);
     window_->setSpecialValueText(automatic);
     steps_->setSpecialValueText(automatic);
     radius_->setSpecialValueText(automatic);

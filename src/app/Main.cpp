@@ -353,7 +353,7 @@ void TForm1::createDialogs()
 {
     // The open rule gives Open data base its filters and reads a file by the one chosen.
     const QStringList openFilters = OpenRule::openDialogFilters();
-    const QString allFiles = openFilters.constLast();
+    const QString allFiles = QStringLiteral("All files (*)");
     const QString project = QStringLiteral("VESPRAL system project(*.vpr)");
     OpenDialog1 = fileDialog(this, "OpenDialog1", QStringLiteral("Open"), openFilters, QFileDialog::AcceptOpen);
     SaveDialog1 = fileDialog(this, "SaveDialog1", QStringLiteral("Save"), {QStringLiteral("bitmap file(*.bmp)")},

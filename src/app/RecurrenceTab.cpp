@@ -136,12 +136,12 @@ void RecurrenceTab::retranslate()
     const bool r = russian();
     table_->setHorizontalHeaderLabels(r ? QStringList{QStringLiteral("Мера"), QStringLiteral("Значение")}
                                         : QStringList{QStringLiteral("Measure"), QStringLiteral("Value")});
-    norm_->setItemText(0, r ? QStringLiteral("максимум") : QStringLiteral("maximum"));
-    norm_->setItemText(1, r ? QStringLiteral("евклидова") : QStringLiteral("Euclidean"));
+    norm_->setItemText(0, Localisation::translated("maximum", r));
+    norm_->setItemText(1, Localisation::translated("Euclidean", r));
     statistic_->setItemText(3, RecurrenceTexts::statisticName(QStringLiteral("time-reversal asymmetry"), r));
-    testChart_->xAxis->setLabel(r ? QStringLiteral("ранг") : QStringLiteral("rank"));
-    testChart_->graph(0)->setName(r ? QStringLiteral("суррогаты") : QStringLiteral("surrogates"));
-    windowsChart_->xAxis->setLabel(r ? QStringLiteral("середина окна, отсчёты") : QStringLiteral("middle of the window, samples"));
+    testChart_->xAxis->setLabel(Localisation::translated("rank", r));
+    testChart_->graph(0)->setName(Localisation::translated("surrogates", r));
+    windowsChart_->xAxis->setLabel(Localisation::translated("middle of the window, samples", r));
 }
 
 void RecurrenceTab::build()
@@ -348,8 +348,7 @@ bool RecurrenceTab::series(TArray &values, QString &description)
     const DelayPortrait &portrait = delayTab_.portrait();
     if (!portrait.stands()) {
         Messages::show(Messages::Kind::Warning,
-                       russian() ? QStringLiteral("Сначала постройте портрет с задержкой: его столбец и анализируется.")
-                                 : QStringLiteral("Construct the delay portrait first: its column is the one analysed."));
+                       Localisation::translated("Construct the delay portrait first: its column is the one analysed.", russian()));
         return false;
     }
     values = portrait.recurrenceSeries(smoothed_->isChecked());
@@ -363,8 +362,7 @@ bool RecurrenceTab::series(TArray &values, QString &description)
                           .arg(values.size())
                           .arg(smoothed_->isChecked() ? QStringLiteral("smoothed as the portrait") : QStringLiteral("samples as read"));
     if (rqa::pointCount(values.size(), settings()) < 2) {
-        Messages::show(Messages::Kind::Warning, r ? QStringLiteral("Слишком мало отсчётов для этих m и τ.")
-                                                  : QStringLiteral("Too few samples for this m and τ."));
+        Messages::show(Messages::Kind::Warning, Localisation::translated("Too few samples for this m and τ.", r));
         return false;
     }
     return true;
@@ -395,9 +393,9 @@ bool RecurrenceTab::compute()
     rqa::AnalysisRequest r = request(false);
     r.sweepLargest = sweepPercent_->value() / 100.0 * rqa::diameter(x.data(), x.size(), r.settings);
     const auto done = BackgroundTask::compute<rqa::AnalysisResult>(
-        window_, russian() ? QStringLiteral("Рекуррентный анализ…") : QStringLiteral("Recurrence quantification…"),
+        window_, Localisation::translated("Recurrence quantification…", russian()),
         [&](LoadProgress &progress) { return rqa::analyse(x.data(), x.size(), r, controlOf(progress)); },
-        russian() ? QStringLiteral("Отмена") : QStringLiteral("Cancel"));
+        Localisation::translated("Cancel", russian()));
     if (!done)
         return false;
     retranslate();
@@ -420,9 +418,9 @@ bool RecurrenceTab::testSurrogates()
         return false;
     const rqa::AnalysisRequest r = request(true);
     const auto done = BackgroundTask::compute<rqa::AnalysisResult>(
-        window_, russian() ? QStringLiteral("Суррогатный тест…") : QStringLiteral("Surrogate test…"),
+        window_, Localisation::translated("Surrogate test…", russian()),
         [&](LoadProgress &progress) { return rqa::analyse(x.data(), x.size(), r, controlOf(progress)); },
-        russian() ? QStringLiteral("Отмена") : QStringLiteral("Cancel"));
+        Localisation::translated("Cancel", russian()));
     if (!done || !done->test)
         return false;
     test_ = done->test;
@@ -543,7 +541,7 @@ void RecurrenceTab::showTest()
     }
     testChart_->graph(0)->setData(ranks, values, true);
     testChart_->graph(1)->setData({0.5, double(sorted.size()) + 0.5}, {t.data, t.data}, true);
-    testChart_->graph(1)->setName((r ? QStringLiteral("данные: ") : QStringLiteral("data: ")) +
+    testChart_->graph(1)->setName((Localisation::translated("data: ", r)) +
                                   RecurrenceTexts::statisticName(t.statistic, r));
     testChart_->rescaleAxes();
     testChart_->xAxis->setRange(0, double(sorted.size()) + 1);

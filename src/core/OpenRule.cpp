@@ -171,7 +171,92 @@ QStringList openDialogFilters(std::span<const FileType> types)
                        + QLatin1Char(')'));
     }
     filters.append(QStringLiteral("All files (*)"));
+    QStringList supported;
+    for (const FileType &type : types) {
+        if (!type.filterName)
+            continue;
+        for (const QString &extension : extensionsOf(type)) {
+            const QString pattern = QStringLiteral("*.") + extension;
+            if (!supported.contains(pattern))
+                supported.append(pattern);
+        }
+    }
+    filters.append(QStringLiteral("All supported files (") + supported.join(QLatin1Char(' ')) + QLatin1Char(')'));
     return filters;
+}
+
+namespace {
+
+bool looksLikeWorkbook(const QByteArray &head)
+{
+    static const QByteArray zip("PK\x03\x04", 4);
+    static const QByteArray compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    return head.startsWith(zip) || head.startsWith(compound);
+}
+
+// Text: no NUL and no control character but tab, line and page breaks.
+bool looksLikeText(const QByteArray &head)
+{
+    if (head.isEmpty())
+        return false;
+    for (const char c : head) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f')
+            return false;
+    }
+    return true;
+}
+
+bool wholeNumber(const QByteArray &line)
+{
+    bool ok = false;
+    line.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+// A data base (or a project) begins with its column count, its row count and a reserved line,
+// all whole numbers.
+bool looksLikeDataBase(const QByteArray &head)
+{
+    if (!looksLikeText(head))
+        return false;
+    const QList<QByteArray> lines = head.split('\n');
+    if (lines.size() < 4)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        if (!wholeNumber(lines[i]))
+            return false;
+    }
+    return lines[0].trimmed().toLongLong() >= 0 && lines[1].trimmed().toLongLong() >= 0;
+}
+
+const FileType *firstOfKind(FileKind kind, std::span<const FileType> types)
+{
+    for (const FileType &type : types) {
+        if (type.kind == kind && type.filterName)
+            return &type;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const FileType *recognise(const Request &request, std::span<const FileType> types)
+{
+    const QByteArray head = request.head ? request.head() : headOf(request.path);
+    if (head.isEmpty())
+        return nullptr;
+    for (const FileType &type : types) {
+        if (type.looksLikeIt && type.looksLikeIt(head))
+            return &type;
+    }
+    if (looksLikeWorkbook(head))
+        return firstOfKind(FileKind::Workbook, types);
+    if (looksLikeDataBase(head))
+        return firstOfKind(FileKind::DataBase, types);
+    if (looksLikeText(head))
+        return firstOfKind(FileKind::TextTable, types);
+    return nullptr;
 }
 
 } // namespace OpenRule

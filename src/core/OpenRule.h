@@ -81,7 +81,14 @@ FileKind kindOf(const QString &path, std::span<const FileType> types = fileTypes
 Decision decide(const Request &request, std::span<const FileType> types = fileTypes());
 
 // The Open dialog's filters: one per offered type, "Excel files (*.xls *.xlsx)", then
-// "All files (*)", under which the name decides.
+// "All files (*)", under which the name decides, then "All supported files" with every offered
+// type's patterns, under which the name decides too.
 QStringList openDialogFilters(std::span<const FileType> types = fileTypes());
+
+// What the file's first bytes show it to be, whatever its name: a recording by its own check, a
+// workbook (a zip archive or a compound file), a data base (its first three lines are whole
+// numbers: the counts and a reserved line), else a text table when the bytes are text. Null for
+// other bytes or a file that cannot be read.
+const FileType *recognise(const Request &request, std::span<const FileType> types = fileTypes());
 
 } // namespace OpenRule

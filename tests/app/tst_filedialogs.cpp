@@ -35,7 +35,8 @@ private Q_SLOTS:
                                                        "EDF and BDF recordings (*.edf *.bdf)", "MATLAB files (*.mat)",
                                                        "HDF5 files (*.h5 *.hdf5 *.he5)",
                                                        "Sound files (*.wav *.flac *.ogg *.oga *.aif *.aiff *.au *.snd *.w64 *.caf)",
-                                                       "All files (*)"};
+                                                       "All files (*)",
+                                                       "All supported files (*.xls *.xlsx *.vdb *.csv *.tsv *.txt *.dat *.ods *.fods *.edf *.bdf *.mat *.h5 *.hdf5 *.he5 *.wav *.flac *.ogg *.oga *.aif *.aiff *.au *.snd *.w64 *.caf)"};
         QTest::newRow("save picture") << "SaveDialog1" << QStringList{"bitmap file(*.bmp)"};
         QTest::newRow("open project") << "OpenDialog2" << QStringList{"VESPRAL system project(*.vpr)", "All files (*)"};
         QTest::newRow("save project") << "SaveDialog2" << QStringList{"VESPRAL system project(*.vpr)"};
@@ -91,8 +92,7 @@ private Q_SLOTS:
         writeLinesFile(path, dataBaseLines({{"Time", "0", "0.5"}, {"Voltage", "1.5", "2.5"}}));
         TForm1 w;
         MessageRecorder messages;
-        // "All files" is the last filter.
-        answerNextFileDialog(path, int(w.OpenDialog1->nameFilters().size()) - 1);
+        answerNextFileDialog(path, int(w.OpenDialog1->nameFilters().indexOf(QStringLiteral("All files (*)"))));
         w.OpenActionExecute();
         QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.last()));
         QCOMPARE(w.State.DbColCount, 2);

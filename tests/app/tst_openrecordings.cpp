@@ -92,7 +92,7 @@ class TestOpenRecordings : public QObject
             return;
         case Route::AllFilesFilter:
         case Route::NamelessUnderAllFiles:
-            answerNextFileDialog(path, int(w.OpenDialog1->nameFilters().size()) - 1);
+            answerNextFileDialog(path, int(w.OpenDialog1->nameFilters().indexOf(QStringLiteral("All files (*)"))));
             runGuarded([&w] { w.OpenActionExecute(); });
             return;
         case Route::Drop: {

@@ -4,6 +4,7 @@
 #include "AppTestMain.h"
 #include "TestSupport.h"
 
+#include "app/Localisation.h"
 #include "app/Main.h"
 #include "app/StringGrid.h"
 #include "app/TextImportDialog.h"
@@ -51,7 +52,7 @@ private:
     QTimer timer_;
 };
 
-enum class Route { AllFilesFilter, Drop, Recent, StartFile };
+enum class Route { AllFilesFilter, AllSupportedFilter, Drop, Recent, StartFile };
 
 QStringList chooserItems(const QComboBox *combo)
 {
@@ -100,6 +101,10 @@ class TestOpenRoutes : public QObject
     {
         switch (route) {
         case Route::AllFilesFilter:
+            answerNextFileDialog(path, int(w.OpenDialog1->nameFilters().indexOf(QStringLiteral("All files (*)"))));
+            runGuarded([&w] { w.OpenActionExecute(); });
+            return;
+        case Route::AllSupportedFilter:
             answerNextFileDialog(path, int(w.OpenDialog1->nameFilters().size()) - 1);
             runGuarded([&w] { w.OpenActionExecute(); });
             return;
@@ -142,12 +147,14 @@ private Q_SLOTS:
             const char *name;
             Route route;
         } routes[] = {{"All files", Route::AllFilesFilter},
+                      {"All supported files", Route::AllSupportedFilter},
                       {"drop", Route::Drop},
                       {"recent", Route::Recent},
                       {"start file", Route::StartFile}};
         for (const auto &route : routes) {
             const bool asks = route.route != Route::StartFile;
-            const bool replays = route.route != Route::AllFilesFilter;
+            // Open data base takes a project's data base alone, under either filter.
+            const bool replays = route.route != Route::AllFilesFilter && route.route != Route::AllSupportedFilter;
             const auto row = [&route](const char *kind) -> QTestData & {
                 return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(route.name, kind)))
                        << route.route << QString::fromLatin1(kind);
@@ -221,6 +228,78 @@ private Q_SLOTS:
         // Constructions work on it as on a data base.
         w.consGraphClick();
         QCOMPARE(w.Series1->dataCount(), 3);
+    }
+
+    // The Excel filter's reader refuses a text table: the window says what the file is and
+    // offers its reader. Yes opens it as a text table; No leaves the table opened before.
+    void aTableUnderAnotherFilterIsOfferedItsReader_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("Yes opens it") << false << true;
+        QTest::newRow("No changes nothing") << false << false;
+        QTest::newRow("Russian") << true << true;
+    }
+    void aTableUnderAnotherFilterIsOfferedItsReader()
+    {
+        QFETCH(bool, russian);
+        QFETCH(bool, accept);
+        MessageRecorder messages;
+        TForm1 w;
+        runGuarded([&] { w.openStartFile(europeanCsv()); });
+        const QStringList before = chooserItems(w.ComboBox1);
+        const QString caption = w.windowTitle();
+        if (russian)
+            Localisation::applyLanguage(Localisation::Language::Russian);
+        const QString path = QStringLiteral(VESPRAL_TEST_DATA "/texttables/blank-aligned.dat");
+        ImportDialogAnswerer importAnswers;
+        QString boxName, boxText;
+        answerNextFileDialog(path, int(w.OpenDialog1->nameFilters().indexOf(QStringLiteral("Excel files (*.xls *.xlsx)"))),
+                             [&] {
+                                 answerNextMessageBox(accept ? QMessageBox::Yes : QMessageBox::No,
+                                                      [&](const QString &name, const QString &text) {
+                                                          boxName = name;
+                                                          boxText = text;
+                                                      });
+                             });
+        runGuarded([&w] { w.OpenActionExecute(); });
+        QCOMPARE(boxName, QStringLiteral("OpenAsBox"));
+        QVERIFY2(boxText.contains(QStringLiteral("not an Excel workbook")), qPrintable(boxText));
+        QVERIFY2(boxText.endsWith(russian ? QStringLiteral("Это текстовая таблица. Открыть её как текстовую таблицу?")
+                                          : QStringLiteral("This is a text table. Open it as a text table?")),
+                 qPrintable(boxText));
+        QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.last()));
+        if (accept) {
+            QCOMPARE(importAnswers.answered, 1);
+            QCOMPARE(chooserItems(w.ComboBox1), QStringList({"t", "u1", "u2"}));
+            QCOMPARE(w.StringGrid1->cell(1, 2), QStringLiteral("11.5"));
+            QCOMPARE(w.windowTitle(), TForm1::startCaption() + QStringLiteral(" - blank-aligned.dat"));
+        } else {
+            QCOMPARE(importAnswers.answered, 0);
+            QCOMPARE(chooserItems(w.ComboBox1), before);
+            QCOMPARE(w.windowTitle(), caption);
+        }
+    }
+
+    // The Open dialog comes up with the filter last used, in the next run too.
+    void theOpenDialogKeepsTheFilterLastUsed()
+    {
+        const QString dataBase = QStringLiteral("VESPRAL system data base (*.vdb)");
+        {
+            TForm1 w;
+            w.ShowactionExecute();
+            answerNextFileDialog(fileOfKind(QStringLiteral("base.VDB")), int(w.OpenDialog1->nameFilters().indexOf(dataBase)));
+            runGuarded([&w] { w.OpenActionExecute(); });
+            QCOMPARE(w.State.DbColCount, 3);
+        }
+        TForm1 next;
+        QString offered;
+        onNextFileDialog([&offered](QFileDialog *dialog) {
+            offered = dialog->selectedNameFilter();
+            dialog->reject();
+        });
+        next.OpenActionExecute();
+        QCOMPARE(offered, dataBase);
     }
 
     // Notes above a worksheet's header: asked where a user opened it, with the guess preset and

@@ -5,6 +5,7 @@
 #include "core/base/AppError.h"
 
 #include <QTemporaryDir>
+#include <QFile>
 #include <QtTest>
 #include <sys/stat.h>
 
@@ -149,7 +150,36 @@ private Q_SLOTS:
                               "EDF and BDF recordings (*.edf *.bdf)", "MATLAB files (*.mat)",
                               "HDF5 files (*.h5 *.hdf5 *.he5)",
                               "Sound files (*.wav *.flac *.ogg *.oga *.aif *.aiff *.au *.snd *.w64 *.caf)",
-                              "All files (*)"}));
+                              "All files (*)",
+                              "All supported files (*.xls *.xlsx *.vdb *.csv *.tsv *.txt *.dat *.ods *.fods *.edf *.bdf *.mat *.h5 *.hdf5 *.he5 *.wav *.flac *.ogg *.oga *.aif *.aiff *.au *.snd *.w64 *.caf)"}));
+    }
+
+    // What a file's first bytes show, whatever its name: the question the window asks when the
+    // chosen filter's reader refuses a file rests on it.
+    void contentTellsTheKind_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<int>("kind"); // -1: nothing known
+        QTest::newRow("zip archive") << QByteArray("PK\x03\x04\x14\x00\x06\x00", 8) << int(FileKind::Workbook);
+        QTest::newRow("compound file") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\x00\x00", 10)
+                                       << int(FileKind::Workbook);
+        QTest::newRow("data base") << QByteArray("2\r\n3\r\n-1\r\n-1\r\n") << int(FileKind::DataBase);
+        QTest::newRow("text table") << QByteArray("t;u\n1;2\n") << int(FileKind::TextTable);
+        QTest::newRow("one column of numbers, two lines") << QByteArray("1\n2\n") << int(FileKind::TextTable);
+        QFile sound(QStringLiteral(VESPRAL_TEST_DATA "/signals/stereo.wav"));
+        QVERIFY(sound.open(QIODevice::ReadOnly));
+        QTest::newRow("sound file") << sound.read(1024) << int(FileKind::Recording);
+        QTest::newRow("binary") << QByteArray("\x7F" "ELF\x02\x01\x01\x00", 8) << -1;
+        QTest::newRow("empty") << QByteArray() << -1;
+    }
+    void contentTellsTheKind()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(int, kind);
+        OpenRule::Request request(QStringLiteral("/d/file.xls"), Route::OpenDialog, 0);
+        request.head = [head] { return head; };
+        const OpenRule::FileType *type = OpenRule::recognise(request);
+        QCOMPARE(type ? int(type->kind) : -1, kind);
     }
 
     // A type is one entry: its filter, its extensions and its reader follow from it alone.
@@ -161,7 +191,7 @@ private Q_SLOTS:
             {FileKind::Project, nullptr, "vpr", TableReader::Project},
         };
         QCOMPARE(OpenRule::openDialogFilters(types), QStringList({"Workbooks (*.xls)", "Logger output (*.log)",
-                                                                  "All files (*)"}));
+                                                                  "All files (*)", "All supported files (*.xls *.log)"}));
         QCOMPARE(OpenRule::decide({"/d/run.LOG", Route::Drop}, types).reader, TableReader::TextTable);
         QCOMPARE(OpenRule::decide({"/d/run.csv", Route::Drop}, types).reader, TableReader::DataBase);
         QCOMPARE(OpenRule::decide({"/d/run.xls", Route::OpenDialog, 1}, types).reader, TableReader::TextTable);
