@@ -92,7 +92,7 @@ public:
     bool animationActive() const { return animationActive_(); }
 
     // Fills a series with a curve's points in one pass, spending the drawing.
-    static void fill(QCPGraph *series, GraphDrawing &drawing);
+    static void fill(FastGraph *series, GraphDrawing &drawing);
 
 private:
     void build(QWidget *window, const Actions &actions);

@@ -230,6 +230,40 @@ void resampleSpline(const SplinePieces &pieces, SplineSeries series, ResampledRu
 
 namespace {
 
+// The sub-step powers shared by every piece, computed once.
+const Powers *subStepTable()
+{
+    static const auto table = [] {
+        std::vector<Powers> powers(SplineSubSteps);
+        for (std::size_t step = 1; step <= SplineSubSteps; ++step)
+            powers[step - 1] = subStepPowers(step);
+        return powers;
+    }();
+    return table.data();
+}
+
+} // namespace
+
+void resampleEntries(const SplinePieces &s, bool slopes, std::size_t first, std::size_t last, double *out)
+{
+    last = std::min(last, s.count());
+    const Powers *powers = subStepTable();
+    // Entry k is sub-step k % 50 + 1 of piece k / 50 + 1.
+    std::size_t piece = first / SplineSubSteps + 1;
+    std::size_t step = first % SplineSubSteps;
+    for (std::size_t k = first; k < last; ++k) {
+        const Powers &p = powers[step];
+        *out++ = slopes ? slopeAt(p, s.C1[piece], s.C2[piece], s.C3[piece])
+                        : valueAt(p, s.C0[piece], s.C1[piece], s.C2[piece], s.C3[piece]);
+        if (++step == SplineSubSteps) {
+            step = 0;
+            ++piece;
+        }
+    }
+}
+
+namespace {
+
 // The coefficients of a fresh spline: SetSystem3D leaves the entries at 0 alone, so they start
 // from zeros. Returns the number of samples used.
 std::size_t freshCoefficients(const TArray &samples, std::size_t n, SplineResult &result)

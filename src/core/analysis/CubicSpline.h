@@ -64,6 +64,10 @@ protected:
 // is handed over from a small buffer, so a curve of millions of points costs no array of them.
 void resampleSpline(const SplinePieces &pieces, SplineSeries series, ResampledRuns &runs);
 
+// Resampled entries first .. last - 1 of the values (or with slopes set, of the slopes) into
+// out, each exactly as resampleSpline gives it: a chart reads any stretch of a curve this way.
+void resampleEntries(const SplinePieces &pieces, bool slopes, std::size_t first, std::size_t last, double *out);
+
 // Sizes the four arrays to n (keeping what fits) and fills pieces 1 .. n-1 from y[0 .. n-1].
 void SetSystem3D(const TArray &y, std::size_t n, SplineCoefficients &coefficients);
 
