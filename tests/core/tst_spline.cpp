@@ -2,6 +2,7 @@
 // points drawn once from the arrays that hold them.
 #include "core/analysis/CubicSpline.h"
 #include "core/analysis/CurvePoints.h"
+#include "core/base/Parallel.h"
 
 #include "ReferenceFits.h"
 
@@ -252,6 +253,32 @@ private Q_SLOTS:
         QCOMPARE(result.coefficients.C1, full.coefficients.C1);
         QCOMPARE(result.coefficients.C2, full.coefficients.C2);
         QCOMPARE(result.coefficients.C3, full.coefficients.C3);
+    }
+
+    // Work split over threads gives the same bits on one thread as on all, and the maxima are
+    // the first elements of largest magnitude, as one pass over the whole series finds them.
+    void sameOnAnyThreadCount()
+    {
+        // Several runs of work, with the largest magnitudes planted in two of them.
+        TArray samples = wobbly(30011);
+        samples[9000] = 500.0;
+        samples[21000] = -500.0;
+        setWorkerLimit(1);
+        const SplineResult one = spline(samples, samples.size());
+        SplineResult onePieces;
+        splinePiecesOnly(samples, samples.size(), onePieces);
+        setWorkerLimit(0);
+        const SplineResult all = spline(samples, samples.size());
+        SplineResult allPieces;
+        splinePiecesOnly(samples, samples.size(), allPieces);
+        QCOMPARE(all.count, one.count);
+        QVERIFY(std::memcmp(all.values.data(), one.values.data(), one.count * sizeof(double)) == 0);
+        QVERIFY(std::memcmp(all.derivatives.data(), one.derivatives.data(), one.count * sizeof(double)) == 0);
+        for (const SplineResult *r : {&one, &all, static_cast<const SplineResult *>(&onePieces), static_cast<const SplineResult *>(&allPieces)}) {
+            QCOMPARE(r->valuesMax, Maxa(one.values, one.count));
+            QCOMPARE(r->derivativesMax, Maxa(one.derivatives, one.count));
+        }
+        QCOMPARE(one.valuesMax, 500.0);
     }
 
     void twoSamplesGiveTheirLine()

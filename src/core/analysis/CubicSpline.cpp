@@ -1,8 +1,10 @@
 #include "core/analysis/CubicSpline.h"
 
+#include "core/base/Parallel.h"
 #include "core/numlib/LargeArray.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 // Each formula runs in extended precision (long double) and is rounded to double when
@@ -93,23 +95,6 @@ void resampleSeries(SplineSeries series, const SplinePieces &s, std::size_t firs
     case SplineSeries::Both: resampleChunk<true, true>(s, first, last, powers, values, slopes); break;
     }
 }
-
-// Maxa of both resampled series, run by run.
-class RunningMaxima final : public ResampledRuns
-{
-public:
-    void take(std::size_t, const double *values, const double *slopes, std::size_t count) override
-    {
-        values_.add(values, count);
-        slopes_.add(slopes, count);
-    }
-    double values() const { return values_.result(); }
-    double slopes() const { return slopes_.result(); }
-
-private:
-    MaxaRunning values_;
-    MaxaRunning slopes_;
-};
 
 // The elimination itself, on rows 1 .. N-1 of arrays of at least N entries; N >= 2.
 void solveRows(const double *a, double *b, const double *c, double *d, std::size_t N)
@@ -242,6 +227,45 @@ const Powers *subStepTable()
     return table.data();
 }
 
+// Pieces per piece of work on the threads: about 200 k resampled points.
+constexpr std::size_t TaskPieces = 64 * ChunkPieces;
+
+// Calls task(first, last) for runs of pieces first .. last - 1 covering 1 .. n - 1, on all
+// cores. Each run is resampled on its own, so the result does not depend on the thread count.
+template <class Task>
+void forEachTask(std::size_t n, Task task)
+{
+    const std::size_t tasks = (n - 1 + TaskPieces - 1) / TaskPieces;
+    parallelFor(tasks, static_cast<int>(workerCount()), [&](std::size_t t) {
+        const std::size_t first = 1 + t * TaskPieces;
+        task(first, std::min(first + TaskPieces, n));
+    });
+}
+
+// Maxa of runs merged in order: a later run replaces the choice only with a strictly larger
+// magnitude, so the first element of largest magnitude wins, as in one pass.
+double mergedMaxa(const std::vector<double> &runs)
+{
+    double chosen = 0.0;
+    for (double value : runs)
+        if (std::fabs(value) > std::fabs(chosen))
+            chosen = value;
+    return chosen;
+}
+
+// Maxa of values[0 .. n - 1] on all cores.
+double parallelMaxa(const double *values, std::size_t n)
+{
+    constexpr std::size_t Run = std::size_t(1) << 18;
+    std::vector<double> runs((n + Run - 1) / Run, 0.0);
+    parallelFor(runs.size(), static_cast<int>(workerCount()), [&](std::size_t r) {
+        MaxaRunning maxa;
+        maxa.add(values + r * Run, std::min(Run, n - r * Run));
+        runs[r] = maxa.result();
+    });
+    return mergedMaxa(runs);
+}
+
 } // namespace
 
 void resampleEntries(const SplinePieces &s, bool slopes, std::size_t first, std::size_t last, double *out)
@@ -284,20 +308,31 @@ void spline(const TArray &samples, std::size_t n, SplineResult &result)
     const SplinePieces pieces = SplinePieces::of(result.coefficients);
     if (pieces.count() > 0) {
         const std::size_t count = pieces.count();
-        resizeLarge(result.values, count);
-        resizeLarge(result.derivatives, count);
-        forEachChunk(pieces.n, [&](std::size_t first, std::size_t last, const Powers *powers) {
-            const std::size_t offset = SplineSubSteps * (first - 1);
-            resampleChunk<true, true>(pieces, first, last, powers, result.values.data() + offset,
-                                      result.derivatives.data() + offset);
+        // Every entry is written below: storage already there is not cleared first.
+        for (TArray *array : {&result.values, &result.derivatives}) {
+            if (array->capacity() >= count)
+                array->resize(count);
+            else
+                resizeLarge(*array, count);
+        }
+        const Powers *powers = subStepTable();
+        forEachTask(pieces.n, [&](std::size_t taskFirst, std::size_t taskLast) {
+            for (std::size_t first = taskFirst; first < taskLast; first += ChunkPieces) {
+                const std::size_t last = std::min(first + ChunkPieces, taskLast);
+                const std::size_t offset = SplineSubSteps * (first - 1);
+                resampleChunk<true, true>(pieces, first, last, powers, result.values.data() + offset,
+                                          result.derivatives.data() + offset);
+            }
         });
         result.count = count;
+        result.valuesMax = parallelMaxa(result.values.data(), count);
+        result.derivativesMax = parallelMaxa(result.derivatives.data(), count);
     } else {
         result.values.clear();
         result.derivatives.clear();
+        result.valuesMax = 0.0;
+        result.derivativesMax = 0.0;
     }
-    result.valuesMax = Maxa(result.values, result.count);
-    result.derivativesMax = Maxa(result.derivatives, result.count);
 }
 
 void splinePiecesOnly(const TArray &samples, std::size_t n, SplineResult &result)
@@ -306,9 +341,28 @@ void splinePiecesOnly(const TArray &samples, std::size_t n, SplineResult &result
     TArray().swap(result.values);
     TArray().swap(result.derivatives);
     const SplinePieces pieces = SplinePieces::of(result.coefficients);
-    RunningMaxima maxima;
-    resampleSpline(pieces, SplineSeries::Both, maxima);
     result.count = pieces.count();
-    result.valuesMax = maxima.values();
-    result.derivativesMax = maxima.slopes();
+    result.valuesMax = 0.0;
+    result.derivativesMax = 0.0;
+    if (result.count == 0)
+        return;
+    // Both maxima run by run on all cores, each run resampled into a buffer of its own.
+    const std::size_t tasks = (pieces.n - 1 + TaskPieces - 1) / TaskPieces;
+    std::vector<double> valueMaxima(tasks, 0.0), slopeMaxima(tasks, 0.0);
+    const Powers *powers = subStepTable();
+    forEachTask(pieces.n, [&](std::size_t taskFirst, std::size_t taskLast) {
+        std::vector<double> values(ChunkPieces * SplineSubSteps), slopes(ChunkPieces * SplineSubSteps);
+        MaxaRunning valueMaxa, slopeMaxa;
+        for (std::size_t first = taskFirst; first < taskLast; first += ChunkPieces) {
+            const std::size_t last = std::min(first + ChunkPieces, taskLast);
+            resampleChunk<true, true>(pieces, first, last, powers, values.data(), slopes.data());
+            valueMaxa.add(values.data(), SplineSubSteps * (last - first));
+            slopeMaxa.add(slopes.data(), SplineSubSteps * (last - first));
+        }
+        const std::size_t t = (taskFirst - 1) / TaskPieces;
+        valueMaxima[t] = valueMaxa.result();
+        slopeMaxima[t] = slopeMaxa.result();
+    });
+    result.valuesMax = mergedMaxa(valueMaxima);
+    result.derivativesMax = mergedMaxa(slopeMaxima);
 }

@@ -1,6 +1,6 @@
 #include "core/analysis/DrawnCurve.h"
 
-#include "core/base/ParallelFor.h"
+#include "core/base/Parallel.h"
 
 #include <algorithm>
 #include <limits>
@@ -77,7 +77,7 @@ void DrawnCurve::buildPyramid()
     // Each piece of work fills its own blocks, so the result is the same on any thread count.
     constexpr std::int64_t kBlocksPerTask = 1024;
     const std::int64_t tasks = (blocks + kBlocksPerTask - 1) / kBlocksPerTask;
-    parallelFor(static_cast<std::size_t>(tasks), 0, [&](std::size_t task) {
+    parallelFor(static_cast<std::size_t>(tasks), static_cast<int>(workerCount()), [&](std::size_t task) {
         const std::int64_t b0 = static_cast<std::int64_t>(task) * kBlocksPerTask;
         const std::int64_t b1 = std::min(blocks, b0 + kBlocksPerTask);
         for (std::int64_t b = b0; b < b1; ++b)
