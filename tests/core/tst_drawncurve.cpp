@@ -125,21 +125,38 @@ private Q_SLOTS:
         QCOMPARE(curve.nearest(3.0), 1000);
     }
 
-    // Any stretch of resampled entries is the streamed resampling's, to the bit.
-    void resampledEntriesAreTheStream()
+    // Any stretch of resampled entries is the stored resampling's, to the bit, from the four
+    // coefficient arrays and from the compact pieces (values and second derivatives) alike; so
+    // is the compact pieces' stream, and a compact curve's extremes.
+    void resampledEntriesAreTheStoredOnes()
     {
         SplineResult stored = spline(noisy(300, 9), 300);
-        const SplinePieces pieces = SplinePieces::of(stored.coefficients);
-        for (bool slopes : {false, true}) {
-            const TArray &expected = slopes ? stored.derivatives : stored.values;
-            for (auto [first, last] : {std::pair<std::size_t, std::size_t>{0, 1}, {49, 51}, {17, 12345}, {0, stored.count}}) {
-                std::vector<double> out(last - first);
-                resampleEntries(pieces, slopes, first, last, out.data());
-                for (std::size_t k = first; k < last; ++k)
-                    QVERIFY2(sameBits(out[k - first], expected[k]), qPrintable(QString::number(k)));
+        for (bool compact : {false, true}) {
+            const SplinePieces pieces =
+                compact ? SplinePieces::compactOf(stored.coefficients) : SplinePieces::of(stored.coefficients);
+            QCOMPARE(pieces.compact(), compact);
+            for (bool slopes : {false, true}) {
+                const TArray &expected = slopes ? stored.derivatives : stored.values;
+                for (auto [first, last] :
+                     {std::pair<std::size_t, std::size_t>{0, 1}, {49, 51}, {17, 12345}, {0, stored.count}}) {
+                    std::vector<double> out(last - first);
+                    resampleEntries(pieces, slopes, first, last, out.data());
+                    for (std::size_t k = first; k < last; ++k)
+                        QVERIFY2(sameBits(out[k - first], expected[k]), qPrintable(QString::number(k)));
+                    const ResampledExtremes e = resampledExtremes(pieces, slopes, first, last);
+                    QCOMPARE(e.min, *std::min_element(expected.begin() + first, expected.begin() + last));
+                    QCOMPARE(e.max, *std::max_element(expected.begin() + first, expected.begin() + last));
+                }
+                const CurveSource source = CurveSource::ofSpline(pieces, slopes, 1.0, std::int64_t(stored.count));
+                std::size_t k = 0;
+                bool same = true;
+                source.eachRawPoint([&](double, double raw) { same = same && sameBits(raw, expected[k++]); });
+                QCOMPARE(k, stored.count);
+                QVERIFY(same);
             }
         }
     }
+
 };
 
 QTEST_APPLESS_MAIN(TestDrawnCurve)

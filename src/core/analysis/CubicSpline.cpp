@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 // Each formula runs in extended precision (long double) and is rounded to double when
@@ -35,6 +36,34 @@ inline double valueAt(const Powers &p, double c0, double c1, double c2, double c
 inline double slopeAt(const Powers &p, double c1, double c2, double c3)
 {
     return static_cast<double>(p.t2 * (3 * static_cast<Real>(c3)) + (2 * static_cast<Real>(c2)) * p.t + c1);
+}
+
+// C3 and C1 of piece j >= 2 from the values and C2 at both its ends, h the step (-1): the one
+// formula of SetSystem3D and of a compact curve.
+inline double derivedC3(double c2Left, double c2, double h)
+{
+    return static_cast<double>((static_cast<Real>(c2Left) - c2) / (3 * static_cast<Real>(h)));
+}
+
+inline double derivedC1(double yLeft, double y, double c2Left, double c2, double h)
+{
+    return static_cast<double>((static_cast<Real>(yLeft) - y) / h - static_cast<Real>(h) * c2Left / 3
+                               - 2 * static_cast<Real>(h) * c2 / 3);
+}
+
+struct Piece
+{
+    double c0, c1, c2, c3;
+};
+
+inline Piece pieceAt(const SplinePieces &s, std::size_t i)
+{
+    if (!s.compact())
+        return {s.C0[i], s.C1[i], s.C2[i], s.C3[i]};
+    if (i == 1)
+        return {s.C0[1], s.firstC1, s.C2[1], s.firstC3};
+    return {s.C0[i], derivedC1(s.C0[i - 1], s.C0[i], s.C2[i - 1], s.C2[i], -1.0), s.C2[i],
+            derivedC3(s.C2[i - 1], s.C2[i], -1.0)};
 }
 
 // t of sub-step s (1 .. 50) within any piece: s/50 - 1, from exact integers in extended
@@ -166,10 +195,8 @@ void SetSystem3D(const TArray &y, std::size_t n, SplineCoefficients &s)
     s.C0[1] = y[1];
     for (std::size_t j = 2; j < n; ++j) {
         s.C0[j] = y[j];
-        s.C3[j] = static_cast<double>((static_cast<Real>(s.C2[j - 1]) - s.C2[j]) / (3 * static_cast<Real>(h[j])));
-        s.C1[j] = static_cast<double>((static_cast<Real>(y[j - 1]) - y[j]) / h[j]
-                                      - static_cast<Real>(h[j]) * s.C2[j - 1] / 3
-                                      - 2 * static_cast<Real>(h[j]) * s.C2[j] / 3);
+        s.C3[j] = derivedC3(s.C2[j - 1], s.C2[j], h[j]);
+        s.C1[j] = derivedC1(y[j - 1], y[j], s.C2[j - 1], s.C2[j], h[j]);
     }
 }
 
@@ -198,6 +225,18 @@ SplinePieces SplinePieces::of(const TArray &c0, const TArray &c1, const TArray &
     return {c0.data(), c1.data(), c2.data(), c3.data(), n};
 }
 
+SplinePieces SplinePieces::compactOf(const SplineCoefficients &c)
+{
+    SplinePieces pieces = of(c);
+    if (pieces.n >= 2) {
+        pieces.firstC1 = c.C1[1];
+        pieces.firstC3 = c.C3[1];
+    }
+    pieces.C1 = nullptr;
+    pieces.C3 = nullptr;
+    return pieces;
+}
+
 void resampleSpline(const SplinePieces &pieces, SplineSeries series, ResampledRuns &runs)
 {
     if (pieces.count() == 0)
@@ -206,8 +245,23 @@ void resampleSpline(const SplinePieces &pieces, SplineSeries series, ResampledRu
     const bool slopes = series != SplineSeries::Values;
     std::vector<double> valueRun(values ? ChunkPieces * SplineSubSteps : 0);
     std::vector<double> slopeRun(slopes ? ChunkPieces * SplineSubSteps : 0);
+    // A compact curve's pieces are made whole chunk by chunk, at entries 1 .. of a local view.
+    double whole[4][ChunkPieces + 1] = {};
+    const SplinePieces local{whole[0], whole[1], whole[2], whole[3], ChunkPieces + 1};
     forEachChunk(pieces.n, [&](std::size_t first, std::size_t last, const Powers *powers) {
-        resampleSeries(series, pieces, first, last, powers, valueRun.data(), slopeRun.data());
+        if (pieces.compact()) {
+            for (std::size_t i = first; i < last; ++i) {
+                const Piece c = pieceAt(pieces, i);
+                const std::size_t at = i - first + 1;
+                whole[0][at] = c.c0;
+                whole[1][at] = c.c1;
+                whole[2][at] = c.c2;
+                whole[3][at] = c.c3;
+            }
+            resampleSeries(series, local, 1, last - first + 1, powers, valueRun.data(), slopeRun.data());
+        } else {
+            resampleSeries(series, pieces, first, last, powers, valueRun.data(), slopeRun.data());
+        }
         runs.take(SplineSubSteps * (first - 1), values ? valueRun.data() : nullptr, slopes ? slopeRun.data() : nullptr,
                   SplineSubSteps * (last - first));
     });
@@ -225,6 +279,71 @@ const Powers *subStepTable()
         return powers;
     }();
     return table.data();
+}
+
+// Bounds of a piece's values or slopes over t in [-1, 0], which holds all its sub-steps: the
+// cubic (or its derivative) at both ends and at its stationary points inside, widened by far
+// more than the rounding of any of these evaluations, so that no resampled entry lies outside.
+struct Bounds
+{
+    double lo, hi;
+};
+
+Bounds pieceBounds(const SplinePieces &s, bool slopes, std::size_t i)
+{
+    const Piece piece = pieceAt(s, i);
+    const double c0 = piece.c0, c1 = piece.c1, c2 = piece.c2, c3 = piece.c3;
+    double lo, hi, scale;
+    const auto take = [&](double v) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    };
+    if (slopes) {
+        // c1 + 2 c2 t + 3 c3 t^2: a parabola, stationary at -c2 / (3 c3).
+        const auto at = [&](double t) { return c1 + t * (2 * c2 + t * 3 * c3); };
+        lo = hi = at(0.0);
+        take(at(-1.0));
+        if (c3 != 0.0) {
+            const double t = -c2 / (3 * c3);
+            if (t > -1.0 && t < 0.0)
+                take(at(t));
+        }
+        scale = std::fabs(c1) + 2 * std::fabs(c2) + 3 * std::fabs(c3);
+    } else {
+        const auto at = [&](double t) { return c0 + t * (c1 + t * (c2 + t * c3)); };
+        lo = hi = at(0.0);
+        take(at(-1.0));
+        // Stationary where 3 c3 t^2 + 2 c2 t + c1 = 0, solved without cancellation.
+        const double a = 3 * c3, b = 2 * c2, c = c1;
+        const auto inside = [&](double t) {
+            if (t > -1.0 && t < 0.0)
+                take(at(t));
+        };
+        if (a == 0.0) {
+            if (b != 0.0)
+                inside(-c / b);
+        } else {
+            const double disc = b * b - 4 * a * c;
+            if (disc >= 0.0) {
+                const double q = -0.5 * (b + std::copysign(std::sqrt(disc), b));
+                if (q != 0.0) {
+                    inside(q / a);
+                    inside(c / q);
+                } else {
+                    inside(0.0);
+                }
+            }
+        }
+        scale = std::fabs(c0) + std::fabs(c1) + std::fabs(c2) + std::fabs(c3);
+    }
+    const double margin = 1e-9 * scale + 1e-300;
+    return {lo - margin, hi + margin};
+}
+
+// The resampled entries of piece i, exactly.
+void pieceEntries(const SplinePieces &s, bool slopes, std::size_t i, double *out)
+{
+    resampleEntries(s, slopes, SplineSubSteps * (i - 1), SplineSubSteps * i, out);
 }
 
 // Pieces per piece of work on the threads: about 200 k resampled points.
@@ -271,19 +390,67 @@ double parallelMaxa(const double *values, std::size_t n)
 void resampleEntries(const SplinePieces &s, bool slopes, std::size_t first, std::size_t last, double *out)
 {
     last = std::min(last, s.count());
+    if (first >= last)
+        return;
     const Powers *powers = subStepTable();
     // Entry k is sub-step k % 50 + 1 of piece k / 50 + 1.
     std::size_t piece = first / SplineSubSteps + 1;
     std::size_t step = first % SplineSubSteps;
+    Piece c = pieceAt(s, piece);
     for (std::size_t k = first; k < last; ++k) {
         const Powers &p = powers[step];
-        *out++ = slopes ? slopeAt(p, s.C1[piece], s.C2[piece], s.C3[piece])
-                        : valueAt(p, s.C0[piece], s.C1[piece], s.C2[piece], s.C3[piece]);
-        if (++step == SplineSubSteps) {
+        *out++ = slopes ? slopeAt(p, c.c1, c.c2, c.c3) : valueAt(p, c.c0, c.c1, c.c2, c.c3);
+        if (++step == SplineSubSteps && k + 1 < last) {
             step = 0;
-            ++piece;
+            c = pieceAt(s, ++piece);
         }
     }
+}
+
+ResampledExtremes resampledExtremes(const SplinePieces &s, bool slopes, std::size_t first, std::size_t last)
+{
+    last = std::min(last, s.count());
+    ResampledExtremes e{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    double run[SplineSubSteps];
+    const auto takeEntries = [&](std::size_t from, std::size_t to) {
+        if (from >= to)
+            return;
+        resampleEntries(s, slopes, from, to, run);
+        for (std::size_t k = 0; k < to - from; ++k) {
+            e.min = std::min(e.min, run[k]);
+            e.max = std::max(e.max, run[k]);
+        }
+    };
+    // Whole pieces lie between the partial ones at both ends.
+    const std::size_t firstPiece = (first + SplineSubSteps - 1) / SplineSubSteps + 1;
+    const std::size_t endPiece = last / SplineSubSteps + 1;
+    if (firstPiece >= endPiece) {
+        takeEntries(first, last);
+        return e;
+    }
+    takeEntries(first, SplineSubSteps * (firstPiece - 1));
+    takeEntries(SplineSubSteps * (endPiece - 1), last);
+    constexpr std::size_t Batch = 64;
+    Bounds bounds[Batch];
+    for (std::size_t from = firstPiece; from < endPiece; from += Batch) {
+        const std::size_t count = std::min(Batch, endPiece - from);
+        std::size_t highest = 0, lowest = 0;
+        for (std::size_t j = 0; j < count; ++j) {
+            bounds[j] = pieceBounds(s, slopes, from + j);
+            if (bounds[j].hi > bounds[highest].hi)
+                highest = j;
+            if (bounds[j].lo < bounds[lowest].lo)
+                lowest = j;
+        }
+        // The likeliest pieces first, then only those that could still reach further.
+        for (std::size_t j : {highest, lowest})
+            if (bounds[j].hi > e.max || bounds[j].lo < e.min)
+                takeEntries(SplineSubSteps * (from + j - 1), SplineSubSteps * (from + j));
+        for (std::size_t j = 0; j < count; ++j)
+            if (bounds[j].hi > e.max || bounds[j].lo < e.min)
+                takeEntries(SplineSubSteps * (from + j - 1), SplineSubSteps * (from + j));
+    }
+    return e;
 }
 
 namespace {
@@ -346,22 +513,36 @@ void splinePiecesOnly(const TArray &samples, std::size_t n, SplineResult &result
     result.derivativesMax = 0.0;
     if (result.count == 0)
         return;
-    // Both maxima run by run on all cores, each run resampled into a buffer of its own.
+    // Both maxima run by run on all cores. Within a run, the piece that reaches furthest gives a
+    // magnitude that the run's maximum is at least; only the pieces that can reach it are
+    // resampled, in order, so the first element of largest magnitude is found as by a full pass.
     const std::size_t tasks = (pieces.n - 1 + TaskPieces - 1) / TaskPieces;
     std::vector<double> valueMaxima(tasks, 0.0), slopeMaxima(tasks, 0.0);
-    const Powers *powers = subStepTable();
     forEachTask(pieces.n, [&](std::size_t taskFirst, std::size_t taskLast) {
-        std::vector<double> values(ChunkPieces * SplineSubSteps), slopes(ChunkPieces * SplineSubSteps);
-        MaxaRunning valueMaxa, slopeMaxa;
-        for (std::size_t first = taskFirst; first < taskLast; first += ChunkPieces) {
-            const std::size_t last = std::min(first + ChunkPieces, taskLast);
-            resampleChunk<true, true>(pieces, first, last, powers, values.data(), slopes.data());
-            valueMaxa.add(values.data(), SplineSubSteps * (last - first));
-            slopeMaxa.add(slopes.data(), SplineSubSteps * (last - first));
-        }
         const std::size_t t = (taskFirst - 1) / TaskPieces;
-        valueMaxima[t] = valueMaxa.result();
-        slopeMaxima[t] = slopeMaxa.result();
+        std::vector<double> reach(taskLast - taskFirst);
+        double run[SplineSubSteps];
+        for (bool slopes : {false, true}) {
+            std::size_t furthest = 0;
+            for (std::size_t i = taskFirst; i < taskLast; ++i) {
+                const Bounds b = pieceBounds(pieces, slopes, i);
+                reach[i - taskFirst] = std::max(std::fabs(b.lo), std::fabs(b.hi));
+                if (reach[i - taskFirst] > reach[furthest])
+                    furthest = i - taskFirst;
+            }
+            pieceEntries(pieces, slopes, taskFirst + furthest, run);
+            double floor = 0.0;
+            for (double v : run)
+                floor = std::max(floor, std::fabs(v));
+            MaxaRunning maxa;
+            for (std::size_t i = taskFirst; i < taskLast; ++i) {
+                if (reach[i - taskFirst] < floor)
+                    continue;
+                pieceEntries(pieces, slopes, i, run);
+                maxa.add(run, SplineSubSteps);
+            }
+            (slopes ? slopeMaxima : valueMaxima)[t] = maxa.result();
+        }
     });
     result.valuesMax = mergedMaxa(valueMaxima);
     result.derivativesMax = mergedMaxa(slopeMaxima);

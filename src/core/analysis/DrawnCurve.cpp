@@ -1,6 +1,7 @@
 #include "core/analysis/DrawnCurve.h"
 
 #include "core/base/Parallel.h"
+#include "core/numlib/LargeArray.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,9 +16,6 @@ void widen(DrawnCurve::Extremes &into, const DrawnCurve::Extremes &e)
 
 constexpr DrawnCurve::Extremes kNone{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
 
-// Points of a spline evaluated at once while scanning.
-constexpr std::int64_t kScanRun = 256;
-
 } // namespace
 
 DrawnCurve::DrawnCurve(const CurveSource &source, std::unique_ptr<CurveArrays> arrays)
@@ -29,6 +27,14 @@ DrawnCurve::DrawnCurve(const CurveSource &source, std::unique_ptr<CurveArrays> a
         leaf_ = kSplineLeaf;
     }
     buildPyramid();
+    // Pieces of its own are kept as values and second derivatives alone.
+    SplineCoefficients *own = arrays_ ? &arrays_->pieces : nullptr;
+    if (!source_.mass && own && pieces_.n >= 2 && pieces_.C0 == own->C0.data() && !pieces_.compact()) {
+        pieces_ = SplinePieces::compactOf(*own);
+        dropLarge(own->C1);
+        dropLarge(own->C3);
+        source_.pieces = pieces_;
+    }
 }
 
 double DrawnCurve::rawValue(std::int64_t i) const
@@ -54,17 +60,10 @@ DrawnCurve::Extremes DrawnCurve::scan(std::int64_t first, std::int64_t last) con
         }
         return e;
     }
-    double run[kScanRun];
-    for (std::int64_t from = first; from < last; from += kScanRun) {
-        const std::int64_t to = std::min(last, from + kScanRun);
-        resampleEntries(pieces_, source_.slopes, static_cast<std::size_t>(from), static_cast<std::size_t>(to), run);
-        for (std::int64_t i = 0; i < to - from; ++i) {
-            const double v = normalised(run[i], m);
-            e.min = std::min(e.min, v);
-            e.max = std::max(e.max, v);
-        }
-    }
-    return e;
+    // Division by the positive magnitude of the maximum keeps the order of the values.
+    const ResampledExtremes raw =
+        resampledExtremes(pieces_, source_.slopes, static_cast<std::size_t>(first), static_cast<std::size_t>(last));
+    return {normalised(raw.min, m), normalised(raw.max, m)};
 }
 
 void DrawnCurve::buildPyramid()

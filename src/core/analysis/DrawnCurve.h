@@ -3,7 +3,7 @@
 // or its derivative) or the pieces of a spline, at evenly spaced keys. Any point is computed on
 // demand, and a pyramid of block minima and maxima gives the extremes of any stretch of points
 // in O(log n) blocks, so a chart draws a curve of millions of points per pixel column without
-// holding them: 0.25 bytes per point beside the values (a spline: 0.06 beside its pieces).
+// holding them: 0.25 bytes per point beside the values (a spline: 0.02 beside its pieces).
 
 #include "core/analysis/CurvePoints.h"
 
@@ -45,7 +45,7 @@ public:
 
     // Points per block of the pyramid's first level, and blocks per block of the next.
     static constexpr std::int64_t kArrayLeaf = 64;
-    static constexpr std::int64_t kSplineLeaf = 256;
+    static constexpr std::int64_t kSplineLeaf = 16 * std::int64_t(SplineSubSteps);
     static constexpr std::int64_t kFanOut = 64;
 
 private:
