@@ -315,6 +315,28 @@ private Q_SLOTS:
         }
     }
 
+    // The spline's second derivatives are the general solver's answer to the system written out
+    // as the natural spline's rows (steps of -1, right-hand sides from the differences), to the bit.
+    void secondDerivativesSolveTheWrittenSystem()
+    {
+        const std::size_t n = 5000;
+        const TArray y = wobbly(n);
+        using Real = long double;
+        const Real h = -1.0;
+        TArray a(n, 0.0), b(n, 0.0), c(n, 0.0), d(n, 0.0);
+        for (std::size_t j = 1; j + 1 < n; ++j) {
+            d[j] = static_cast<double>(-(static_cast<Real>(y[j]) - y[j + 1]) / h + (static_cast<Real>(y[j - 1]) - y[j]) / h);
+            a[j] = static_cast<double>(h / 3);
+            b[j] = static_cast<double>((h + h) * 2 / 3);
+            c[j] = static_cast<double>(h / 3);
+        }
+        System_3D(a, b, c, d);
+        const SplineResult r = spline(y, n);
+        for (std::size_t j = 1; j + 1 < n; ++j)
+            QVERIFY2(sameBits(r.coefficients.C2[j], d[j]), qPrintable(QString::number(j)));
+        QCOMPARE(r.coefficients.C2[n - 1], 0.0);
+    }
+
     void solverSolvesTridiagonalRows()
     {
         // Rows 1 .. 3 of  4x1 + x2 = 6,  x1 + 4x2 + x3 = 12,  x2 + 4x3 = 14: x = 1, 2, 3.

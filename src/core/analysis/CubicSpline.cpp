@@ -125,16 +125,23 @@ void resampleSeries(SplineSeries series, const SplinePieces &s, std::size_t firs
     }
 }
 
-// The elimination itself, on rows 1 .. N-1 of arrays of at least N entries; N >= 2.
-void solveRows(const double *a, double *b, const double *c, double *d, std::size_t N)
+// The elimination itself, on rows 1 .. N-1 of arrays of at least N entries; N >= 2. The sub-
+// and super-diagonal entries are read through a(i) and c(i), so that constant ones need no array.
+template <class Lower, class Upper>
+void solveRowsWith(Lower a, double *b, Upper c, double *d, std::size_t N)
 {
     for (std::size_t i = 2; i <= N - 1; ++i) {
-        b[i] = static_cast<double>(b[i] - static_cast<Real>(c[i - 1]) * a[i] / b[i - 1]);
-        d[i] = static_cast<double>(d[i] - static_cast<Real>(d[i - 1]) * a[i] / b[i - 1]);
+        b[i] = static_cast<double>(b[i] - static_cast<Real>(c(i - 1)) * a(i) / b[i - 1]);
+        d[i] = static_cast<double>(d[i] - static_cast<Real>(d[i - 1]) * a(i) / b[i - 1]);
     }
     d[N - 1] = static_cast<double>(static_cast<Real>(d[N - 1]) / b[N - 1]);
     for (std::size_t i = N - 2; i >= 1; --i)
-        d[i] = static_cast<double>((d[i] - static_cast<Real>(d[i + 1]) * c[i]) / b[i]);
+        d[i] = static_cast<double>((d[i] - static_cast<Real>(d[i + 1]) * c(i)) / b[i]);
+}
+
+void solveRows(const double *a, double *b, const double *c, double *d, std::size_t N)
+{
+    solveRowsWith([a](std::size_t i) { return a[i]; }, b, [c](std::size_t i) { return c[i]; }, d, N);
 }
 
 } // namespace
@@ -154,14 +161,6 @@ void SetSystem3D(const TArray &y, std::size_t n, SplineCoefficients &s)
 {
     if (n > y.size())
         n = y.size();
-    // The five working arrays in one block: for a long column it is mapped for this call alone
-    // and goes back to the system on return, instead of staying in the heap beside the curve.
-    TArray work(5 * n, 0.0);
-    double *const h = work.data();
-    double *const a = h + n;
-    double *const b = a + n;
-    double *const c = b + n;
-    double *const d = c + n;
     s.C3.resize(n);
     s.C2.resize(n);
     s.C1.resize(n);
@@ -172,31 +171,36 @@ void SetSystem3D(const TArray &y, std::size_t n, SplineCoefficients &s)
             s.C2[0] = 0.0;
         return;
     }
-    // The step is the previous sample's abscissa minus the current one's.
-    for (std::size_t j = 1; j < n; ++j)
-        h[j] = -1.0;
+    // The step is the previous sample's abscissa minus the current one's: -1 everywhere, so the
+    // matrix's three diagonals are constants and only the main one, changed by the elimination,
+    // needs an array; the right-hand side is solved in place in C2.
+    const double h = -1.0;
+    const double a = static_cast<double>(static_cast<Real>(h) / 3);
+    const double c = static_cast<double>(static_cast<Real>(h) / 3);
+    const double diagonal = static_cast<double>((static_cast<Real>(h) + h) * 2 / 3);
+    // For a long column this array is mapped for this call alone and goes back to the system on
+    // return, instead of staying in the heap beside the curve.
+    TArray work(n, 0.0);
+    double *const b = work.data();
+    double *const d = s.C2.data();
     for (std::size_t j = 1; j + 1 < n; ++j) {
-        d[j] = static_cast<double>(-(static_cast<Real>(y[j]) - y[j + 1]) / h[j + 1]
-                                   + (static_cast<Real>(y[j - 1]) - y[j]) / h[j]);
-        a[j] = static_cast<double>(static_cast<Real>(h[j]) / 3);
-        b[j] = static_cast<double>((static_cast<Real>(h[j]) + h[j + 1]) * 2 / 3);
-        c[j] = static_cast<double>(static_cast<Real>(h[j + 1]) / 3);
+        d[j] = static_cast<double>(-(static_cast<Real>(y[j]) - y[j + 1]) / h + (static_cast<Real>(y[j - 1]) - y[j]) / h);
+        b[j] = diagonal;
     }
     // Two samples leave no unknown: all C2 stay 0 and the spline is the straight line.
     if (n - 1 >= 2)
-        solveRows(a, b, c, d, n - 1);
-    for (std::size_t k = 1; k < n; ++k)
-        s.C2[k] = d[k];
+        solveRowsWith([a](std::size_t) { return a; }, b, [c](std::size_t) { return c; }, d, n - 1);
+    else
+        s.C2[1] = 0.0;
     s.C2[n - 1] = 0.0;
 
-    s.C1[1] = static_cast<double>((static_cast<Real>(y[0]) - y[1]) / h[1]
-                                  - (2 * static_cast<Real>(s.C2[1])) * h[1] / 3);
-    s.C3[1] = static_cast<double>(-static_cast<Real>(s.C2[1]) / (3 * static_cast<Real>(h[1])));
+    s.C1[1] = static_cast<double>((static_cast<Real>(y[0]) - y[1]) / h - (2 * static_cast<Real>(s.C2[1])) * h / 3);
+    s.C3[1] = static_cast<double>(-static_cast<Real>(s.C2[1]) / (3 * static_cast<Real>(h)));
     s.C0[1] = y[1];
     for (std::size_t j = 2; j < n; ++j) {
         s.C0[j] = y[j];
-        s.C3[j] = derivedC3(s.C2[j - 1], s.C2[j], h[j]);
-        s.C1[j] = derivedC1(y[j - 1], y[j], s.C2[j - 1], s.C2[j], h[j]);
+        s.C3[j] = derivedC3(s.C2[j - 1], s.C2[j], h);
+        s.C1[j] = derivedC1(y[j - 1], y[j], s.C2[j - 1], s.C2[j], h);
     }
 }
 

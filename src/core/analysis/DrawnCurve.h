@@ -45,7 +45,7 @@ public:
 
     // Points per block of the pyramid's first level, and blocks per block of the next.
     static constexpr std::int64_t kArrayLeaf = 64;
-    static constexpr std::int64_t kSplineLeaf = 16 * std::int64_t(SplineSubSteps);
+    static constexpr std::int64_t kSplineLeaf = 64 * std::int64_t(SplineSubSteps);
     static constexpr std::int64_t kFanOut = 64;
 
 private:
