@@ -344,6 +344,18 @@ Bounds pieceBounds(const SplinePieces &s, bool slopes, std::size_t i)
     return {lo - margin, hi + margin};
 }
 
+// Looser bounds, cheaper: the value (or slope) at the right end widened by the other terms'
+// largest reach over [-1, 0]. Most pieces of a long stretch are passed over on these alone.
+Bounds roughBounds(const SplinePieces &s, bool slopes, std::size_t i)
+{
+    const Piece p = pieceAt(s, i);
+    const double centre = slopes ? p.c1 : p.c0;
+    const double reach = slopes ? 2 * std::fabs(p.c2) + 3 * std::fabs(p.c3)
+                                : std::fabs(p.c1) + std::fabs(p.c2) + std::fabs(p.c3);
+    const double margin = (reach + std::fabs(centre)) * 1e-9 + 1e-300;
+    return {centre - reach - margin, centre + reach + margin};
+}
+
 // The resampled entries of piece i, exactly.
 void pieceEntries(const SplinePieces &s, bool slopes, std::size_t i, double *out)
 {
@@ -440,7 +452,7 @@ ResampledExtremes resampledExtremes(const SplinePieces &s, bool slopes, std::siz
         const std::size_t count = std::min(Batch, endPiece - from);
         std::size_t highest = 0, lowest = 0;
         for (std::size_t j = 0; j < count; ++j) {
-            bounds[j] = pieceBounds(s, slopes, from + j);
+            bounds[j] = roughBounds(s, slopes, from + j);
             if (bounds[j].hi > bounds[highest].hi)
                 highest = j;
             if (bounds[j].lo < bounds[lowest].lo)
@@ -450,9 +462,13 @@ ResampledExtremes resampledExtremes(const SplinePieces &s, bool slopes, std::siz
         for (std::size_t j : {highest, lowest})
             if (bounds[j].hi > e.max || bounds[j].lo < e.min)
                 takeEntries(SplineSubSteps * (from + j - 1), SplineSubSteps * (from + j));
-        for (std::size_t j = 0; j < count; ++j)
-            if (bounds[j].hi > e.max || bounds[j].lo < e.min)
+        for (std::size_t j = 0; j < count; ++j) {
+            if (!(bounds[j].hi > e.max || bounds[j].lo < e.min))
+                continue;
+            const Bounds close = pieceBounds(s, slopes, from + j);
+            if (close.hi > e.max || close.lo < e.min)
                 takeEntries(SplineSubSteps * (from + j - 1), SplineSubSteps * (from + j));
+        }
     }
     return e;
 }
@@ -529,7 +545,7 @@ void splinePiecesOnly(const TArray &samples, std::size_t n, SplineResult &result
         for (bool slopes : {false, true}) {
             std::size_t furthest = 0;
             for (std::size_t i = taskFirst; i < taskLast; ++i) {
-                const Bounds b = pieceBounds(pieces, slopes, i);
+                const Bounds b = roughBounds(pieces, slopes, i);
                 reach[i - taskFirst] = std::max(std::fabs(b.lo), std::fabs(b.hi));
                 if (reach[i - taskFirst] > reach[furthest])
                     furthest = i - taskFirst;
@@ -541,6 +557,9 @@ void splinePiecesOnly(const TArray &samples, std::size_t n, SplineResult &result
             MaxaRunning maxa;
             for (std::size_t i = taskFirst; i < taskLast; ++i) {
                 if (reach[i - taskFirst] < floor)
+                    continue;
+                const Bounds close = pieceBounds(pieces, slopes, i);
+                if (std::max(std::fabs(close.lo), std::fabs(close.hi)) < floor)
                     continue;
                 pieceEntries(pieces, slopes, i, run);
                 maxa.add(run, SplineSubSteps);
