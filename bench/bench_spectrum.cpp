@@ -1,6 +1,7 @@
 // Spectra at the sizes the Spectrum tab meets: Welch's method on 10 million values with
 // segments of 4096 (target 0.3 s), the spectrogram of 10 million values (1 s), and the plain
-// periodogram of 10 million (a transform of the whole series on one thread).
+// periodogram of 10 million (one transform of the whole series, split into rows and columns on
+// all cores; at least as fast as scipy.signal.periodogram, bench/peer_spectrum.py).
 #include "core/analysis/Spectrum.h"
 
 #include <benchmark/benchmark.h>

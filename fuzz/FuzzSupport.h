@@ -5,7 +5,10 @@
 #include "core/data/WorkbookReader.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +28,20 @@ inline void require(bool holds, const char *what)
         std::fprintf(stderr, "fuzz invariant broken: %s\n", what);
         std::abort();
     }
+}
+
+// Ends a run as the window's event loop ends an opening: the table an opening replaced is freed
+// on a worker thread, and objects deleted later go. Without this a run returns before its
+// memory is given back, the fuzzer takes that for memory kept across runs and stops checking
+// each input for leaks, and while the machine is busy the tables waiting to be freed pile up.
+inline void settle()
+{
+    // Not waitForDone(): that ends the pool's threads, and a thread made anew for every run leaves
+    // the system libraries' data of the last one to a leak check that may come before it is freed.
+    while (QThreadPool::globalInstance()->activeThreadCount() > 0)
+        QThread::usleep(20);
+    if (QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The readers of workbooks take a path: every input goes into the same file of a folder

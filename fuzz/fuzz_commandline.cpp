@@ -57,5 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Fuzz::require(status == CommandLine::Success || status == CommandLine::Failure, "the status is 0 or 1");
     Fuzz::require(status != CommandLine::Success || QFileInfo::exists(request.output), "a success writes the curves");
     QFile::remove(path);
+    Fuzz::settle();
     return 0;
 }

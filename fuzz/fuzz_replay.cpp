@@ -76,5 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     w.State.DbLines = lines;
     runGuarded([&w] { w.OpenProjPostr(); });
     w.State.DbLines.clear();
+    Fuzz::settle();
     return 0;
 }

@@ -40,6 +40,13 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
     // The credit lines live with the other texts of both languages.
     Localisation::applyTo(Localisation::Window::About, this, Localisation::Language::English);
+    const Localisation::Switch &languages = Localisation::Switch::instance();
+    connect(&languages, &Localisation::Switch::languageChanged, this,
+            [this](Localisation::Language language) { Localisation::applyTo(Localisation::Window::About, this, language); });
+    connect(&languages, &Localisation::Switch::hintsChanged, this, [this](Localisation::Language language) {
+        Localisation::applyHintsTo(Localisation::Window::About, this, language);
+        Localisation::fitCaptionsOf(Localisation::Window::About, this);
+    });
 }
 
 void TAboutBox::OKButtonClick() { accept(); }

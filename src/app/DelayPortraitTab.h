@@ -14,10 +14,14 @@ class QCustomPlot;
 class QSpinBox;
 class RecurrenceView;
 
+class QAbstractItemModel;
+
 class DelayPortraitTab : public PortraitTab
 {
     Q_OBJECT
 public:
+    // The estimates' note, and what of its column the portrait holds, in the window's language.
+    void showNote();
     // Builds the tab (TabSheet5) and wires its controls.
     static DelayPortraitTab *create(const TabContext &context);
     ~DelayPortraitTab() override;
@@ -25,12 +29,15 @@ public:
     void fitTo(const WindowSize &size) override;
 
     DelayPortraitChoice delayChoice() const;
+    // The column chooser's list, which the analysis tabs of the delay portrait's column share.
+    QAbstractItemModel *columnModel() const;
     void construct();
     void empty() override;
     void ended() override;
 
     const DelayPortrait &portrait() const { return portrait_; }
     const ColourRuns &colourRuns() const { return *runs_; }
+    ColourRuns &colourRuns() { return *runs_; }
     const RecurrenceView &recurrenceView() const { return *recurrence_; }
     // The recurrence plot in place of the curve, or the curve; the plot is computed anew.
     void showView();
@@ -59,6 +66,7 @@ private:
                      const DelayControls &delay);
     void wire();
     bool russian() const;
+
     void hold();
     void draw();
     void describeDelayReadout();

@@ -1,57 +1,141 @@
 // Opening and saving: the document reads aside and replaces its table only on success, so a
 // failed open leaves the window as it was; the window then shows what the document holds.
-#include "app/Main.h"
+#include "app/DocumentFiles.h"
 
-#include "app/Localisation.h"
 #include "app/BackgroundTask.h"
-#include "app/RecordingChooser.h"
-#include "core/project/RecentFiles.h"
-#include "app/TextImportDialog.h"
-#include "app/WorkbookImportDialog.h"
-#include "core/data/WorkbookLayout.h"
-#include "app/WindowTab.h"
 #include "app/GraphTab.h"
-#include "app/Options.h"
+#include "app/Localisation.h"
+#include "app/MessageBoxes.h"
 #include "app/PortraitTab.h"
 #include "app/Questions.h"
+#include "app/RecordingChooser.h"
 #include "app/RunLock.h"
-#include "app/SettingsStore.h"
 #include "app/StringGrid.h"
+#include "app/TextImportDialog.h"
+#include "app/UnsavedChanges.h"
+#include "app/WindowTab.h"
+#include "app/WorkbookImportDialog.h"
 #include "core/base/AppError.h"
-#include "core/data/DataBaseText.h"
-#include "core/data/WorkbookImport.h"
-#include "core/OpenRule.h"
+#include "core/base/RegularFile.h"
+#include "core/data/ShownText.h"
+#include "core/data/WorkbookLayout.h"
+#include "core/project/RecentFiles.h"
 
-#include <QCheckBox>
+#include <QAction>
 #include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
-#include <QComboBox>
-#include <QFileDialog>
-#include <QDir>
-#include <QFileInfo>
-#include <QGroupBox>
-#include <QPushButton>
 
-std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::Kind kind)
+DocumentFiles::DocumentFiles(Document &document, RunLock &lock, Window window, QObject *parent)
+    : QObject(parent), document_(document), lock_(lock), window_(std::move(window))
+{
+    // The caption names the project the document is saved as, from the moment it takes that
+    // name; a table just opened names its own file.
+    connect(&document_, &Document::projectFileNameChanged, this, [this](const QString &path) {
+        if (!path.isEmpty())
+            showFileCaption(path);
+    });
+    // Where the platform marks a window with unsaved changes, it marks this one.
+    connect(&document_, &Document::modifiedChanged, window_.window, &QWidget::setWindowModified);
+}
+
+QString DocumentFiles::startCaption() { return QStringLiteral("\"VESPRAL\" system"); }
+
+void DocumentFiles::openStartFile(const QString &path)
+{
+    const QFileInfo info(path);
+    // A FIFO or device is refused before anything changes, not waited on.
+    RegularFile::require(info.absoluteFilePath());
+
+    const OpenRule::Decision decision = OpenRule::decide({info.absoluteFilePath(), OpenRule::Route::StartFile});
+    // The choosers are filled afresh: a window that opens start files again would otherwise
+    // list every earlier table's columns too.
+    if (decision.replays()) {
+        OpenedTable table = Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Project);
+        if (!Document::mayOpen(table))
+            return;
+        clearChoosers();
+        const QString notes = table.notes;
+        replayProject(std::move(table));
+        // The project as opened is what the file holds.
+        lock_.offerSave(false);
+        if (!notes.isEmpty())
+            Messages::show(Messages::Kind::Warning, notes);
+    } else {
+        // A text table's options are guessed: no dialog at start.
+        OpenedTable table = Document::readTable(info.absoluteFilePath(), decision.reader);
+        if (!Document::mayOpen(table))
+            return;
+        clearChoosers();
+        const QString notes = table.notes;
+        showAdopted(std::move(table));
+        if (!notes.isEmpty())
+            Messages::show(Messages::Kind::Warning, notes);
+    }
+    showFileCaption(info.absoluteFilePath());
+}
+
+bool DocumentFiles::mayDropUnsavedWork()
+{
+    const UnsavedChanges::Asker &ask = UnsavedChanges::asker();
+    if (!document_.isModified() || !ask)
+        return true;
+    switch (ask(window_.window, Localisation::current() == Localisation::Language::Russian)) {
+    case UnsavedChanges::Answer::Discard: return true;
+    case UnsavedChanges::Answer::Cancel: return false;
+    case UnsavedChanges::Answer::Save: break;
+    }
+    // A save that fails or whose dialog is cancelled keeps the work, and the window.
+    runGuarded([this] {
+        if (document_.state().ProjectFileName.isEmpty())
+            saveProjectAs();
+        else
+            saveProject();
+    });
+    return !document_.isModified();
+}
+
+void DocumentFiles::fillChoosers()
+{
+    const std::int64_t columns = document_.state().DbColCount;
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(std::min<std::int64_t>(columns, 1 << 20)));
+    for (std::int64_t c = 0; c < columns; ++c)
+        names.append(ShownText::cell(document_.cells(), c, 0));
+    for (WindowTab *tab : std::as_const(*window_.tabs))
+        tab->addColumns(names);
+}
+
+void DocumentFiles::clearChoosers()
+{
+    for (WindowTab *tab : std::as_const(*window_.tabs))
+        tab->forgetColumns();
+}
+
+void DocumentFiles::abortAllAnimations()
+{
+    for (WindowTab *tab : std::as_const(*window_.tabs))
+        tab->abortRun();
+}
+
+std::optional<OpenedTable> DocumentFiles::readAside(const QString &path, OpenedTable::Kind kind)
 {
     // A text table's options are chosen first (the dialog may be skipped for a file like the
     // last); Cancel there changes nothing.
     std::optional<TextTableOptions> options;
     if (kind == OpenedTable::Kind::TextTable) {
-        options = chooseTextTableOptions(path, this);
+        options = chooseTextTableOptions(path, window_.window);
         if (!options)
             return std::nullopt;
     }
-    const bool russian = LanguageCode == QLatin1String(SettingsStore::russian);
+    const bool russian = Localisation::current() == Localisation::Language::Russian;
     // A recording of several parts asks which to open first, in the same way.
     std::optional<QStringList> parts;
     if (readsRecording(kind)) {
-        parts = chooseRecordingParts(path, Document::recordingFormat(kind), russian, this);
+        parts = chooseRecordingParts(path, Document::recordingFormat(kind), russian, window_.window);
         if (!parts)
             return std::nullopt;
     }
@@ -60,7 +144,7 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
     const QString name = QFileInfo(path).fileName();
     const QString label = Localisation::translated("Opening %1…", russian).arg(name);
     std::optional<OpenedTable> read = BackgroundTask::compute<OpenedTable>(
-        this, label,
+        window_.window, label,
         [path, kind, options, parts](LoadProgress &progress) {
             LoadControl control;
             control.progress = [&progress](std::int64_t done, std::int64_t total) {
@@ -85,12 +169,12 @@ std::optional<OpenedTable> TForm1::readAside(const QString &path, OpenedTable::K
     return read;
 }
 
-bool TForm1::chooseWorkbookLayout(OpenedTable &table)
+bool DocumentFiles::chooseWorkbookLayout(OpenedTable &table)
 {
     WorkbookLayout layout = guessWorkbookLayout(table.cells, table.rows, table.cols);
     // A worksheet whose first row names the columns below opens as it stands, without a question.
     if (!layout.asRead()) {
-        WorkbookImportDialog dialog(table.cells, table.rows, table.cols, layout, Localisation::current(), this);
+        WorkbookImportDialog dialog(table.cells, table.rows, table.cols, layout, Localisation::current(), window_.window);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         layout = dialog.layout();
@@ -99,19 +183,19 @@ bool TForm1::chooseWorkbookLayout(OpenedTable &table)
     return true;
 }
 
-void TForm1::showFileCaption(const QString &path)
+void DocumentFiles::showFileCaption(const QString &path)
 {
-    setWindowTitle(startCaption() + QStringLiteral(" - ") + QFileInfo(path).fileName());
+    window_.window->setWindowTitle(startCaption() + QStringLiteral(" - ") + QFileInfo(path).fileName());
 }
 
-void TForm1::showAdopted(OpenedTable &&table)
+void DocumentFiles::showAdopted(OpenedTable &&table)
 {
     document_.adopt(std::move(table));
-    StringGrid1->cellsChanged();
-    ZapolnenieComboboxov();
+    window_.grid->cellsChanged();
+    fillChoosers();
 }
 
-ReplayReport TForm1::replayProject(OpenedTable &&table)
+ReplayReport DocumentFiles::replayProject(OpenedTable &&table)
 {
     OpenedTable replayed;
     replayed.kind = table.kind;
@@ -119,22 +203,22 @@ ReplayReport TForm1::replayProject(OpenedTable &&table)
     replayed.lines = table.lines;
     showAdopted(std::move(table));
     // Every replayed construction is drawn at once.
-    graphTab_->prepareReplay();
-    phaseTab_->prepareReplay();
-    pseudoPhaseTab_->prepareReplay();
+    window_.graph->prepareReplay();
+    window_.phase->prepareReplay();
+    window_.pseudoPhase->prepareReplay();
 
-    const ReplayStart start{graphTab_->choice(), phaseTab_->choice(), pseudoPhaseTab_->choice()};
+    const ReplayStart start{window_.graph->choice(), window_.phase->choice(), window_.pseudoPhase->choice()};
     using Kind = ReplayReport::Step::Kind;
     ReplayReport report =
         document_.replay(replayed, start, [this](const ReplayReport::Step &step, GraphDrawing *drawing) {
             if (!step.problem.isEmpty())
                 return;
             switch (step.kind) {
-            case Kind::Graph: graphTab_->showReplayed(step, drawing); break;
-            case Kind::Phase: phaseTab_->showReplayed(step); break;
-            case Kind::NoPhase: phaseTab_->showNoPortrait(); break;
-            case Kind::PseudoPhase: pseudoPhaseTab_->showReplayed(step); break;
-            case Kind::NoPseudoPhase: pseudoPhaseTab_->showNoPortrait(); break;
+            case Kind::Graph: window_.graph->showReplayed(step, drawing); break;
+            case Kind::Phase: window_.phase->showReplayed(step); break;
+            case Kind::NoPhase: window_.phase->showNoPortrait(); break;
+            case Kind::PseudoPhase: window_.pseudoPhase->showReplayed(step); break;
+            case Kind::NoPseudoPhase: window_.pseudoPhase->showNoPortrait(); break;
             }
         });
     if (!report.failure.isEmpty())
@@ -142,21 +226,21 @@ ReplayReport TForm1::replayProject(OpenedTable &&table)
     return report;
 }
 
-void TForm1::OpenActionExecute()
+void DocumentFiles::openWithDialog()
 {
     if (!mayDropUnsavedWork())
         return;
-    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
+    if (window_.openDialog->exec() != QDialog::Accepted || window_.openDialog->selectedFiles().isEmpty())
         return;
-    const QString path = QFileInfo(OpenDialog1->selectedFiles().constFirst()).absoluteFilePath();
+    const QString path = QFileInfo(window_.openDialog->selectedFiles().constFirst()).absoluteFilePath();
     OpenRule::Request request;
     request.path = path;
     request.route = OpenRule::Route::OpenDialog;
-    request.filterIndex = static_cast<int>(OpenDialog1->nameFilters().indexOf(OpenDialog1->selectedNameFilter()));
+    request.filterIndex = static_cast<int>(window_.openDialog->nameFilters().indexOf(window_.openDialog->selectedNameFilter()));
     openDataBaseFile(path, OpenRule::decide(request).reader);
 }
 
-void TForm1::openDataBaseFile(const QString &path, OpenedTable::Kind kind)
+void DocumentFiles::openDataBaseFile(const QString &path, OpenedTable::Kind kind)
 {
     // Read aside: a file that cannot be read leaves everything as it was.
     std::optional<OpenedTable> read = readAside(path, kind);
@@ -167,25 +251,25 @@ void TForm1::openDataBaseFile(const QString &path, OpenedTable::Kind kind)
     updateRecentMenu();
 }
 
-void TForm1::adoptTable(OpenedTable &&table, const QString &caption)
+void DocumentFiles::adoptTable(OpenedTable &&table, const QString &caption)
 {
     const QString notes = table.notes;
     // A running animation must not go on drawing into the charts that the opening empties.
     abortAllAnimations();
-    if (State.DbLoaded) {
-        executeAction(ClearAction);
-        for (WindowTab *tab : std::as_const(tabs_))
-            tab->forgetColumns();
+    if (document_.state().DbLoaded) {
+        if (window_.clear->isEnabled())
+            window_.graph->clear();
+        clearChoosers();
     }
     showAdopted(std::move(table));
-    setWindowTitle(startCaption() + QStringLiteral(" - ") + caption);
-    ClearC2C3();
+    window_.window->setWindowTitle(startCaption() + QStringLiteral(" - ") + caption);
+    window_.emptyPortraits();
     // Lines of a text table that did not split like the others were left out: say which.
     if (!notes.isEmpty())
         Messages::show(Messages::Kind::Warning, notes);
 }
 
-void TForm1::PasteTableActionExecute()
+void DocumentFiles::pasteTable()
 {
     if (!mayDropUnsavedWork())
         return;
@@ -195,65 +279,47 @@ void TForm1::PasteTableActionExecute()
     adoptTable(Document::pastedTable(text), QStringLiteral("Pasted table"));
 }
 
-void TForm1::LoadDataBaseText()
-{
-    const DataBaseCounts counts = loadDataBaseText(State.DbLines, document_.cells());
-    State.DbColCount = counts.cols;
-    State.DbRowCount = counts.rows;
-    StringGrid1->setColCount(counts.cols);
-    StringGrid1->setRowCount(counts.rows);
-}
-
-bool TForm1::ImportExcelWorkbook(StringGrid *grid, const QString &path)
-{
-    const WorkbookImportResult result = importWorkbookInto(grid->cells(), path, QLocale());
-    State.DbRowCount = result.rows;
-    State.DbColCount = result.cols;
-    grid->cellsChanged();
-    return true;
-}
-
-void TForm1::SaveProjectActionExecute()
+void DocumentFiles::saveProject()
 {
     // Save is offered again by the next construction, whether or not this one writes.
-    runLock_->offerSave(false);
-    if (State.ProjectFileName.isEmpty()) {
-        executeAction(SaveProjectasAction);
+    lock_.offerSave(false);
+    if (document_.state().ProjectFileName.isEmpty()) {
+        if (window_.saveAs->isEnabled())
+            saveProjectAs();
         return;
     }
-    document_.saveProject(State.ProjectFileName);
+    document_.saveProject(document_.state().ProjectFileName);
 }
 
-void TForm1::SaveProjectasActionExecute()
+void DocumentFiles::saveProjectAs()
 {
     // The dialog offers the project's own file, or for a table not yet saved as a project the
     // table's name beside it: never the last project saved, which unrelated data would replace.
     const QString suggested = document_.suggestedProjectFileName();
     if (!suggested.isEmpty()) {
-        SaveDialog2->setDirectory(QFileInfo(suggested).absolutePath());
-        SaveDialog2->selectFile(QFileInfo(suggested).fileName());
+        window_.saveProjectDialog->setDirectory(QFileInfo(suggested).absolutePath());
+        window_.saveProjectDialog->selectFile(QFileInfo(suggested).fileName());
     } else {
-        SaveDialog2->selectFile(QString());
+        window_.saveProjectDialog->selectFile(QString());
     }
-    if (SaveDialog2->exec() != QDialog::Accepted || SaveDialog2->selectedFiles().isEmpty())
+    if (window_.saveProjectDialog->exec() != QDialog::Accepted || window_.saveProjectDialog->selectedFiles().isEmpty())
         return;
-    const QString path = QFileInfo(SaveDialog2->selectedFiles().constFirst()).absoluteFilePath();
-    const bool ownFile = !State.ProjectFileName.isEmpty()
-                         && QFileInfo(State.ProjectFileName).absoluteFilePath() == path;
+    const QString path = QFileInfo(window_.saveProjectDialog->selectedFiles().constFirst()).absoluteFilePath();
+    const bool ownFile = !document_.state().ProjectFileName.isEmpty()
+                         && QFileInfo(document_.state().ProjectFileName).absoluteFilePath() == path;
     if (!ownFile && QFileInfo::exists(path)
-        && !Questions::mayReplace(this, path, LanguageCode == QLatin1String(SettingsStore::russian)))
+        && !Questions::mayReplace(window_.window, path, Localisation::current() == Localisation::Language::Russian))
         return;
     document_.saveProject(path);
-    showFileCaption(path);
 }
 
-void TForm1::OpenProjectActionExecute()
+void DocumentFiles::openProjectWithDialog()
 {
     if (!mayDropUnsavedWork())
         return;
-    if (OpenDialog2->exec() != QDialog::Accepted || OpenDialog2->selectedFiles().isEmpty())
+    if (window_.openProjectDialog->exec() != QDialog::Accepted || window_.openProjectDialog->selectedFiles().isEmpty())
         return;
-    const QString path = QFileInfo(OpenDialog2->selectedFiles().constFirst()).absoluteFilePath();
+    const QString path = QFileInfo(window_.openProjectDialog->selectedFiles().constFirst()).absoluteFilePath();
     const OpenRule::Decision decision = OpenRule::decide({path, OpenRule::Route::ProjectDialog});
     if (decision.replays())
         openProjectFile(path);
@@ -261,7 +327,7 @@ void TForm1::OpenProjectActionExecute()
         openDataBaseFile(path, decision.reader);
 }
 
-void TForm1::openProjectFile(const QString &path)
+void DocumentFiles::openProjectFile(const QString &path)
 {
     // Read aside: a file that cannot be read leaves everything as it was.
     std::optional<OpenedTable> read = readAside(path, OpenedTable::Kind::Project);
@@ -272,12 +338,11 @@ void TForm1::openProjectFile(const QString &path)
 
     // A running animation must not go on drawing into the charts that the opening empties.
     abortAllAnimations();
-    if (State.DbLoaded) {
-        for (WindowTab *tab : std::as_const(tabs_))
-            tab->forgetColumns();
-    }
-    ClearC2C3();
-    executeAction(ClearAction);
+    if (document_.state().DbLoaded)
+        clearChoosers();
+    window_.emptyPortraits();
+    if (window_.clear->isEnabled())
+        window_.graph->clear();
 
     replayProject(std::move(table));
     if (!notes.isEmpty())
@@ -285,17 +350,17 @@ void TForm1::openProjectFile(const QString &path)
 
     showFileCaption(path);
     // The project as opened is what the file holds.
-    runLock_->offerSave(false);
+    lock_.offerSave(false);
     RecentFiles::add(path, true);
     updateRecentMenu();
 }
 
-void TForm1::OpenProjPostr()
+void DocumentFiles::replayStateProject()
 {
-    replayProject(Document::projectTable(State.DbLines, State.ProjectFileName));
+    replayProject(Document::projectTable(document_.state().DbLines, document_.state().ProjectFileName));
 }
 
-void TForm1::openByKind(const OpenRule::Request &request)
+void DocumentFiles::openByKind(const OpenRule::Request &request)
 {
     if (!mayDropUnsavedWork())
         return;
@@ -308,61 +373,30 @@ void TForm1::openByKind(const OpenRule::Request &request)
         openDataBaseFile(absolute.path, decision.reader);
 }
 
-namespace {
-
-// The first local file of a drag, or nothing.
-QString droppedFile(const QMimeData *data)
+void DocumentFiles::addMenus(QMenu *editMenu, QMenu *fileMenu, QAction *beforeExit)
 {
-    if (!data || !data->hasUrls())
-        return {};
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile())
-            return url.toLocalFile();
-    }
-    return {};
-}
+    pasteTable_ = new QAction(QStringLiteral("Paste table"), window_.window);
+    pasteTable_->setObjectName(QStringLiteral("PasteTableAction"));
+    pasteTable_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    window_.window->addAction(pasteTable_);
+    editMenu->addAction(pasteTable_);
+    connect(pasteTable_, &QAction::triggered, this, [this] { runGuarded([this] { pasteTable(); }); });
 
-} // namespace
-
-void TForm1::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (!droppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void TForm1::dropEvent(QDropEvent *event)
-{
-    const QString path = droppedFile(event->mimeData());
-    if (path.isEmpty())
-        return;
-    event->acceptProposedAction();
-    runGuarded([this, path] { openByKind({path, OpenRule::Route::Drop}); });
-}
-
-void TForm1::createOpeningMenus()
-{
-    PasteTableAction = new QAction(QStringLiteral("Paste table"), this);
-    PasteTableAction->setObjectName(QStringLiteral("PasteTableAction"));
-    PasteTableAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
-    addAction(PasteTableAction);
-    Edit7->addAction(PasteTableAction);
-    connect(PasteTableAction, &QAction::triggered, this, [this] { runGuarded([this] { PasteTableActionExecute(); }); });
-
-    Recent1 = new QMenu(QStringLiteral("Recent"), this);
-    Recent1->setObjectName(QStringLiteral("Recent1"));
-    File1->insertMenu(N1, Recent1);
+    recent_ = new QMenu(QStringLiteral("Recent"), window_.window);
+    recent_->setObjectName(QStringLiteral("recent_"));
+    fileMenu->insertMenu(beforeExit, recent_);
     updateRecentMenu();
 }
 
-void TForm1::updateRecentMenu()
+void DocumentFiles::updateRecentMenu()
 {
-    if (!Recent1)
+    if (!recent_)
         return;
-    const bool russian = LanguageCode == QLatin1String(SettingsStore::russian);
-    Recent1->clear();
+    const bool russian = Localisation::current() == Localisation::Language::Russian;
+    recent_->clear();
     const QList<RecentFiles::Entry> entries = RecentFiles::entries();
     for (const RecentFiles::Entry &entry : entries) {
-        QAction *item = Recent1->addAction(QDir::toNativeSeparators(entry.path));
+        QAction *item = recent_->addAction(QDir::toNativeSeparators(entry.path));
         // A file that is gone is shown greyed out; "Remove missing files" takes it away.
         item->setEnabled(!entry.missing);
         OpenRule::Request request{entry.path, OpenRule::Route::Recent};
@@ -370,12 +404,12 @@ void TForm1::updateRecentMenu()
         connect(item, &QAction::triggered, this, [this, request] { runGuarded([this, request] { openByKind(request); }); });
     }
     if (entries.isEmpty()) {
-        Recent1->addAction(Localisation::translated("(none)", russian))->setEnabled(false);
+        recent_->addAction(Localisation::translated("(none)", russian))->setEnabled(false);
         return;
     }
-    Recent1->addSeparator();
+    recent_->addSeparator();
     QAction *removeMissing =
-        Recent1->addAction(Localisation::translated("Remove missing files", russian));
+        recent_->addAction(Localisation::translated("Remove missing files", russian));
     removeMissing->setObjectName(QStringLiteral("RemoveMissing1"));
     connect(removeMissing, &QAction::triggered, this, [this] {
         RecentFiles::removeMissing();

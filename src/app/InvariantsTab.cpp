@@ -4,8 +4,6 @@
 #include "app/DelayPortraitTab.h"
 #include "app/FitRangeChart.h"
 #include "app/Localisation.h"
-#include "app/Main.h"
-#include "app/SettingsStore.h"
 #include "app/WidgetFactory.h"
 #include "core/Document.h"
 #include "core/InvariantsSeries.h"
@@ -30,7 +28,7 @@ using WidgetFactory::place;
 
 namespace {
 
-QLabel *caption(QWidget *parent, const char *name, int left, int top, const QString &text, int width)
+QLabel *captionLabel(QWidget *parent, const char *name, int left, int top, const QString &text, int width)
 {
     auto *label = place<QLabel>(parent, name, left, top, width, 17, text);
     return label;
@@ -112,32 +110,32 @@ void InvariantsTab::labelCharts(FitRangeChart *divergence, FitRangeChart *dimens
     dimension->yAxis->setLabel(slopes ? QStringLiteral("d ln C / d ln ε") : QStringLiteral("ln C"));
 }
 
-InvariantsTab::InvariantsTab(TForm1 &form, Document &document, QTabWidget *pages)
-    : QWidget(pages), form_(form), document_(document)
+InvariantsTab::InvariantsTab(const TabContext &context, const DelayPortraitTab &delayTab)
+    : WindowTab(context.window), delayTab_(delayTab), document_(context.document),
+      page_(WidgetFactory::tabSheet(context.window, "TabSheet6"))
 {
-    setObjectName(QStringLiteral("TabSheet6"));
-    WidgetFactory::makeWhite(this);
-    pages->insertTab(pages->indexOf(form.TabSheet5) + 1, this, QStringLiteral("Invariants"));
+    WidgetFactory::makeWhite(page_);
     build();
     retranslate();
+    connect(&Localisation::Switch::instance(), &Localisation::Switch::languageChanged, this, [this] { retranslate(); });
 }
 
 void InvariantsTab::build()
 {
-    column_ = place<QComboBox>(this, "ComboBox7", 2, 3, 137, 21);
+    column_ = place<QComboBox>(page_, "ComboBox7", 2, 3, 137, 21);
     // The delay portrait's list of columns.
-    column_->setModel(form_.ComboBox5->model());
-    seriesNote_ = caption(this, "Label24", 3, 26, QStringLiteral("Samples as read"), 136);
+    column_->setModel(delayTab_.columnModel());
+    seriesNote_ = captionLabel(page_, "Label24", 3, 26, QStringLiteral("Samples as read"), 136);
 
-    auto *embedding = place<QGroupBox>(this, "GroupBox11", 1, 44, 137, 132);
+    auto *embedding = place<QGroupBox>(page_, "GroupBox11", 1, 44, 137, 132);
     embedding->setTitle(QStringLiteral("Embedding"));
-    caption(embedding, "Label25", 4, 18, QStringLiteral("Delay τ:"), 78);
+    captionLabel(embedding, "Label25", 4, 18, QStringLiteral("Delay τ:"), 78);
     delay_ = spin(embedding, "SpinEdit3", 80, 16, 1, 100000, 1);
-    caption(embedding, "Label26", 4, 40, QStringLiteral("Dimension m:"), 78);
+    captionLabel(embedding, "Label26", 4, 40, QStringLiteral("Dimension m:"), 78);
     dimensionBox_ = spin(embedding, "SpinEdit4", 80, 38, 1, 20, 2);
-    caption(embedding, "Label27", 4, 62, QStringLiteral("Theiler w:"), 78);
+    captionLabel(embedding, "Label27", 4, 62, QStringLiteral("Theiler w:"), 78);
     window_ = spin(embedding, "SpinEdit5", 80, 60, -1, 10000000, -1, "Auto");
-    caption(embedding, "Label28", 4, 84, QStringLiteral("Δt:"), 40);
+    captionLabel(embedding, "Label28", 4, 84, QStringLiteral("Δt:"), 40);
     interval_ = place<IntervalBox>(embedding, "FloatEdit1", 44, 82, 90, 20);
     interval_->setDecimals(9);
     interval_->setStepType(QAbstractSpinBox::AdaptiveDecimalStepType);
@@ -146,13 +144,13 @@ void InvariantsTab::build()
     norm_ = place<QComboBox>(embedding, "ComboBox8", 4, 106, 130, 20);
     norm_->addItems({QStringLiteral("Maximum norm"), QStringLiteral("Euclidean norm")});
 
-    auto *exponent = place<QGroupBox>(this, "GroupBox12", 1, 180, 137, 88);
+    auto *exponent = place<QGroupBox>(page_, "GroupBox12", 1, 180, 137, 88);
     exponent->setTitle(QStringLiteral("Exponent λ"));
-    caption(exponent, "Label29", 4, 18, QStringLiteral("Steps K:"), 78);
+    captionLabel(exponent, "Label29", 4, 18, QStringLiteral("Steps K:"), 78);
     steps_ = spin(exponent, "SpinEdit6", 80, 16, 0, 100000, 0, "Auto");
     method_ = place<QComboBox>(exponent, "ComboBox9", 4, 40, 130, 20);
     method_->addItems({QStringLiteral("Rosenstein"), QStringLiteral("Kantz")});
-    caption(exponent, "Label30", 4, 64, QStringLiteral("Kantz's ε:"), 60);
+    captionLabel(exponent, "Label30", 4, 64, QStringLiteral("Kantz's ε:"), 60);
     radius_ = place<QDoubleSpinBox>(exponent, "FloatEdit2", 64, 62, 70, 20);
     radius_->setDecimals(6);
     radius_->setRange(0, 1e12);
@@ -160,15 +158,15 @@ void InvariantsTab::build()
     radius_->setEnabled(false);
     connect(method_, &QComboBox::currentIndexChanged, radius_, [this](int index) { radius_->setEnabled(index == 1); });
 
-    auto *correlation = place<QGroupBox>(this, "GroupBox13", 1, 272, 137, 88);
+    auto *correlation = place<QGroupBox>(page_, "GroupBox13", 1, 272, 137, 88);
     correlation->setTitle(QStringLiteral("Dimension D2"));
-    caption(correlation, "Label31", 4, 18, QStringLiteral("Largest m:"), 78);
+    captionLabel(correlation, "Label31", 4, 18, QStringLiteral("Largest m:"), 78);
     largestDimension_ = spin(correlation, "SpinEdit7", 80, 16, 1, 20, 10);
-    caption(correlation, "Label32", 4, 40, QStringLiteral("Radii:"), 78);
+    captionLabel(correlation, "Label32", 4, 40, QStringLiteral("Radii:"), 78);
     radii_ = spin(correlation, "SpinEdit8", 80, 38, 32, 64, 48);
     slopes_ = place<QCheckBox>(correlation, "CheckBox7", 4, 62, 130, 17, QStringLiteral("Local slopes"));
 
-    compute_ = place<QPushButton>(this, "Button12", 3, 366, 135, 23, QStringLiteral("Compute"));
+    compute_ = place<QPushButton>(page_, "Button12", 3, 366, 135, 23, QStringLiteral("Compute"));
     connect(compute_, &QPushButton::clicked, this, [this] { runGuarded([this] { compute(); }); });
     connect(slopes_, &QCheckBox::toggled, this, [this] { runGuarded([this] { drawDimensionView(); }); });
     connect(column_, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -176,10 +174,10 @@ void InvariantsTab::build()
             interval_->setValue(samplingInterval(document_.cells(), index).step);
     });
 
-    divergenceChart_ = place<FitRangeChart>(this, "Chart7", 141, 0, kChartWidth, kChartHeight);
-    lyapunovResult_ = caption(this, "Label33", 146, 276, QString(), 775);
-    dimensionChart_ = place<FitRangeChart>(this, "Chart8", 141, 296, kChartWidth, kChartHeight);
-    dimensionResult_ = caption(this, "Label34", 146, 572, QString(), 775);
+    divergenceChart_ = place<FitRangeChart>(page_, "Chart7", 141, 0, kChartWidth, kChartHeight);
+    lyapunovResult_ = captionLabel(page_, "Label33", 146, 276, QString(), 775);
+    dimensionChart_ = place<FitRangeChart>(page_, "Chart8", 141, 296, kChartWidth, kChartHeight);
+    dimensionResult_ = captionLabel(page_, "Label34", 146, 572, QString(), 775);
     setUpCharts(divergenceChart_, dimensionChart_, russian());
     divergence_ = divergenceChart_->graph(0);
     divergenceFit_ = divergenceChart_->graph(1);
@@ -188,18 +186,18 @@ void InvariantsTab::build()
     connect(dimensionChart_, &FitRangeChart::bandDragged, this, &InvariantsTab::dragDimension);
 }
 
-bool InvariantsTab::russian() const { return form_.LanguageCode == QLatin1String(SettingsStore::russian); }
+bool InvariantsTab::russian() const { return Localisation::current() == Localisation::Language::Russian; }
 
 void InvariantsTab::followDelayPortrait()
 {
-    const DelayPortraitTab *delayTab = form_.delayPortraitTab();
-    std::int64_t column = form_.ComboBox5->currentIndex();
-    std::size_t tau = form_.CheckBox6->isChecked() ? 0 : static_cast<std::size_t>(form_.SpinEdit1->value());
-    int dimension = form_.ComboBox6->currentIndex() == 1 ? 3 : 2;
-    if (delayTab && delayTab->portrait().stands()) {
-        column = delayTab->portrait().choice().column;
-        tau = delayTab->portrait().tau();
-        dimension = delayTab->portrait().choice().dimension;
+    const DelayPortraitChoice shown = delayTab_.delayChoice();
+    std::int64_t column = shown.column;
+    std::size_t tau = shown.tau;
+    int dimension = shown.dimension;
+    if (delayTab_.portrait().stands()) {
+        column = delayTab_.portrait().choice().column;
+        tau = delayTab_.portrait().tau();
+        dimension = delayTab_.portrait().choice().dimension;
     }
     if (column == followedColumn_ && tau == followedDelay_ && dimension == followedDimension_)
         return;
@@ -240,18 +238,16 @@ void InvariantsTab::compute()
     const int column = column_->currentIndex();
     if (column < 0)
         throw AppError(QStringLiteral("List index out of bounds (%1)").arg(column));
-    const TArray samples = readColumnValues(document_.cells(), column).values;
+    const TArray samples = readColumnValues(document_.cells(), column, document_.emptyCells()).values;
     if (samples.empty())
         throw AppError(QStringLiteral("There is no number in column!"));
     const delay::InvariantSettings settings = settingsFor(samples);
     if (delay::divergenceVectors(samples.size(), settings.divergence) < 2
         || delay::vectorCount(samples.size(), settings.correlation.tau, settings.correlation.largestDimension)
                <= settings.correlation.window + 1)
-        throw AppError(Localisation::pick(Localisation::current(),
-                                          "The column is too short for this embedding, window and number of steps.",
-                                          "Столбец слишком короткий для этого вложения, окна и числа шагов."));
+        throw AppError(Localisation::translated("The column is too short for this embedding, window and number of steps.", Localisation::current()));
     const auto curves = BackgroundTask::compute<delay::InvariantCurves>(
-        this, Localisation::pick(Localisation::current(), "Measuring the invariants…", "Вычисление инвариантов…"),
+        page_, Localisation::translated("Measuring the invariants…", Localisation::current()),
         [&samples, &settings](LoadProgress &progress) {
             LoadControl control;
             control.cancel = progress.cancelFlag();
@@ -261,7 +257,7 @@ void InvariantsTab::compute()
             };
             return delay::computeInvariants(samples.data(), samples.size(), settings, control);
         },
-        Localisation::pick(Localisation::current(), "Cancel", "Отмена"));
+        Localisation::translated("Cancel", Localisation::current()));
     if (!curves)
         return; // cancelled: the last curves stay
     settings_ = settings;
@@ -440,51 +436,43 @@ void InvariantsTab::dragDimension(bool lowEnd, double key)
 QString InvariantsTab::lyapunovText() const
 {
     const Localisation::Language language = russian() ? Localisation::Language::Russian : Localisation::Language::English;
-    const auto pick = [language](const char *english, const char *russianText) {
-        return Localisation::pick(language, english, russianText);
-    };
+    const auto pick = [language](const char *english) { return Localisation::translated(english, language); };
     if (!computed_)
-        return pick("Compute: S(k), the mean log divergence of neighbours.",
-                    "Вычислить: S(k), среднее логарифма расхождения соседей.");
+        return pick("Compute: S(k), the mean log divergence of neighbours.");
     using Verdict = delay::LyapunovEstimate::Verdict;
     const delay::DivergenceSettings &d = settings_.divergence;
     const QString embedding = QStringLiteral(" (m = %1, τ = %2, w = %3)").arg(d.dimension).arg(d.tau).arg(d.window);
     if (lyapunov_.verdict == Verdict::NoLinearRegion)
-        return pick("No linear region in S(k): drag the band's ends over a straight stretch.",
-                    "В S(k) нет линейного участка: перетащите края полосы на прямой участок.")
+        return pick("No linear region in S(k): drag the band's ends over a straight stretch.")
                + embedding;
-    QString text = pick("λ = %1 ± %2 per sample, %3 ± %4 per time unit, k = %5…%6",
-                        "λ = %1 ± %2 на отсчёт, %3 ± %4 на единицу времени, k = %5…%6")
+    QString text = pick("λ = %1 ± %2 per sample, %3 ± %4 per time unit, k = %5…%6")
                        .arg(shown(lyapunov_.perSample), shown(lyapunov_.errorPerSample), shown(lyapunov_.perTime),
                             shown(lyapunov_.errorPerTime))
                        .arg(lyapunov_.range.first)
                        .arg(lyapunov_.range.last);
     if (lyapunov_.verdict == Verdict::Unreliable)
-        text += pick(": not to be trusted, the error exceeds 10 %", ": ненадёжно, ошибка больше 10 %");
+        text += pick(": not to be trusted, the error exceeds 10 %");
     return text + embedding;
 }
 
 QString InvariantsTab::dimensionText() const
 {
     const Localisation::Language language = russian() ? Localisation::Language::Russian : Localisation::Language::English;
-    const auto pick = [language](const char *english, const char *russianText) {
-        return Localisation::pick(language, english, russianText);
-    };
+    const auto pick = [language](const char *english) { return Localisation::translated(english, language); };
     if (!computed_)
-        return pick("Compute: the correlation sums C_m(ε) for m = 1…M.",
-                    "Вычислить: корреляционные суммы C_m(ε) для m = 1…M.");
+        return pick("Compute: the correlation sums C_m(ε) for m = 1…M.");
     const std::vector<double> &radii = curves_.sums.radii;
     QString where;
     if (dimension_.range.valid() && dimension_.range.last < radii.size())
         where = QStringLiteral(", ε = %1…%2").arg(shown(radii[dimension_.range.first]), shown(radii[dimension_.range.last]));
     const std::size_t M = curves_.sums.dimensions();
     if (dimension_.verdict != delay::DimensionEstimate::Verdict::Estimate) {
-        QString text = pick("No scaling region: the slopes keep growing with m", "Нет области скейлинга: наклоны растут с m");
+        QString text = pick("No scaling region: the slopes keep growing with m");
         if (!dimension_.dimensions.empty() && dimension_.dimensions.back().defined())
             text += QStringLiteral(" (m = %1: %2)").arg(M).arg(shown(dimension_.dimensions.back().slope));
         return text + where;
     }
-    return pick("D2 = %1, spread %2 over m = %3…%4", "D2 = %1, разброс %2 по m = %3…%4")
+    return pick("D2 = %1, spread %2 over m = %3…%4")
                .arg(shown(dimension_.D2), shown(dimension_.spread))
                .arg(dimension_.plateauFrom)
                .arg(M)

@@ -4,10 +4,9 @@
 // tab builds and owns its controls; the curves are computed once on a worker thread, and a drag
 // refits over their points.
 
+#include "app/WindowTab.h"
 #include "core/analysis/Invariants.h"
 #include "core/numlib/Numlib.h"
-
-#include <QWidget>
 
 class Document;
 class FitRangeChart;
@@ -20,14 +19,19 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
-class TForm1;
+class DelayPortraitTab;
 
-class InvariantsTab : public QWidget
+class InvariantsTab : public WindowTab
 {
     Q_OBJECT
 public:
-    // Adds itself to the pages after the delay portrait, as "TabSheet6".
-    InvariantsTab(TForm1 &form, Document &document, QTabWidget *pages);
+    // The page "TabSheet6", added after the delay portrait's; it measures that tab's column.
+    InvariantsTab(const TabContext &context, const DelayPortraitTab &delayTab);
+
+    QWidget *sheet() const override { return page_; }
+    QString caption() const override { return QStringLiteral("Invariants"); }
+    // Shown, it follows the delay portrait.
+    void pageShown() override { followDelayPortrait(); }
 
     // The two plots as the tab makes them, empty: S(k) with its fitted line, the correlation sums
     // with D2's level; named Chart7 and Chart8, at kChartSize, their texts in the language.
@@ -69,8 +73,9 @@ private:
     void dragDimension(bool lowEnd, double key);
     bool russian() const;
 
-    TForm1 &form_;
+    const DelayPortraitTab &delayTab_;
     Document &document_;
+    QWidget *page_;
     QComboBox *column_;
     QSpinBox *delay_, *dimensionBox_, *window_, *steps_, *largestDimension_, *radii_;
     QDoubleSpinBox *interval_, *radius_;

@@ -5,8 +5,20 @@
 #include "core/base/AppError.h"
 #include "app/ChartLayout.h"
 #include "app/ChartSetup.h"
+#include "app/ChartExport.h"
+#include "app/ChartOutput.h"
 #include "app/CommandLine.h"
+#include "app/DelayPortraitTab.h"
+#include "app/DocumentFiles.h"
+#include "app/GraphTab.h"
+#include "app/Localisation.h"
+#include "app/PortraitTab.h"
+#include "app/RecurrenceTab.h"
+#include "app/SpectrumTab.h"
+#include "app/TimeWindowView.h"
+#include "core/analysis/CurvePoints.h"
 #include "app/FileDialogs.h"
+#include "app/FitRangeChart.h"
 #include "app/HandlerWiring.h"
 #include "app/InvariantsTab.h"
 #include "app/LabelColumn.h"
@@ -21,10 +33,14 @@
 #include "app/WidgetFactory.h"
 #include "app/WindowPlacement.h"
 #include "app/WindowTab.h"
+#include "app/ColumnNote.h"
+#include "app/EmptyCellsOption.h"
 #include "app/StringGrid.h"
 #include "core/base/RegularFile.h"
 #include "core/OpenRule.h"
 #include "core/data/DataBaseText.h"
+#include "core/data/ShownText.h"
+#include "core/data/WorkbookImport.h"
 #include "app/HelpPage.h"
 
 #include <QApplication>
@@ -35,7 +51,11 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -77,9 +97,19 @@ QFileDialog *fileDialog(QWidget *parent, const char *name, const QString &title,
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : QMainWindow(parent), State(document_.state())
+TForm1::TForm1(QWidget *parent)
+    : QMainWindow(parent), State(document_.state()), LanguageCode(windowSettings_.languageCode)
 {
     Form1 = this;
+    // The window shows its form texts, in English, until the settings say otherwise; it sets its
+    // own texts when the language changes, before the tabs set theirs.
+    Localisation::Switch::instance().reset();
+    const Localisation::Switch &languages = Localisation::Switch::instance();
+    connect(&languages, &Localisation::Switch::languageChanged, this, &TForm1::retranslate);
+    connect(&languages, &Localisation::Switch::hintsChanged, this, [this](Localisation::Language language) {
+        Localisation::applyHintsTo(Localisation::Window::Main, this, language);
+        Localisation::fitCaptionsOf(Localisation::Window::Main, this);
+    });
     MessageBoxes::install();
     setAcceptDrops(true);
     setObjectName(QStringLiteral("Form1"));
@@ -99,14 +129,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), State(document_.state())
     setCentralWidget(PageControl1);
     createDataBaseTab();
     createTabs();
-    invariantsTab_ = new InvariantsTab(*this, document_, PageControl1);
-    TabSheet6 = invariantsTab_;
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
-        if (PageControl1->currentWidget() == TabSheet6)
-            invariantsTab_->followDelayPortrait();
-    });
-    createChartExport();
-    createOpeningMenus();
+    referToTabControls();
+    createFilesAndOutput();
     PageControl1->setCurrentWidget(TabSheet2);
     connectHandlers();
 
@@ -120,6 +144,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), State(document_.state())
         AboutBox = new TAboutBox;
         ownsAboutBox_ = true;
     }
+    connectOptions();
     runGuarded([this] { FormCreate(); });
 }
 
@@ -139,7 +164,7 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
-QString TForm1::startCaption() { return QStringLiteral("\"VESPRAL\" system"); }
+QString TForm1::startCaption() { return DocumentFiles::startCaption(); }
 
 void TForm1::bindAction(QAction *action, std::function<void()> handler)
 {
@@ -347,13 +372,19 @@ void TForm1::createDataBaseTab()
     layout->setContentsMargins(0, 0, 0, 0);
     StringGrid1 = new StringGrid(document_.cells(), TabSheet1);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    // A column's tip tells what a curve of it would leave out or skip.
+    StringGrid1->setColumnNote([this](std::int64_t column) {
+        return ColumnNote::text(inspectColumn(document_.cells(), column, document_.emptyCells()),
+                                Localisation::current());
+    });
+    document_.setEmptyCells(EmptyCellsOption::stored());
     layout->addWidget(StringGrid1);
 }
 
 void TForm1::connectHandlers()
 {
     connect(Chart1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        contextChart_ = Chart1;
+        chartOutput_->setContextChart(Chart1);
         PopupMenu1->popup(Chart1->mapToGlobal(pos));
     });
     bindAction(OpenAction, [this] { OpenActionExecute(); });
@@ -411,6 +442,8 @@ void TForm1::connectHandlers()
     }
 }
 
+void TForm1::setEmptyCells(EmptyCells emptyCells) { document_.setEmptyCells(emptyCells); }
+
 void TForm1::FormCreate()
 {
     // Portrait series keep their points in insertion order: QCPCurve does by construction.
@@ -425,39 +458,7 @@ void TForm1::FormCreate()
     }
 }
 
-void TForm1::openStartFile(const QString &path)
-{
-    const QFileInfo info(path);
-    // A FIFO or device is refused before anything changes, not waited on.
-    RegularFile::require(info.absoluteFilePath());
-
-    const OpenRule::Decision decision = OpenRule::decide({info.absoluteFilePath(), OpenRule::Route::StartFile});
-    // The choosers are filled afresh: a window that opens start files again would otherwise
-    // list every earlier table's columns too.
-    if (decision.replays()) {
-        OpenedTable table = Document::readTable(info.absoluteFilePath(), OpenedTable::Kind::Project);
-        if (!Document::mayOpen(table))
-            return;
-        clearChoosers();
-        const QString notes = table.notes;
-        replayProject(std::move(table));
-        // The project as opened is what the file holds.
-        runLock_->offerSave(false);
-        if (!notes.isEmpty())
-            Messages::show(Messages::Kind::Warning, notes);
-    } else {
-        // A text table's options are guessed: no dialog at start.
-        OpenedTable table = Document::readTable(info.absoluteFilePath(), decision.reader);
-        if (!Document::mayOpen(table))
-            return;
-        clearChoosers();
-        const QString notes = table.notes;
-        showAdopted(std::move(table));
-        if (!notes.isEmpty())
-            Messages::show(Messages::Kind::Warning, notes);
-    }
-    showFileCaption(info.absoluteFilePath());
-}
+void TForm1::openStartFile(const QString &path) { files_->openStartFile(path); }
 
 void TForm1::FormResize()
 {
@@ -499,25 +500,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-bool TForm1::mayDropUnsavedWork()
-{
-    const UnsavedChanges::Asker &ask = UnsavedChanges::asker();
-    if (!document_.isModified() || !ask)
-        return true;
-    switch (ask(this, LanguageCode == QLatin1String(SettingsStore::russian))) {
-    case UnsavedChanges::Answer::Discard: return true;
-    case UnsavedChanges::Answer::Cancel: return false;
-    case UnsavedChanges::Answer::Save: break;
-    }
-    // A save that fails or whose dialog is cancelled keeps the work, and the window.
-    runGuarded([this] {
-        if (State.ProjectFileName.isEmpty())
-            SaveProjectasActionExecute();
-        else
-            SaveProjectActionExecute();
-    });
-    return !document_.isModified();
-}
+bool TForm1::mayDropUnsavedWork() { return files_->mayDropUnsavedWork(); }
 
 // ---- Help, About and Options ----
 
@@ -538,4 +521,419 @@ void TForm1::OptionsActionExecute()
     // Centred on the main window.
     Form4->move(frameGeometry().center() - Form4->rect().center());
     Form4->exec();
+}
+
+void TForm1::addTab(WindowTab *tab)
+{
+    tabs_.append(tab);
+    PageControl1->addTab(tab->sheet(), tab->caption());
+    connect(PageControl1, &QTabWidget::currentChanged, tab, [this, tab] {
+        if (PageControl1->currentWidget() == tab->sheet())
+            tab->pageShown();
+    });
+}
+
+namespace {
+
+// The window's name for a control of a tab: the control of that object name on the tab's sheet.
+template <class Control>
+void refer(Control *&member, const QWidget *sheet, const char *name)
+{
+    member = sheet->findChild<Control *>(QString::fromLatin1(name));
+    Q_ASSERT_X(member, "TForm1", name);
+}
+
+} // namespace
+
+#define VESPRAL_REFER(member) refer(member, sheet, #member)
+
+void TForm1::createTabs()
+{
+    RunLock::Controls locked;
+    locked.undo = UndoAction;
+    locked.redo = RedoAction;
+    locked.clear = ClearAction;
+    locked.save = SaveProjectAction;
+    locked.saveAs = SaveProjectasAction;
+    locked.languageGroup = []() -> QWidget * { return Form4 ? Form4->GroupBox3 : nullptr; };
+    runLock_ = new RunLock(document_, std::move(locked), this);
+
+    // The tabs in their order in the tab control; a new tab is one more line here.
+    const TabContext context{this, document_, *runLock_};
+    graphTab_ = new GraphTab(context, {ClearAction, AbortAction, SSAction});
+    addTab(graphTab_);
+    phaseTab_ = PortraitTab::phase(context);
+    addTab(phaseTab_);
+    pseudoPhaseTab_ = PortraitTab::pseudoPhase(context);
+    addTab(pseudoPhaseTab_);
+    delayPortraitTab_ = DelayPortraitTab::create(context);
+    addTab(delayPortraitTab_);
+    invariantsTab_ = new InvariantsTab(context, *delayPortraitTab_);
+    addTab(invariantsTab_);
+    recurrenceTab_ = new RecurrenceTab(context, *delayPortraitTab_);
+    addTab(recurrenceTab_);
+    spectrumTab_ = new SpectrumTab(WidgetFactory::tabSheet(this, "TabSheet8"), document_, this);
+    spectrumTab_->useRunLock(*runLock_);
+    addTab(spectrumTab_);
+}
+
+void TForm1::referToTabControls()
+{
+    const QWidget *sheet = graphTab_->sheet();
+    TabSheet2 = graphTab_->sheet();
+    VESPRAL_REFER(ComboBox1);
+    VESPRAL_REFER(GroupBox5);
+    VESPRAL_REFER(RadioButton3);
+    VESPRAL_REFER(RadioButton1);
+    VESPRAL_REFER(RadioButton2);
+    VESPRAL_REFER(GroupBox2);
+    VESPRAL_REFER(consGraph);
+    VESPRAL_REFER(BClear);
+    VESPRAL_REFER(Button1);
+    VESPRAL_REFER(BStartStop);
+    VESPRAL_REFER(CheckBox5);
+    VESPRAL_REFER(Label11);
+    VESPRAL_REFER(UpDown2);
+    VESPRAL_REFER(CheckBox1);
+    VESPRAL_REFER(Label12);
+    VESPRAL_REFER(TrackBar1);
+    VESPRAL_REFER(ProgressBar1);
+    VESPRAL_REFER(GroupBox3);
+    VESPRAL_REFER(Label4);
+    VESPRAL_REFER(Label5);
+    VESPRAL_REFER(Timer1);
+    Chart1 = graphTab_->chart();
+    Series1 = graphTab_->series(0);
+    Series7 = graphTab_->series(1);
+    Series2 = graphTab_->series(2);
+    Series3 = graphTab_->series(3);
+    Series4 = graphTab_->series(4);
+    Series5 = graphTab_->series(5);
+
+    sheet = TabSheet3 = phaseTab_->sheet();
+    VESPRAL_REFER(ComboBox2);
+    VESPRAL_REFER(GroupBox6);
+    VESPRAL_REFER(RadioButton4);
+    VESPRAL_REFER(RadioButton5);
+    VESPRAL_REFER(GroupBox1);
+    VESPRAL_REFER(Button5);
+    VESPRAL_REFER(Button4);
+    VESPRAL_REFER(Button3);
+    VESPRAL_REFER(Label3);
+    VESPRAL_REFER(Label13);
+    VESPRAL_REFER(UpDown3);
+    VESPRAL_REFER(CheckBox2);
+    VESPRAL_REFER(Label14);
+    VESPRAL_REFER(TrackBar2);
+    VESPRAL_REFER(ProgressBar2);
+    VESPRAL_REFER(Chart2);
+    VESPRAL_REFER(Label1);
+    VESPRAL_REFER(Label2);
+    VESPRAL_REFER(Series6);
+    VESPRAL_REFER(Timer2);
+
+    sheet = TabSheet4 = pseudoPhaseTab_->sheet();
+    VESPRAL_REFER(Label9);
+    VESPRAL_REFER(ComboBox3);
+    VESPRAL_REFER(Label10);
+    VESPRAL_REFER(ComboBox4);
+    VESPRAL_REFER(GroupBox7);
+    VESPRAL_REFER(RadioButton6);
+    VESPRAL_REFER(RadioButton7);
+    VESPRAL_REFER(GroupBox4);
+    VESPRAL_REFER(Button6);
+    VESPRAL_REFER(Button7);
+    VESPRAL_REFER(Button8);
+    VESPRAL_REFER(Label8);
+    VESPRAL_REFER(Label15);
+    VESPRAL_REFER(UpDown1);
+    VESPRAL_REFER(CheckBox3);
+    VESPRAL_REFER(Label16);
+    VESPRAL_REFER(TrackBar3);
+    VESPRAL_REFER(ProgressBar3);
+    VESPRAL_REFER(Chart3);
+    VESPRAL_REFER(Label6);
+    VESPRAL_REFER(Label7);
+    VESPRAL_REFER(LineSeries1);
+    VESPRAL_REFER(Timer3);
+
+    sheet = TabSheet5 = delayPortraitTab_->sheet();
+    VESPRAL_REFER(ComboBox5);
+    VESPRAL_REFER(GroupBox8);
+    VESPRAL_REFER(RadioButton8);
+    VESPRAL_REFER(RadioButton9);
+    VESPRAL_REFER(RadioButton10);
+    VESPRAL_REFER(GroupBox9);
+    VESPRAL_REFER(Label20);
+    VESPRAL_REFER(CheckBox6);
+    VESPRAL_REFER(SpinEdit1);
+    VESPRAL_REFER(Label21);
+    VESPRAL_REFER(ComboBox6);
+    VESPRAL_REFER(Button9);
+    VESPRAL_REFER(Button10);
+    VESPRAL_REFER(Button11);
+    VESPRAL_REFER(Label17);
+    VESPRAL_REFER(Label18);
+    VESPRAL_REFER(UpDown4);
+    VESPRAL_REFER(CheckBox4);
+    VESPRAL_REFER(Label19);
+    VESPRAL_REFER(TrackBar4);
+    VESPRAL_REFER(ProgressBar4);
+    VESPRAL_REFER(Timer4);
+    VESPRAL_REFER(Label22);
+    VESPRAL_REFER(GroupBox10);
+    VESPRAL_REFER(RadioButton11);
+    VESPRAL_REFER(RadioButton12);
+    VESPRAL_REFER(Label23);
+    VESPRAL_REFER(SpinEdit2);
+    VESPRAL_REFER(Chart5);
+    VESPRAL_REFER(Chart6);
+    VESPRAL_REFER(Chart4);
+    VESPRAL_REFER(LineSeries2);
+    TabSheet6 = invariantsTab_->sheet();
+    TabSheet8 = spectrumTab_->sheet();
+
+    // The recurrence window chosen is marked on the Graph.
+    connect(recurrenceTab_, &RecurrenceTab::spanChosen, graphTab_, &GraphTab::markSpan);
+    const TimeWindowView::Charts charts{*graphTab_, Chart2, Series6,       Chart3,       LineSeries1,
+                                        *delayPortraitTab_, Chart4, LineSeries2, *spectrumTab_};
+    timeWindowView_ = new TimeWindowView(charts, document_.timeWindow(), this);
+}
+
+void TForm1::createFilesAndOutput()
+{
+    DocumentFiles::Window opening{this,          StringGrid1, OpenDialog1,       OpenDialog2,
+                                  SaveDialog2,   ClearAction, SaveProjectasAction, graphTab_,
+                                  phaseTab_,     pseudoPhaseTab_, &tabs_,       [this] { ClearC2C3(); }};
+    files_ = new DocumentFiles(document_, *runLock_, std::move(opening), this);
+    files_->addMenus(Edit7, File1, N1);
+    PasteTableAction = files_->pasteTableAction();
+    Recent1 = files_->recentMenu();
+
+    ChartOutput::Window output{this, PageControl1, SaveDialog1,
+                               {Chart1, Chart2, Chart3, Chart4, invariantsTab_->divergenceChart(),
+                                invariantsTab_->dimensionChart(), spectrumTab_->chart()}};
+    chartOutput_ = new ChartOutput(std::move(output), this);
+    chartOutput_->addMenus(File1, Print1, PopupMenu1);
+    ExportChartsAction = chartOutput_->exportChartsAction();
+    CopyPictureAction = chartOutput_->copyPictureAction();
+    ChartMenu1 = chartOutput_->chartMenu();
+}
+
+#undef VESPRAL_REFER
+
+FastGraph *TForm1::graphSeries(int slot) const { return graphTab_->series(slot); }
+
+// ---- Graph ----
+
+void TForm1::consGraphClick() { graphTab_->construct(); }
+
+void TForm1::postroenie(const TArray &mass, double obmax, std::int64_t i, std::int64_t n)
+{
+    if (i < 0 || i >= static_cast<std::int64_t>(mass.size()))
+        return;
+    graphSeries(State.SeriesCount)->addData(curveKey(i, n), Normir(mass, static_cast<std::size_t>(i), obmax));
+    Chart1->requestRepaint();
+}
+
+void TForm1::RadioButton1Click() { graphTab_->leastSquaresChosen(); }
+void TForm1::RadioButton2Click() { graphTab_->splineChosen(); }
+void TForm1::RadioButton3Click() { graphTab_->noSmoothingChosen(); }
+void TForm1::UpDown2MouseDown() { graphTab_->degreeStepped(); }
+void TForm1::Chart1Zoom() { graphTab_->showTimeAxis(false); }
+void TForm1::Chart1UndoZoom() { graphTab_->showTimeAxis(true); }
+
+AnimationRun *TForm1::graphAnimation() { return graphTab_->animation(); }
+bool TForm1::graphAnimationActive() const { return graphTab_ && graphTab_->animationActive(); }
+
+void TForm1::abortAllAnimations() { files_->abortAllAnimations(); }
+
+void TForm1::Timer1Timer() { graphTab_->tick(); }
+void TForm1::timerend() { graphTab_->runEnded(); }
+void TForm1::SSActionExecute() { graphTab_->togglePause(); }
+void TForm1::AbortActionExecute() { graphTab_->abort(); }
+void TForm1::ClearActionExecute() { graphTab_->clear(); }
+
+void TForm1::TrackBar1Change() { graphTab_->speedChanged(); }
+void TForm1::CheckBox1Click() { graphTab_->setExpanded(); }
+
+void TForm1::UndoActionExecute() { graphTab_->undo(); }
+void TForm1::RedoActionExecute() { graphTab_->redo(); }
+
+// ---- Phase portrait ----
+
+AnimationRun *TForm1::phaseAnimation() { return phaseTab_->animation(); }
+bool TForm1::phaseAnimationActive() const { return phaseTab_ && phaseTab_->animationActive(); }
+void TForm1::Button5Click() { phaseTab_->construct(); }
+void TForm1::Timer2Timer() { phaseTab_->tick(); }
+void TForm1::Button3Click() { phaseTab_->togglePause(); }
+void TForm1::Button4Click() { phaseTab_->abort(); }
+void TForm1::CheckBox2Click() { phaseTab_->setExpanded(); }
+// A running animation takes the new speed at once.
+void TForm1::TrackBar2Change() { phaseTab_->speedChanged(); }
+void TForm1::UpDown3MouseDown() { phaseTab_->degreeStepped(); }
+void TForm1::RadioButton4Click() { phaseTab_->showDegreeChoice(true); }
+void TForm1::RadioButton5Click() { phaseTab_->showDegreeChoice(false); }
+void TForm1::Chart2Zoom() { phaseTab_->showAxes(false); }
+void TForm1::Chart2UndoZoom() { phaseTab_->showAxes(true); }
+
+void TForm1::ClearC2C3()
+{
+    phaseTab_->empty();
+    pseudoPhaseTab_->empty();
+    delayPortraitTab_->empty();
+    invariantsTab_->clear();
+}
+
+// ---- Pseudo-phase portrait ----
+
+AnimationRun *TForm1::pseudoPhaseAnimation() { return pseudoPhaseTab_->animation(); }
+bool TForm1::delayPortraitAnimationActive() const
+{
+    return delayPortraitTab_ && delayPortraitTab_->animationActive();
+}
+bool TForm1::pseudoPhaseAnimationActive() const { return pseudoPhaseTab_ && pseudoPhaseTab_->animationActive(); }
+void TForm1::Button6Click() { pseudoPhaseTab_->construct(); }
+void TForm1::Timer3Timer() { pseudoPhaseTab_->tick(); }
+void TForm1::Button8Click() { pseudoPhaseTab_->togglePause(); }
+void TForm1::Button7Click() { pseudoPhaseTab_->abort(); }
+void TForm1::CheckBox3Click() { pseudoPhaseTab_->setExpanded(); }
+// The new speed takes effect when the next tick sets the interval.
+void TForm1::TrackBar3Change() { pseudoPhaseTab_->speedChanged(); }
+void TForm1::UpDown1MouseDown() { pseudoPhaseTab_->degreeStepped(); }
+void TForm1::RadioButton6Click() { pseudoPhaseTab_->showDegreeChoice(true); }
+void TForm1::RadioButton7Click() { pseudoPhaseTab_->showDegreeChoice(false); }
+void TForm1::Chart3Zoom() { pseudoPhaseTab_->showAxes(false); }
+void TForm1::Chart3UndoZoom() { pseudoPhaseTab_->showAxes(true); }
+
+// ---- Columns: the choosers are filled here; reading and smoothing a column is the document's ----
+
+void TForm1::ZapolnenieComboboxov() { files_->fillChoosers(); }
+
+void TForm1::clearChoosers() { files_->clearChoosers(); }
+
+void TForm1::CM(std::int64_t Combo)
+{
+    runLock_->holdLanguageForRead();
+    document_.readColumn(Combo);
+}
+
+void TForm1::mnk(int m) { document_.smoothLeastSquares(m); }
+
+void TForm1::spline() { document_.smoothSpline(); }
+
+// ---- Opening and saving: the document's files ----
+
+void TForm1::OpenActionExecute() { files_->openWithDialog(); }
+void TForm1::openDataBaseFile(const QString &path, OpenedTable::Kind kind) { files_->openDataBaseFile(path, kind); }
+void TForm1::openProjectFile(const QString &path) { files_->openProjectFile(path); }
+void TForm1::openByKind(const OpenRule::Request &request) { files_->openByKind(request); }
+void TForm1::adoptTable(OpenedTable &&table, const QString &caption) { files_->adoptTable(std::move(table), caption); }
+void TForm1::PasteTableActionExecute() { files_->pasteTable(); }
+void TForm1::updateRecentMenu() { files_->updateRecentMenu(); }
+void TForm1::SaveProjectActionExecute() { files_->saveProject(); }
+void TForm1::SaveProjectasActionExecute() { files_->saveProjectAs(); }
+void TForm1::OpenProjectActionExecute() { files_->openProjectWithDialog(); }
+void TForm1::OpenProjPostr() { files_->replayStateProject(); }
+
+void TForm1::LoadDataBaseText()
+{
+    const DataBaseCounts counts = loadDataBaseText(State.DbLines, document_.cells());
+    State.DbColCount = counts.cols;
+    State.DbRowCount = counts.rows;
+    StringGrid1->setColCount(counts.cols);
+    StringGrid1->setRowCount(counts.rows);
+}
+
+bool TForm1::ImportExcelWorkbook(StringGrid *grid, const QString &path)
+{
+    const WorkbookImportResult result = importWorkbookInto(grid->cells(), path, QLocale());
+    State.DbRowCount = result.rows;
+    State.DbColCount = result.cols;
+    grid->cellsChanged();
+    return true;
+}
+
+
+namespace {
+
+// The first local file of a drag, or nothing.
+QString droppedFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return {};
+}
+
+} // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    runGuarded([this, path] { files_->openByKind({path, OpenRule::Route::Drop}); });
+}
+
+
+// ---- Output ----
+
+QList<VespralChart *> TForm1::exportedCharts() const { return chartOutput_->charts(); }
+QStringList TForm1::chartStems() const { return ChartExport::chartStems(); }
+void TForm1::SaveToBitmapActionExecute() { chartOutput_->saveToBitmap(); }
+void TForm1::PrintActionExecute() { chartOutput_->print(); }
+void TForm1::ExportChartsActionExecute() { chartOutput_->exportCharts(); }
+void TForm1::copyChartPicture(VespralChart *chart) { ChartOutput::copyPicture(chart); }
+
+// ---- Settings and language ----
+
+void TForm1::ShowactionExecute() { windowSettings_.load(); }
+
+void TForm1::FormClose() { windowSettings_.store(); }
+
+void TForm1::retranslate(Localisation::Language language)
+{
+    Localisation::applyTo(Localisation::Window::Main, this, language);
+    const auto readout = language == Localisation::Language::Russian ? ChartReadout::Language::Russian
+                                                                     : ChartReadout::Language::English;
+    for (VespralChart *chart : {Chart1, Chart2, Chart3, Chart4})
+        chart->setReadoutLanguage(readout);
+}
+
+void TForm1::connectOptions()
+{
+    windowSettings_.useOptions(Form4);
+    connect(Form4, &TForm4::languageChosen, this,
+            [this](Localisation::Language language) { windowSettings_.chooseLanguage(language); });
+    connect(Form4, &TForm4::view3DFlipped, this, [this] { graphTab_->flipView3D(); });
+    connect(Form4, &TForm4::legendFlipped, this, [this](TForm4::Chart chart) {
+        switch (chart) {
+        case TForm4::Chart::Graph: graphTab_->flipLegend(); break;
+        case TForm4::Chart::Phase: phaseTab_->flipLegend(); break;
+        case TForm4::Chart::PseudoPhase: pseudoPhaseTab_->flipLegend(); break;
+        }
+    });
+    connect(Form4, &TForm4::lineWidthChosen, this, [this](TForm4::Chart chart, int width) {
+        switch (chart) {
+        case TForm4::Chart::Graph: graphTab_->setLineWidth(width); break;
+        case TForm4::Chart::Phase: phaseTab_->setLineWidth(width); break;
+        case TForm4::Chart::PseudoPhase: pseudoPhaseTab_->setLineWidth(width); break;
+        }
+    });
+    connect(Form4, &TForm4::toolBarFlipped, this, [this] {
+        ToolBar1->setVisible(ToolBar1->isHidden());
+        FormResize();
+    });
+    connect(Form4, &TForm4::emptyCellsChosen, this, &TForm1::setEmptyCells);
 }

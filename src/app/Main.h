@@ -5,6 +5,7 @@
 #include "core/AnalysisState.h"
 #include "core/Document.h"
 #include "app/VespralChart.h"
+#include "app/WindowSettings.h"
 
 #include <QAction>
 #include <QHash>
@@ -41,14 +42,17 @@ class InvariantsTab;
 class RecurrenceTab;
 class RunLock;
 class WindowTab;
+class DocumentFiles;
+class ChartOutput;
 class QSpinBox;
 class QCustomPlot;
 
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
-    // First member: State refers into it.
+    // First members: State and LanguageCode refer into them.
     Document document_;
+    WindowSettings windowSettings_;
 
 public:
     explicit TForm1(QWidget *parent = nullptr);
@@ -68,7 +72,7 @@ public:
     // The document's state record.
     AnalysisState &State;
     // "Rus" or "Eng" as last read from or written to the settings; empty when none was stored.
-    QString LanguageCode;
+    QString &LanguageCode;
     GraphTab *graphTab() const { return graphTab_; }
     PortraitTab *phaseTab() const { return phaseTab_; }
     PortraitTab *pseudoPhaseTab() const { return pseudoPhaseTab_; }
@@ -81,6 +85,9 @@ public:
     // What may be started or changed now: the Construct buttons, Undo, Redo, Clear, Save and the
     // Language group follow it.
     RunLock &runLock() const { return *runLock_; }
+    // Opening and saving the document; the chart output.
+    DocumentFiles &files() const { return *files_; }
+    ChartOutput &chartOutput() const { return *chartOutput_; }
 
     // ---- Window, actions, menus, tool bar ----
     QTabWidget *PageControl1 = nullptr;
@@ -277,24 +284,20 @@ public:
     VespralChart *Chart4 = nullptr;
     FastCurve *LineSeries2 = nullptr;
 
+    // "Skip empty cells in columns": how the next construction reads its column, and what the
+    // grid's column tips tell.
+    void setEmptyCells(EmptyCells emptyCells);
+
     // ---- Start-up, layout, exit ----
     void FormCreate();
-    // Opens a file named at start by the open rule: a workbook or text table (its options
-    // guessed), anything else as a project. Throws AppError when it cannot be read or its
-    // replay fails.
+    // Opening files: see DocumentFiles.
     void openStartFile(const QString &path);
-    // Open data base and Open project after their dialogs: the file is read on another thread
-    // and replaces the document only when the read succeeds.
     void openDataBaseFile(const QString &path, OpenedTable::Kind kind);
     void openProjectFile(const QString &path);
-    // Opens a dropped or recent file by the open rule, asking about unsaved work first.
     void openByKind(const OpenRule::Request &request);
-    // A table read aside replaces the document's, as Open data base does; caption: its name.
     void adoptTable(OpenedTable &&table, const QString &caption);
     // Edit → Paste table: tab-separated text from the clipboard as a new data base.
     void PasteTableActionExecute();
-    // Edit → Paste table and File → Recent (the last opened data bases and projects).
-    void createOpeningMenus();
     void updateRecentMenu();
     // The charts that pictures are made of, in order, and their file stems ("", "-pp", "-ppp", "-dp", "-sp").
     QList<VespralChart *> exportedCharts() const;
@@ -417,29 +420,19 @@ private:
     void createToolBar();
     void createDialogs();
     void createDataBaseTab();
-    void createChartExport();
     void createTabs();
+    void referToTabControls();
+    void createFilesAndOutput();
     void connectHandlers();
-    // The caption naming the opened or saved file.
-    void showFileCaption(const QString &path);
-    // Reads a table on another thread with progress; nothing when the user cancelled.
-    std::optional<OpenedTable> readAside(const QString &path, OpenedTable::Kind kind);
-    // Where a workbook's table starts: the guess, asked about when its first rows are not a
-    // header of the columns below. False when the user cancelled.
-    bool chooseWorkbookLayout(OpenedTable &table);
-    // Adopts a table read aside and shows it: grid, choosers.
-    void showAdopted(OpenedTable &&table);
-    // Adopts a project's table and replays it into the controls and charts; throws the message
-    // the replay stopped on.
-    ReplayReport replayProject(OpenedTable &&table);
+    void connectOptions();
+    // The texts of the window's own targets in the language; the tabs set theirs.
+    void retranslate(Localisation::Language language);
     void bindAction(QAction *action, std::function<void()> handler);
 
     QHash<QAction *, std::function<void()>> actionHandlers_;
     bool shown_ = false;
     bool ownsForm4_ = false;
     bool ownsAboutBox_ = false;
-    VespralChart *contextChart_ = nullptr; // the chart whose context menu is open
-    QString exportBase_;                   // the last Export charts file name
     GraphTab *graphTab_ = nullptr;
     PortraitTab *phaseTab_ = nullptr;
     PortraitTab *pseudoPhaseTab_ = nullptr;
@@ -449,6 +442,8 @@ private:
     InvariantsTab *invariantsTab_ = nullptr;
     RecurrenceTab *recurrenceTab_ = nullptr;
     RunLock *runLock_ = nullptr;
+    DocumentFiles *files_ = nullptr;
+    ChartOutput *chartOutput_ = nullptr;
     QList<WindowTab *> tabs_;
 };
 

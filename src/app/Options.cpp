@@ -1,15 +1,18 @@
 #include "app/Options.h"
 
 #include "core/base/AppError.h"
+#include "app/EmptyCellsOption.h"
 #include "app/HandlerWiring.h"
 #include "app/Pictures.h"
-#include "app/TextImportDialog.h"
+#include "app/HelpPage.h"
 #include "app/WidgetFactory.h"
+#include "core/data/TextImportMemory.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 using WidgetFactory::place;
 
@@ -72,13 +75,29 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
     // The text import dialog's "don't ask again", offered here as well, under its own heading.
     ImportGroup = box(this, "ImportGroup", 8, 182, 220, 42, "Text import");
     DontAskBox = place<QCheckBox>(ImportGroup, "DontAskBox", 4, 16, 212, 17,
-                                  QString::fromUtf8(TextImportWords::dontAskEnglish));
+                                  QStringLiteral("Don't ask again for files like this"));
     HelpGroup = box(this, "HelpGroup", 234, 182, 156, 42, "Help");
     HelpInBrowserBox = place<QCheckBox>(HelpGroup, "HelpInBrowserBox", 4, 16, 150, 17,
                                         QStringLiteral("Open in the browser"));
 
-    Button1 = place<QPushButton>(this, "Button1", 316, 226, 74, 22, QStringLiteral("OK"));
+    ColumnsGroup = box(this, "ColumnsGroup", 8, 228, 382, 42, "Columns");
+    SkipEmptyCellsBox = place<QCheckBox>(ColumnsGroup, "SkipEmptyCellsBox", 4, 16, 374, 17,
+                                         QStringLiteral("Skip empty cells in columns"));
+    setFixedSize(width(), height() + 46);
+
+    Button1 = place<QPushButton>(this, "Button1", 316, 226 + 46, 74, 22, QStringLiteral("OK"));
     connectHandlers();
+    const Localisation::Switch &languages = Localisation::Switch::instance();
+    connect(&languages, &Localisation::Switch::languageChanged, this, [this](Localisation::Language language) {
+        Localisation::applyTo(Localisation::Window::Options, this, language);
+        // The Russian texts also select the "Russian" button.
+        if (language == Localisation::Language::Russian)
+            RadioButton4->setChecked(true);
+    });
+    connect(&languages, &Localisation::Switch::hintsChanged, this, [this](Localisation::Language language) {
+        Localisation::applyHintsTo(Localisation::Window::Options, this, language);
+        Localisation::fitCaptionsOf(Localisation::Window::Options, this);
+    });
 }
 
 void TForm4::connectHandlers()
@@ -91,7 +110,8 @@ void TForm4::connectHandlers()
                                           {CheckBox4, &TForm4::CheckBox4Click},
                                           {CheckBox5, &TForm4::CheckBox5Click},
                                           {DontAskBox, &TForm4::DontAskBoxClick},
-                                          {HelpInBrowserBox, &TForm4::HelpInBrowserBoxClick}});
+                                          {HelpInBrowserBox, &TForm4::HelpInBrowserBoxClick},
+                                          {SkipEmptyCellsBox, &TForm4::SkipEmptyCellsBoxClick}});
     HandlerWiring::onSelected<TForm4>(
         this, {{RadioButton1, &TForm4::RadioButton1Click}, {RadioButton2, &TForm4::RadioButton2Click},
                {RadioButton5, &TForm4::RadioButton5Click}, {RadioButton6, &TForm4::RadioButton6Click},
@@ -99,3 +119,42 @@ void TForm4::connectHandlers()
                {RadioButton3, &TForm4::RadioButton3Click}, {RadioButton4, &TForm4::RadioButton4Click}});
     HandlerWiring::on(this, Button1, &QPushButton::clicked, &TForm4::Button1Click);
 }
+
+void TForm4::CheckBox1Click() { Q_EMIT view3DFlipped(); }
+void TForm4::CheckBox2Click() { Q_EMIT legendFlipped(Chart::Graph); }
+void TForm4::CheckBox4Click() { Q_EMIT legendFlipped(Chart::Phase); }
+void TForm4::CheckBox5Click() { Q_EMIT legendFlipped(Chart::PseudoPhase); }
+void TForm4::CheckBox3Click() { Q_EMIT toolBarFlipped(); }
+void TForm4::RadioButton1Click() { Q_EMIT lineWidthChosen(Chart::Graph, 1); }
+void TForm4::RadioButton2Click() { Q_EMIT lineWidthChosen(Chart::Graph, 2); }
+void TForm4::RadioButton5Click() { Q_EMIT lineWidthChosen(Chart::Phase, 1); }
+void TForm4::RadioButton6Click() { Q_EMIT lineWidthChosen(Chart::Phase, 2); }
+void TForm4::RadioButton7Click() { Q_EMIT lineWidthChosen(Chart::PseudoPhase, 1); }
+void TForm4::RadioButton8Click() { Q_EMIT lineWidthChosen(Chart::PseudoPhase, 2); }
+void TForm4::RadioButton3Click() { Q_EMIT languageChosen(Localisation::Language::English); }
+void TForm4::RadioButton4Click() { Q_EMIT languageChosen(Localisation::Language::Russian); }
+
+void TForm4::DontAskBoxClick() { TextImportMemory::setDontAskAgain(DontAskBox->isChecked()); }
+
+void TForm4::HelpInBrowserBoxClick() { HelpPage::setInBrowser(HelpInBrowserBox->isChecked()); }
+
+void TForm4::SkipEmptyCellsBoxClick()
+{
+    const EmptyCells emptyCells = SkipEmptyCellsBox->isChecked() ? EmptyCells::Skip : EmptyCells::EndColumn;
+    EmptyCellsOption::store(emptyCells);
+    Q_EMIT emptyCellsChosen(emptyCells);
+}
+
+void TForm4::showEvent(QShowEvent *event)
+{
+    // The import dialog sets this choice too: the box shows what is stored now.
+    const QSignalBlocker quiet(DontAskBox);
+    DontAskBox->setChecked(TextImportMemory::dontAskAgain());
+    const QSignalBlocker quietHelp(HelpInBrowserBox);
+    HelpInBrowserBox->setChecked(HelpPage::inBrowser());
+    const QSignalBlocker quietColumns(SkipEmptyCellsBox);
+    SkipEmptyCellsBox->setChecked(EmptyCellsOption::stored() == EmptyCells::Skip);
+    QDialog::showEvent(event);
+}
+
+void TForm4::Button1Click() { accept(); }

@@ -1,5 +1,9 @@
 #pragma once
-// The options dialog: every change is applied to the main window at once.
+// The options dialog: every change is told at once, and the main window applies it.
+
+#include "app/Localisation.h"
+
+#include "core/data/ColumnCut.h"
 
 #include <QDialog>
 
@@ -44,9 +48,15 @@ public:
     QCheckBox *DontAskBox = nullptr;
     QGroupBox *HelpGroup = nullptr;
     QCheckBox *HelpInBrowserBox = nullptr;
+    // How a column with empty cells between its values is read.
+    QGroupBox *ColumnsGroup = nullptr;
+    QCheckBox *SkipEmptyCellsBox = nullptr;
     QPushButton *Button1 = nullptr;
 
-    // Handlers (app/Settings.cpp, app/Localisation.cpp)
+    // Which chart an option concerns.
+    enum class Chart { Graph, Phase, PseudoPhase };
+
+    // Handlers: each tells its change.
     void CheckBox1Click();
     void CheckBox2Click();
     void CheckBox3Click();
@@ -62,7 +72,18 @@ public:
     void RadioButton4Click();
     void DontAskBoxClick();
     void HelpInBrowserBoxClick();
+    void SkipEmptyCellsBoxClick();
     void Button1Click();
+
+Q_SIGNALS:
+    void view3DFlipped();
+    void legendFlipped(TForm4::Chart chart);
+    void lineWidthChosen(TForm4::Chart chart, int width);
+    void toolBarFlipped();
+    // The user chose the language; the window stores it and shows it.
+    void languageChosen(Localisation::Language language);
+    // "Skip empty cells in columns" changed (and is stored).
+    void emptyCellsChosen(EmptyCells emptyCells);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -3,9 +3,8 @@
 #include "app/BackgroundTask.h"
 #include "app/DelayPortraitTab.h"
 #include "app/GraphTab.h"
-#include "app/Main.h"
+#include "app/Localisation.h"
 #include "app/RecurrenceTexts.h"
-#include "app/SettingsStore.h"
 #include "app/VespralChart.h"
 #include "core/base/AppError.h"
 
@@ -117,19 +116,20 @@ LoadControl controlOf(LoadProgress &progress)
 
 } // namespace
 
-RecurrenceTab::RecurrenceTab(TForm1 &form, const DelayPortraitTab &delayTab)
-    : QObject(&form), form_(form), delayTab_(delayTab)
+RecurrenceTab::RecurrenceTab(const TabContext &context, const DelayPortraitTab &delayTab)
+    : WindowTab(context.window), window_(context.window), delayTab_(delayTab)
 {
     build();
-    connect(form_.PageControl1, &QTabWidget::currentChanged, this, [this] {
-        if (form_.PageControl1->currentWidget() == page_) {
-            retranslate();
-            followDelayPortrait();
-        }
-    });
+    connect(&Localisation::Switch::instance(), &Localisation::Switch::languageChanged, this, [this] { retranslate(); });
 }
 
-bool RecurrenceTab::russian() const { return form_.LanguageCode == QLatin1String(SettingsStore::russian); }
+void RecurrenceTab::pageShown()
+{
+    retranslate();
+    followDelayPortrait();
+}
+
+bool RecurrenceTab::russian() const { return Localisation::current() == Localisation::Language::Russian; }
 
 void RecurrenceTab::retranslate()
 {
@@ -148,14 +148,6 @@ void RecurrenceTab::build()
 {
     page_ = named(new QWidget, "TabSheet7");
     page_->setAutoFillBackground(true);
-    QTabWidget *pages = form_.PageControl1;
-    int at = pages->count();
-    for (int i = 0; i < pages->count(); ++i) {
-        const QString name = pages->widget(i)->objectName();
-        if (name == QLatin1String("TabSheet5") || name == QLatin1String("TabSheet6"))
-            at = i + 1;
-    }
-    pages->insertTab(at, page_, QStringLiteral("Recurrence"));
 
     // The settings, top to bottom in the order they act.
     auto *settings = new QWidget;
@@ -403,7 +395,7 @@ bool RecurrenceTab::compute()
     rqa::AnalysisRequest r = request(false);
     r.sweepLargest = sweepPercent_->value() / 100.0 * rqa::diameter(x.data(), x.size(), r.settings);
     const auto done = BackgroundTask::compute<rqa::AnalysisResult>(
-        &form_, russian() ? QStringLiteral("Рекуррентный анализ…") : QStringLiteral("Recurrence quantification…"),
+        window_, russian() ? QStringLiteral("Рекуррентный анализ…") : QStringLiteral("Recurrence quantification…"),
         [&](LoadProgress &progress) { return rqa::analyse(x.data(), x.size(), r, controlOf(progress)); },
         russian() ? QStringLiteral("Отмена") : QStringLiteral("Cancel"));
     if (!done)
@@ -428,7 +420,7 @@ bool RecurrenceTab::testSurrogates()
         return false;
     const rqa::AnalysisRequest r = request(true);
     const auto done = BackgroundTask::compute<rqa::AnalysisResult>(
-        &form_, russian() ? QStringLiteral("Суррогатный тест…") : QStringLiteral("Surrogate test…"),
+        window_, russian() ? QStringLiteral("Суррогатный тест…") : QStringLiteral("Surrogate test…"),
         [&](LoadProgress &progress) { return rqa::analyse(x.data(), x.size(), r, controlOf(progress)); },
         russian() ? QStringLiteral("Отмена") : QStringLiteral("Cancel"));
     if (!done || !done->test)
@@ -461,7 +453,7 @@ void RecurrenceTab::markWindowOnGraph(std::size_t first, std::size_t last)
 {
     // The Graph's keys run from 0 to 1 over the column's samples.
     const double span = seriesSamples_ > 1 ? double(seriesSamples_ - 1) : 1.0;
-    form_.graphTab()->markSpan(double(first) / span, double(last) / span);
+    emit spanChosen(double(first) / span, double(last) / span);
 }
 
 QString RecurrenceTab::measuresText() const

@@ -7,7 +7,8 @@
 #include "core/analysis/RecurrenceAnalysis.h"
 #include "core/numlib/Numlib.h"
 
-#include <QObject>
+#include "app/WindowTab.h"
+
 #include <QString>
 #include <optional>
 
@@ -24,15 +25,18 @@ class QSpinBox;
 class QTableWidget;
 class QTabWidget;
 class QWidget;
-class TForm1;
 
-class RecurrenceTab : public QObject
+class RecurrenceTab : public WindowTab
 {
     Q_OBJECT
 public:
-    // Adds the page TabSheet7 to the window's pages, after the invariants' page when there is one.
-    RecurrenceTab(TForm1 &form, const DelayPortraitTab &delayTab);
+    // The page TabSheet7, added after the invariants' page; it analyses the delay portrait's column.
+    RecurrenceTab(const TabContext &context, const DelayPortraitTab &delayTab);
 
+    QWidget *sheet() const override { return page_; }
+    QString caption() const override { return QStringLiteral("Recurrence"); }
+    // Shown, it follows the delay portrait.
+    void pageShown() override;
     QWidget *page() const { return page_; }
     // The settings as the controls give them (tau and m from the controls).
     rqa::Settings settings() const;
@@ -57,6 +61,8 @@ public:
 signals:
     // The samples of the chosen window, first and last, counted from 0 in the column.
     void windowChosen(std::size_t firstSample, std::size_t lastSample);
+    // The same window as a span of the Graph's keys, which run from 0 to 1 over the column.
+    void spanChosen(double from, double to);
 
 private:
     void build();
@@ -73,7 +79,7 @@ private:
     void markWindowOnGraph(std::size_t first, std::size_t last);
     void copyMeasures();
 
-    TForm1 &form_;
+    QWidget *window_;
     const DelayPortraitTab &delayTab_;
     QWidget *page_ = nullptr;
 

@@ -15,12 +15,6 @@ class QLabel;
 class QSpinBox;
 class QTableWidget;
 
-namespace TextImportWords {
-// The options dialog offers the same choice in the same words.
-inline constexpr const char *dontAskEnglish = "Don't ask again for files like this";
-inline constexpr const char *dontAskRussian = "Не спрашивать снова о таких файлах";
-} // namespace TextImportWords
-
 class TextImportDialog : public QDialog
 {
     Q_OBJECT

@@ -1,8 +1,9 @@
 #include "app/TimeWindowView.h"
 
+#include "app/ColourRuns.h"
 #include "app/DelayPortraitTab.h"
 #include "app/Localisation.h"
-#include "app/Main.h"
+#include "app/GraphTab.h"
 #include "app/RecurrenceView.h"
 #include "app/SpectrumTab.h"
 #include "app/VespralChart.h"
@@ -79,10 +80,12 @@ private:
 namespace {
 
 // The rest of a portrait, behind the window's points.
+const QColor DimmedColour(0xB8, 0xB8, 0xB8);
+
 QPen dimmedPen(const QPen &pen)
 {
     QPen dimmed = pen;
-    dimmed.setColor(QColor(0xB8, 0xB8, 0xB8));
+    dimmed.setColor(DimmedColour);
     return dimmed;
 }
 
@@ -95,13 +98,14 @@ RowBands *bandsOn(VespralChart *chart)
 
 } // namespace
 
-TimeWindowView::TimeWindowView(TForm1 &form, TimeWindow &window) : QObject(&form), form_(form), window_(window)
+TimeWindowView::TimeWindowView(const Charts &charts, TimeWindow &window, QWidget *parent)
+    : QObject(parent), c_(charts), graphChart_(charts.graph.chart()), spectrumChart_(charts.spectrum.chart()), window_(window)
 {
-    graphBands_ = bandsOn(form_.Chart1);
-    recurrenceBands_ = bandsOn(form_.Chart4);
-    spectrogramBands_ = bandsOn(form_.spectrumTab()->chart());
-    for (const auto &[chart, curve] : {std::pair{form_.Chart2, form_.Series6}, std::pair{form_.Chart3, form_.LineSeries1},
-                                       std::pair{form_.Chart4, form_.LineSeries2}}) {
+    graphBands_ = bandsOn(graphChart_);
+    recurrenceBands_ = bandsOn(c_.delayChart);
+    spectrogramBands_ = bandsOn(spectrumChart_);
+    for (const auto &[chart, curve] : {std::pair{c_.phase, c_.phaseCurve}, std::pair{c_.pseudoPhase, c_.pseudoPhaseCurve},
+                                       std::pair{c_.delayChart, c_.delayCurve}}) {
         Portrait portrait;
         portrait.chart = chart;
         portrait.curve = curve;
@@ -115,17 +119,17 @@ TimeWindowView::TimeWindowView(TForm1 &form, TimeWindow &window) : QObject(&form
         portraits_.push_back(portrait);
     }
 
-    connect(form_.Chart1, &VespralChart::selected, this, [this](const QCPRange &x, const QCPRange &) {
+    connect(graphChart_, &VespralChart::selected, this, [this](const QCPRange &x, const QCPRange &) {
         runGuarded([&] { selectOnGraph(x); });
     });
     for (std::size_t i = 0; i < portraits_.size(); ++i)
         connect(portraits_[i].chart, &VespralChart::selected, this, [this, i](const QCPRange &x, const QCPRange &y) {
             runGuarded([&] { selectOnPortrait(portraits_[i], x, y); });
         });
-    connect(form_.spectrumTab()->chart(), &VespralChart::selected, this, [this](const QCPRange &x, const QCPRange &) {
+    connect(spectrumChart_, &VespralChart::selected, this, [this](const QCPRange &x, const QCPRange &) {
         runGuarded([&] { selectOnSpectrogram(x); });
     });
-    for (VespralChart *chart : {form_.Chart1, form_.Chart2, form_.Chart3, form_.Chart4, form_.spectrumTab()->chart()}) {
+    for (VespralChart *chart : {graphChart_, c_.phase, c_.pseudoPhase, c_.delayChart, spectrumChart_}) {
         connect(chart, &VespralChart::clicked, &window_, &TimeWindow::clear);
         // A curve drawn anew (a construction, Undo, an animation's points) is marked anew.
         connect(chart, &QCustomPlot::beforeReplot, this, [this, chart] {
@@ -138,15 +142,15 @@ TimeWindowView::TimeWindowView(TForm1 &form, TimeWindow &window) : QObject(&form
                 portrait.highlight->setVisible(!window_.empty() && portrait.curve->visible()
                                                && !portrait.highlight->data()->isEmpty());
             }
-            if (chart == form_.Chart1 && graphRowsMarked_ != graphRows())
+            if (chart == graphChart_ && graphRowsMarked_ != graphRows())
                 markGraph();
-            if (chart == form_.Chart4)
+            if (chart == c_.delayChart)
                 markRecurrence();
-            if (chart == form_.spectrumTab()->chart())
+            if (chart == spectrumChart_)
                 markSpectrogram();
         });
     }
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), &form_);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), parent);
     escape->setObjectName(QStringLiteral("TimeWindowClear"));
     connect(escape, &QShortcut::activated, &window_, &TimeWindow::clear);
     connect(&window_, &TimeWindow::changed, this, &TimeWindowView::showAll);
@@ -165,7 +169,7 @@ const FastCurve *TimeWindowView::highlightOf(const FastCurve *curve) const
 std::int64_t TimeWindowView::graphRows() const
 {
     for (int slot = 0; slot < Document::SlotCount; ++slot) {
-        const FastGraph *graph = form_.graphSeries(slot);
+        const FastGraph *graph = c_.graph.series(slot);
         if (!graph || graph->pointCount() == 0)
             continue;
         const std::int64_t points = graph->pointCount();
@@ -180,8 +184,8 @@ std::int64_t TimeWindowView::graphRows() const
 timewindow::RowMapping TimeWindowView::mappingOf(const FastCurve *curve) const
 {
     bool spline = curve->readout().smoothing == Smoothing::Spline;
-    if (curve == form_.LineSeries2)
-        spline = form_.delayPortraitTab()->portrait().entriesPerSample() > 1;
+    if (curve == c_.delayCurve)
+        spline = c_.delay.portrait().entriesPerSample() > 1;
     // A spline's point k stands at sample (k + 1) / 50, as the read-out says.
     return spline ? timewindow::RowMapping{ChartReadout::kSplinePointsPerSample, 1} : timewindow::RowMapping{1, 0};
 }
@@ -221,7 +225,7 @@ void TimeWindowView::selectOnPortrait(Portrait &portrait, const QCPRange &x, con
 
 void TimeWindowView::selectOnSpectrogram(const QCPRange &x)
 {
-    SpectrumTab &tab = *form_.spectrumTab();
+    SpectrumTab &tab = c_.spectrum;
     if (!tab.showsSpectrogram())
         return;
     const double a = tab.rowOfTime(std::min(x.lower, x.upper));
@@ -238,7 +242,7 @@ void TimeWindowView::showAll()
     markRecurrence();
     markSpectrogram();
     showReadoutNotes();
-    for (VespralChart *chart : {form_.Chart1, form_.Chart2, form_.Chart3, form_.Chart4, form_.spectrumTab()->chart()})
+    for (VespralChart *chart : {graphChart_, c_.phase, c_.pseudoPhase, c_.delayChart, spectrumChart_})
         chart->requestRepaint();
 }
 
@@ -268,6 +272,9 @@ void TimeWindowView::markPortrait(Portrait &portrait)
         curve->setPen(portrait.pen);
         portrait.dimmed = false;
     }
+    // In dimension 3 the coloured runs draw the delay portrait: they turn grey as its curve does.
+    if (curve == c_.delayCurve)
+        c_.delay.colourRuns().setDimmed(marked, DimmedColour);
     if (!marked) {
         portrait.highlight->data()->clear();
         portrait.highlight->setVisible(false);
@@ -294,7 +301,7 @@ void TimeWindowView::markPortrait(Portrait &portrait)
 
 void TimeWindowView::markRecurrence()
 {
-    const RecurrenceView &view = form_.delayPortraitTab()->recurrenceView();
+    const RecurrenceView &view = c_.delay.recurrenceView();
     const double points = static_cast<double>(view.points());
     if (window_.empty() || !view.shown() || points <= 0) {
         recurrenceBands_->clear();
@@ -311,7 +318,7 @@ void TimeWindowView::markRecurrence()
 
 void TimeWindowView::markSpectrogram()
 {
-    SpectrumTab &tab = *form_.spectrumTab();
+    SpectrumTab &tab = c_.spectrum;
     if (window_.empty() || !tab.showsSpectrogram()) {
         spectrogramBands_->clear();
         return;
@@ -325,6 +332,6 @@ void TimeWindowView::markSpectrogram()
 void TimeWindowView::showReadoutNotes()
 {
     const QString note = window_.describe(Localisation::current() == Localisation::Language::Russian);
-    for (VespralChart *chart : {form_.Chart1, form_.Chart2, form_.Chart3, form_.Chart4, form_.spectrumTab()->chart()})
+    for (VespralChart *chart : {graphChart_, c_.phase, c_.pseudoPhase, c_.delayChart, spectrumChart_})
         chart->setReadoutNote(note);
 }

@@ -15,14 +15,31 @@
 class FastCurve;
 class QCPRange;
 class RowBands;
-class TForm1;
+class DelayPortraitTab;
+class GraphTab;
+class SpectrumTab;
 class VespralChart;
+class QWidget;
 
 class TimeWindowView : public QObject
 {
     Q_OBJECT
 public:
-    TimeWindowView(TForm1 &form, TimeWindow &window);
+    // The charts the window is shown on, and the tabs that say what their curves are.
+    struct Charts
+    {
+        GraphTab &graph;
+        VespralChart *phase;
+        FastCurve *phaseCurve;
+        VespralChart *pseudoPhase;
+        FastCurve *pseudoPhaseCurve;
+        DelayPortraitTab &delay; // its coloured runs are dimmed with the curve
+        VespralChart *delayChart;
+        FastCurve *delayCurve;
+        SpectrumTab &spectrum;
+    };
+
+    TimeWindowView(const Charts &charts, TimeWindow &window, QWidget *parent);
     ~TimeWindowView() override;
 
     // The overlay of a portrait that holds the window's points, or null.
@@ -58,7 +75,9 @@ private:
     void markSpectrogram();
     void showReadoutNotes();
 
-    TForm1 &form_;
+    Charts c_;
+    VespralChart *graphChart_;
+    VespralChart *spectrumChart_;
     TimeWindow &window_;
     std::vector<Portrait> portraits_;
     RowBands *graphBands_ = nullptr;

@@ -53,4 +53,6 @@ public:
     virtual void fitTo(const WindowSize &size) { Q_UNUSED(size); }
     // Opening a file ends the tab's running or paused animation as its Abort would.
     virtual void abortRun() {}
+    // The tab's page became the current one.
+    virtual void pageShown() {}
 };

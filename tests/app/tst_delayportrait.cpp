@@ -4,6 +4,7 @@
 
 #include "app/ColourRuns.h"
 #include "app/DelayPortraitTab.h"
+#include "app/Localisation.h"
 #include "app/Main.h"
 #include "app/UpDown.h"
 #include "app/RunLock.h"
@@ -376,7 +377,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         openBadColumns();
         if (russian)
-            w->LanguageCode = QStringLiteral("Rus");
+            Localisation::applyLanguage(Localisation::Language::Russian);
         w->ComboBox5->setCurrentIndex(col);
         w->CheckBox6->setChecked(tau == 0);
         w->SpinEdit1->setMaximum(1000);

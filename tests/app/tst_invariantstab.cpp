@@ -82,8 +82,8 @@ private slots:
         w.SpinEdit1->setValue(1);
         w.PageControl1->setCurrentWidget(w.TabSheet6);
         InvariantsTab *tab = w.invariantsTab();
-        tab->findChild<QSpinBox *>(QStringLiteral("SpinEdit7"))->setValue(2);
-        tab->findChild<QPushButton *>(QStringLiteral("Button12"))->click();
+        tab->sheet()->findChild<QSpinBox *>(QStringLiteral("SpinEdit7"))->setValue(2);
+        tab->sheet()->findChild<QPushButton *>(QStringLiteral("Button12"))->click();
         QVERIFY(tab->hasCurves());
         QCOMPARE(tab->lyapunov().verdict, delay::LyapunovEstimate::Verdict::Estimate);
         QVERIFY(std::fabs(tab->lyapunov().perSample - 0.42) < 0.04);
@@ -130,8 +130,8 @@ private slots:
         QStringList messages;
         Messages::setSink([&messages](Messages::Kind, const QString &text) { messages.append(text); });
         InvariantsTab *tab = w.invariantsTab();
-        tab->findChild<QComboBox *>(QStringLiteral("ComboBox7"))->setCurrentIndex(2);
-        tab->findChild<QPushButton *>(QStringLiteral("Button12"))->click();
+        tab->sheet()->findChild<QComboBox *>(QStringLiteral("ComboBox7"))->setCurrentIndex(2);
+        tab->sheet()->findChild<QPushButton *>(QStringLiteral("Button12"))->click();
         Messages::resetSink();
         QVERIFY(!tab->hasCurves());
         QVERIFY2(messages.join(QLatin1Char('\n')).contains(QStringLiteral("not a valid floating point value"))

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 #include <complex>
 #include <atomic>
 #include <random>
@@ -68,6 +69,64 @@ private slots:
         fft.inverse(bins.data(), back.data());
         for (int t = 0; t < n; ++t)
             QVERIFY2(std::abs(back[t] / n - x[t]) <= 1e-13 * scale, qPrintable(QStringLiteral("value %1").arg(t)));
+    }
+
+    // Split into rows and columns (the four-step method), the bins are still the defining sum's:
+    // half lengths with rows and columns that are not whole blocks of work, odd ones, and one
+    // of two rows.
+    void splitMatchesTheDefiningSum_data()
+    {
+        QTest::addColumn<int>("n");
+        for (int n : {12, 90, 450, 800, 2160})
+            QTest::addRow("n=%d", n) << n;
+    }
+    void splitMatchesTheDefiningSum()
+    {
+        QFETCH(int, n);
+        std::mt19937_64 random(n);
+        std::normal_distribution<double> normal;
+        std::vector<double> x(n);
+        for (double &v : x)
+            v = normal(random);
+        const RealFft fft(n, 3, RealFft::Layout::RowsAndColumns);
+        QVERIFY(fft.split());
+        std::vector<std::complex<double>> bins(fft.binCount());
+        fft.forward(x.data(), bins.data());
+        const auto expected = definingSum(x);
+        double scale = 0;
+        for (double v : x)
+            scale += std::abs(v);
+        for (std::size_t k = 0; k < bins.size(); ++k)
+            QVERIFY2(std::abs(std::complex<long double>(bins[k]) - expected[k]) <= 1e-13L * scale,
+                     qPrintable(QStringLiteral("bin %1").arg(k)));
+    }
+
+    // A long transform is split by itself; it agrees with one plan of the whole length to
+    // rounding, and its bins are the same to the last bit on one thread and on several. A
+    // length with a factor above 5 in its half stays whole.
+    void longTransformSplits()
+    {
+        const std::size_t n = 1200000; // half: 2^6 3 5^5
+        std::mt19937_64 random(11);
+        std::normal_distribution<double> normal;
+        std::vector<double> x(n);
+        for (std::size_t t = 0; t < n; ++t)
+            x[t] = std::sin(0.001 * static_cast<double>(t)) + normal(random);
+        const RealFft one(n, 1), several(n, 6), whole(n, 1, RealFft::Layout::OnePlan);
+        QVERIFY(one.split());
+        QVERIFY(!whole.split());
+        QVERIFY(!RealFft(2 * 7 * 65536, 4).split());
+        std::vector<std::complex<double>> a(one.binCount()), b(a.size()), c(a.size());
+        one.forward(x.data(), a.data());
+        several.forward(x.data(), b.data());
+        whole.forward(x.data(), c.data());
+        QVERIFY(std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+        double largest = 0, apart = 0;
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            largest = std::max(largest, std::abs(c[k]));
+            apart = std::max(apart, std::abs(a[k] - c[k]));
+        }
+        QVERIFY2(apart <= 1e-12 * largest, qPrintable(QString::number(apart / largest)));
     }
 
     // One object serves several threads at once, also for lengths whose factors kissfft handles

@@ -116,12 +116,13 @@ private slots:
     }
 
     // 16-bit samples scaled by 1/32768 as sound programs show them, a time column from the rate;
-    // FLAC is the same sound, losslessly packed by sox.
+    // FLAC is the same sound, losslessly packed by sox (also with the header's length left out).
     void soundChannelsAreColumns_data()
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("wav") << "stereo.wav";
         QTest::newRow("flac") << "stereo.flac";
+        QTest::newRow("flac without its length") << "unknown-length.flac";
     }
     void soundChannelsAreColumns()
     {
@@ -237,6 +238,8 @@ private slots:
         QTest::newRow("rate 0") << "rate0.wav" << "sample rate is 0";
         QTest::newRow("cut edf") << "cut.edf" << "format errors";
         QTest::newRow("10^12 values") << "huge.h5" << "1,000,000,000,000";
+        QTest::newRow("v4 name of a gigabyte") << "v4-long-name.mat" << "byte 0 gives its name 1073741824 bytes";
+        QTest::newRow("v4 cut in its values") << "v4-cut.mat" << "byte 62 declares 96 bytes of values, more than the 95";
     }
     void hostileFilesAreRefused()
     {
@@ -245,6 +248,19 @@ private slots:
         const QString path = fixture(name.toLatin1().constData());
         const QString message = failureOf(path);
         QVERIFY2(message.contains(path) && message.contains(why), qPrintable(message));
+    }
+
+    // A lowered ceiling refuses what the computer's memory would hold, before anything is read.
+    void ceilingLowersTheBudget()
+    {
+        SignalLimits::setCeiling(299); // stereo.wav: 100 frames of two channels and their time
+        const QString refused = failureOf(fixture("stereo.wav"));
+        SignalLimits::setCeiling(300);
+        const QString read = failureOf(fixture("stereo.wav"));
+        SignalLimits::setCeiling(0);
+        QVERIFY2(refused.contains("declares 300 values") && refused.contains("at most 299"), qPrintable(refused));
+        QVERIFY2(read.isEmpty(), qPrintable(read));
+        QVERIFY(SignalLimits::maxValues() > 300);
     }
 
     // Cells hold the shortest text that gives the double back, so nothing is rounded.

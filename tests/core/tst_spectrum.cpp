@@ -360,13 +360,20 @@ private slots:
             v = normal(random);
         SpectrumChoice choice;
         choice.segmentLength = 512;
+        // A periodogram this long is transformed in rows and columns.
+        SpectrumChoice whole;
+        whole.method = Method::Periodogram;
+        whole.detrend = Detrend::Linear;
         setWorkerLimit(1);
         const PowerSpectrum one = powerSpectrum(x, choice);
+        const PowerSpectrum wholeOne = powerSpectrum(x, whole);
         const Spectrogram gridOne = spectrogram(x, 256, Detrend::Mean, 1.0, 100);
         setWorkerLimit(0);
         const PowerSpectrum all = powerSpectrum(x, choice);
+        const PowerSpectrum wholeAll = powerSpectrum(x, whole);
         const Spectrogram gridAll = spectrogram(x, 256, Detrend::Mean, 1.0, 100);
         QCOMPARE(one.power, all.power);
+        QCOMPARE(wholeOne.power, wholeAll.power);
         QCOMPARE(gridOne.power, gridAll.power);
     }
 

@@ -18,8 +18,10 @@ NeighbourTree::NeighbourTree(const double *x, std::size_t count, std::size_t tau
             coordinates_[i * d + k] = x[i + k * tau];
     std::iota(order_.begin(), order_.end(), std::size_t(0));
     nodes_.reserve(2 * count / LeafSize + 2);
+    splitKeys_.resize(count);
     if (count > 0)
         build(0, count);
+    splitKeys_ = {};
     points_.resize(count * d);
     for (std::size_t p = 0; p < count; ++p)
         std::copy_n(&coordinates_[order_[p] * d], d, &points_[p * d]);
@@ -60,10 +62,15 @@ std::size_t NeighbourTree::build(std::size_t first, std::size_t last)
     if (last - first <= LeafSize)
         return index;
     const std::size_t middle = first + (last - first) / 2;
-    std::nth_element(begin, order_.begin() + static_cast<std::ptrdiff_t>(middle), end, [&](std::size_t a, std::size_t b) {
-        const double ya = coordinates_[a * d_ + widest], yb = coordinates_[b * d_ + widest];
-        return ya < yb || (ya == yb && a < b);
-    });
+    // The split coordinate beside each index, so that the selection reads them in a row; ties
+    // go by index.
+    std::vector<std::pair<double, std::size_t>> &keys = splitKeys_;
+    for (std::size_t p = first; p < last; ++p)
+        keys[p] = {coordinates_[order_[p] * d_ + widest], order_[p]};
+    std::nth_element(keys.begin() + static_cast<std::ptrdiff_t>(first), keys.begin() + static_cast<std::ptrdiff_t>(middle),
+                     keys.begin() + static_cast<std::ptrdiff_t>(last));
+    for (std::size_t p = first; p < last; ++p)
+        order_[p] = keys[p].second;
     const std::size_t lowChild = build(first, middle);
     const std::size_t highChild = build(middle, last);
     nodes_[index].low = lowChild;
@@ -78,12 +85,15 @@ double NeighbourTree::lowerBound(const Node &node, const double *query) const
     const double *low = &bounds_[node.box];
     const double *high = low + d_;
     double bound = 0.0;
-    for (std::size_t k = 0; k < d_; ++k) {
-        const double gap = std::max({0.0, low[k] - query[k], query[k] - high[k]});
-        if constexpr (Euclidean)
+    if constexpr (Euclidean) {
+        for (std::size_t k = 0; k < d_; ++k) {
+            const double gap = std::max(0.0, std::max(low[k] - query[k], query[k] - high[k]));
             bound += gap * gap;
-        else
-            bound = std::max(bound, gap);
+        }
+    } else {
+        // Negative gaps (inside the box) never win over 0: one maximum over both sides.
+        for (std::size_t k = 0; k < d_; ++k)
+            bound = std::max(bound, std::max(low[k] - query[k], query[k] - high[k]));
     }
     return bound;
 }
@@ -156,14 +166,7 @@ void NeighbourTree::search(std::size_t index, const Query &query, Best &best) co
         for (std::size_t p = node.first; p < node.last; ++p) {
             const std::size_t j = order_[p];
             const double *y = &points_[p * d_];
-            double m = 0.0;
-            for (std::size_t k = 0; k < d_ && m <= best.measure; ++k) {
-                const double gap = y[k] - query.point[k];
-                if constexpr (Euclidean)
-                    m += gap * gap;
-                else
-                    m = std::max(m, std::fabs(gap));
-            }
+            const double m = measure<Euclidean>(y, query.point);
             if (m > 0 && (m < best.measure || (m == best.measure && j < best.index)) && outside(query, j)) {
                 best.measure = m;
                 best.index = j;

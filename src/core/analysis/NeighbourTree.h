@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace delay {
@@ -92,6 +93,7 @@ private:
     std::vector<Node> nodes_;
     std::vector<double> bounds_;
     std::vector<double> coordinates_; // of point i at i * d, for queries
+    std::vector<std::pair<double, std::size_t>> splitKeys_; // while building
 };
 
 } // namespace delay

@@ -1,6 +1,7 @@
 #include "core/analysis/Spectrum.h"
 
 #include "core/analysis/RealFft.h"
+#include "core/base/LargeBuffer.h"
 #include "core/base/Parallel.h"
 
 #include <algorithm>
@@ -63,20 +64,25 @@ private:
 
 // One-sided density from summed |X_k|^2: doubled except at bin 0 and the Nyquist bin of an even
 // length, scaled by spacing / (sum of the window's squares times the number of segments).
-void toDensity(double *power, std::size_t bins, std::size_t transformLength, double scale)
+void toDensity(double *power, std::size_t first, std::size_t last, std::size_t transformLength, double scale)
 {
-    for (std::size_t k = 0; k < bins; ++k) {
+    for (std::size_t k = first; k < last; ++k) {
         const bool single = k == 0 || (transformLength % 2 == 0 && k == transformLength / 2);
         power[k] *= single ? scale : 2 * scale;
     }
 }
 
+void frequenciesOf(double *frequencies, std::size_t first, std::size_t last, std::size_t transformLength, double spacing)
+{
+    const double length = static_cast<double>(transformLength) * spacing;
+    for (std::size_t k = first; k < last; ++k)
+        frequencies[k] = static_cast<double>(k) / length;
+}
+
 std::vector<double> frequenciesOf(std::size_t bins, std::size_t transformLength, double spacing)
 {
     std::vector<double> frequencies(bins);
-    const double length = static_cast<double>(transformLength) * spacing;
-    for (std::size_t k = 0; k < bins; ++k)
-        frequencies[k] = static_cast<double>(k) / length;
+    frequenciesOf(frequencies.data(), 0, bins, transformLength, spacing);
     return frequencies;
 }
 
@@ -102,18 +108,73 @@ void runPieces(std::size_t pieces, std::size_t valuesPerPiece, std::size_t total
     control.throwIfCancelled();
 }
 
+// Values per piece of the periodogram's passes over the whole series; also the blocks whose
+// sums are added in order, so that the detrending does not depend on the threads.
+constexpr std::size_t PassGrain = std::size_t(1) << 16;
+
+// Sums of f(t) over [0, n) by blocks of PassGrain on all cores, added in block order.
+template <class Term>
+double blockSum(std::size_t n, Term term)
+{
+    std::vector<double> sums((n + PassGrain - 1) / PassGrain);
+    parallelChunks(n, PassGrain, [&](std::size_t first, std::size_t last) {
+        double sum = 0;
+        for (std::size_t t = first; t < last; ++t)
+            sum += term(t);
+        sums[first / PassGrain] = sum;
+    });
+    double total = 0;
+    for (double sum : sums)
+        total += sum;
+    return total;
+}
+
+// detrend() of a long series on all cores.
+void detrendOnAllCores(double *values, std::size_t n, Detrend how)
+{
+    if (how == Detrend::None || n == 0)
+        return;
+    const double count = static_cast<double>(n);
+    const double mean = blockSum(n, [values](std::size_t t) { return values[t]; }) / count;
+    double slope = 0, centre = 0;
+    if (how == Detrend::Linear && n >= 2) {
+        centre = 0.5 * static_cast<double>(n - 1);
+        const double moment = blockSum(n, [&](std::size_t t) { return (static_cast<double>(t) - centre) * (values[t] - mean); });
+        slope = moment / (count * (count * count - 1.0) / 12.0);
+    }
+    parallelChunks(n, PassGrain, [&](std::size_t first, std::size_t last) {
+        for (std::size_t t = first; t < last; ++t)
+            values[t] -= mean + slope * (static_cast<double>(t) - centre);
+    });
+}
+
+// A result vector of n values whose pages are large ones where the system has them.
+void sizeLarge(std::vector<double> &vector, std::size_t n)
+{
+    vector.reserve(n);
+    adviseLargePages(vector.data(), n * sizeof(double));
+    vector.resize(n);
+}
+
 PowerSpectrum periodogram(const std::vector<double> &values, const SpectrumChoice &choice,
                           const LoadControl &control)
 {
     const std::size_t n = values.size();
     const std::size_t length = periodogramLength(n);
-    std::vector<double> padded(length, 0.0);
-    std::copy(values.begin(), values.end(), padded.begin());
-    detrend(padded.data(), n, choice.detrend);
+    const LargeBuffer paddedSpace(length * sizeof(double));
+    double *padded = paddedSpace.as<double>();
+    parallelChunks(length, PassGrain, [&](std::size_t first, std::size_t last) {
+        const std::size_t filled = std::clamp(n, first, last);
+        std::copy(values.data() + first, values.data() + filled, padded + first);
+        std::fill(padded + filled, padded + last, 0.0);
+    });
+    detrendOnAllCores(padded, n, choice.detrend);
     control.throwIfCancelled();
-    RealFft fft(length);
-    std::vector<std::complex<double>> bins(fft.binCount());
-    fft.forward(padded.data(), bins.data());
+    const RealFft fft(length, static_cast<int>(workerCount()));
+    const std::size_t bins = fft.binCount();
+    const LargeBuffer binSpace(bins * sizeof(std::complex<double>));
+    std::complex<double> *transform = binSpace.as<std::complex<double>>();
+    fft.forward(padded, transform);
     control.throwIfCancelled();
 
     PowerSpectrum result;
@@ -122,12 +183,16 @@ PowerSpectrum periodogram(const std::vector<double> &values, const SpectrumChoic
     result.transformLength = length;
     result.segments = 1;
     result.spacing = choice.spacing;
-    result.power.resize(bins.size());
-    for (std::size_t k = 0; k < bins.size(); ++k)
-        result.power[k] = std::norm(bins[k]);
+    sizeLarge(result.power, bins);
+    sizeLarge(result.frequencies, bins);
     // The window is 1 over the n values (and 0 over the padding): sum of its squares is n.
-    toDensity(result.power.data(), bins.size(), length, choice.spacing / static_cast<double>(n));
-    result.frequencies = frequenciesOf(bins.size(), length, choice.spacing);
+    const double scale = choice.spacing / static_cast<double>(n);
+    parallelChunks(bins, PassGrain, [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k)
+            result.power[k] = std::norm(transform[k]);
+        toDensity(result.power.data(), first, last, length, scale);
+        frequenciesOf(result.frequencies.data(), first, last, length, choice.spacing);
+    });
     control.report(static_cast<std::int64_t>(n), static_cast<std::int64_t>(n));
     return result;
 }
@@ -157,7 +222,7 @@ PowerSpectrum welch(const std::vector<double> &values, const SpectrumChoice &cho
     for (std::size_t block = 0; block < blocks; ++block)
         for (std::size_t k = 0; k < bins; ++k)
             result.power[k] += blockSums[block * bins + k];
-    toDensity(result.power.data(), bins, length,
+    toDensity(result.power.data(), 0, bins, length,
               choice.spacing / (powers.windowSquares() * static_cast<double>(segments)));
     result.frequencies = frequenciesOf(bins, length, choice.spacing);
     return result;
@@ -287,7 +352,7 @@ Spectrogram spectrogram(const std::vector<double> &values, std::size_t segmentLe
         const std::size_t end = std::min(first + perColumn, segments);
         double *power = result.power.data() + column * result.bins;
         powers.sum(first, end, power);
-        toDensity(power, result.bins, length, spacing / (windowSquares * static_cast<double>(end - first)));
+        toDensity(power, 0, result.bins, length, spacing / (windowSquares * static_cast<double>(end - first)));
         result.firstRow[column] = first * powers.step();
         result.endRow[column] = (end - 1) * powers.step() + length;
     });

@@ -37,6 +37,9 @@ public:
     // code when it is a plain decimal (0 when it is not) and returns where the reading stopped,
     // the field's end when it is one. Splitting and encoding a table of numbers in one pass.
     static const char *scanDecimal(const char *p, const char *end, char delimiter, Code &code);
+    // The code of a text that a code holds alone, without a text buffer (a plain decimal or a
+    // shortest round trip); 0 for every other text.
+    static Code encodeNumber(std::string_view text);
 
     // A column of rows 0 .. rows - 1 whose codes the caller writes in place (any thread,
     // disjoint rows), then hands over the texts those codes name with adoptTexts.
@@ -50,6 +53,9 @@ public:
     // as the empty cell. The few beyond 2^-127 .. 2^127 become texts in texts, for adoptTexts.
     void writeNumbers(std::int64_t firstRow, const double *values, std::size_t count, char decimalPoint,
                       TextBuffer &texts);
+    // The same for doubles a reader wrote straight into codes() (their bytes, rows firstRow ..
+    // firstRow + count - 1): each becomes its cell in place, so the doubles need no room of their own.
+    void numbersInPlace(std::int64_t firstRow, std::size_t count, char decimalPoint, TextBuffer &texts);
     // Of a column made withRows: rows 0 .. rows - 1, the codes of those it had kept, the others
     // for the caller to write.
     void resizeRows(std::int64_t rows);

@@ -6,6 +6,8 @@
 #include <matio.h>
 
 #include <QFile>
+#include <QtEndian>
+#include <cstring>
 #include <complex>
 #include <memory>
 #include <mutex>
@@ -41,6 +43,59 @@ void openMat(const QString &path, MatFile &mat)
     mat.file = Mat_Open(name.constData(), MAT_ACC_RDONLY);
     if (!mat.file)
         signalFileFault(path, signalFormatName(SignalFormat::Matlab), QStringLiteral("matio cannot open it."));
+}
+
+// matio allocates and clears what a v4 header declares before it reads it (a name of a gigabyte,
+// values of a negative size taken as a huge one), so a few bytes could take gigabytes. A header
+// the file cannot hold is refused before matio sees it. A v4 file is a run of records, each a
+// header of five 32-bit integers in the file's byte order (type, rows, columns, imaginary flag,
+// name length), the name and the values.
+void refuseImpossibleV4Headers(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray head = file.peek(128);
+    if (head.startsWith("MATLAB") || (head.size() >= 128 && (head.mid(126, 2) == "IM" || head.mid(126, 2) == "MI")))
+        return; // v5 or v7.3: matio reads their names by the sizes of the tags that hold them
+    const qint64 size = file.size();
+    qint64 at = 0;
+    while (size - at >= 20) {
+        file.seek(at);
+        const QByteArray header = file.read(20);
+        std::uint32_t field[5];
+        std::memcpy(field, header.constData(), sizeof field);
+        const auto valid = [](std::uint32_t type) { return type <= 4052; };
+        if (!valid(field[0])) {
+            for (std::uint32_t &f : field)
+                f = qbswap(f);
+            if (!valid(field[0]))
+                return; // not a v4 header: matio refuses it
+        }
+        // The type's third digit: double, single, int32, int16, uint16, uint8.
+        constexpr int kBytes[] = {8, 4, 4, 2, 2, 1};
+        const std::uint32_t precision = (field[0] / 10) % 10;
+        const std::int64_t rows = std::int32_t(field[1]);
+        const std::int64_t cols = std::int32_t(field[2]);
+        const std::int64_t nameLength = std::int32_t(field[4]);
+        if (precision > 5 || nameLength < 1)
+            return; // matio refuses it
+        const auto refuse = [&](const QString &why) {
+            signalFileFault(path, signalFormatName(SignalFormat::Matlab),
+                            QStringLiteral("the variable at byte %1 %2").arg(at).arg(why));
+        };
+        if (rows < 0 || cols < 0)
+            refuse(QStringLiteral("has %1 × %2 values.").arg(rows).arg(cols));
+        const qint64 rest = size - at - 20;
+        if (nameLength > rest)
+            refuse(QStringLiteral("gives its name %1 bytes, more than the %2 that follow.").arg(nameLength).arg(rest));
+        const long double values = (long double)rows * cols * (field[3] ? 2 : 1) * kBytes[precision];
+        if (values > (long double)(rest - nameLength))
+            refuse(QStringLiteral("declares %1 bytes of values, more than the %2 that follow its name.")
+                       .arg(double(values), 0, 'f', 0)
+                       .arg(rest - nameLength));
+        at += 20 + nameLength + qint64(values);
+    }
 }
 
 QString className(matio_classes type)
@@ -128,6 +183,7 @@ namespace MatlabFile {
 SignalFileContents describe(const QString &path)
 {
     std::lock_guard guard(matioLock());
+    refuseImpossibleV4Headers(path);
     MatFile mat;
     openMat(path, mat);
     SignalFileContents contents;
@@ -165,16 +221,18 @@ SignalTable read(const QString &path, const QStringList &chosen, const LoadContr
         const std::int64_t count = elementCount(*variable);
         const std::int64_t rows = variable->rank >= 1 ? std::int64_t(variable->dims[0]) : count;
         const std::int64_t cols = rows > 0 ? count / rows : 0;
-        std::vector<double> all(static_cast<std::size_t>(count));
+        SignalValues all(static_cast<std::size_t>(count));
         toDoubles(*variable, count, all.data());
         if (rows == 1 || cols == 1) {
             table.columns.push_back({choice.id, std::move(all)});
             return;
         }
         // Stored column by column, as MATLAB keeps matrices.
-        for (std::int64_t c = 0; c < cols; ++c)
-            table.columns.push_back({QStringLiteral("%1(:,%2)").arg(choice.id).arg(c + 1),
-                                     std::vector<double>(all.begin() + c * rows, all.begin() + (c + 1) * rows)});
+        for (std::int64_t c = 0; c < cols; ++c) {
+            SignalValues values(static_cast<std::size_t>(rows));
+            std::copy_n(all.data() + c * rows, rows, values.data());
+            table.columns.push_back({QStringLiteral("%1(:,%2)").arg(choice.id).arg(c + 1), std::move(values)});
+        }
     };
     return readChosenParts(path, contents, chosen, control, readVariable,
                            QStringLiteral("none of its variables is a numeric vector or matrix."));
