@@ -3,9 +3,14 @@
 // memory they add (peak resident size of a forked child beyond an idle one's; counters added_MB
 // and limit_MB, a run over its limit reported as an error).
 #include "app/VespralChart.h"
+#include "core/Document.h"
 #include "core/analysis/DrawnCurve.h"
+#include "core/base/AppError.h"
+#include "core/base/TextFileDecoding.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -142,7 +147,91 @@ void BM_SixSplineCurvesOf10MillionSamples(benchmark::State &state)
         state.SkipWithError("the curves added more than their limit");
 }
 
+// The resident size of this process now.
+std::int64_t residentBytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return std::int64_t(resident) * sysconf(_SC_PAGESIZE);
+}
+
+// A data base of six columns of the given rows, measured-looking values of 6 to 9 characters,
+// opened in a forked child: what its cells hold beside the values as doubles plus their texts
+// (counter ratio; the aim is at most 1.2), and the time the open takes.
+void BM_OpenSixColumnTable(benchmark::State &state)
+{
+    const std::int64_t rows = state.range(0);
+    constexpr int kColumns = 6;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.vdb"));
+    std::int64_t textBytes = 0;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write the benchmark data base");
+        QStringList head{QString::number(kColumns), QString::number(rows + 1)};
+        for (int i = 0; i < 31; ++i)
+            head << QStringLiteral("-1");
+        file.write(TextFile::encodeLines(head));
+        std::mt19937_64 random(5);
+        std::uniform_int_distribution<int> digits(0, 999999);
+        QByteArray block;
+        for (int c = 0; c < kColumns; ++c) {
+            block = QStringLiteral("Signal %1, mV\r\n").arg(c + 1).toUtf8();
+            for (std::int64_t r = 0; r < rows; ++r) {
+                const QByteArray cell = QByteArray::number(double(digits(random)) / 1000.0 - 500.0, 'f', 3);
+                textBytes += cell.size();
+                block += cell;
+                block += "\r\n";
+                if (block.size() > (1 << 24)) {
+                    file.write(block);
+                    block.clear();
+                }
+            }
+            file.write(block);
+        }
+    }
+    const std::int64_t valueBytes = rows * kColumns * std::int64_t(sizeof(double));
+    std::int64_t added = 0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const pid_t child = fork();
+        if (child == 0) {
+            Messages::setSink([](Messages::Kind, const QString &message) { qFatal("%s", qPrintable(message)); });
+            Document document;
+            const std::int64_t before = residentBytes();
+            document.openDataBase(path);
+            const std::int64_t after = residentBytes();
+            std::FILE *out = std::fopen(qPrintable(dir.filePath(QStringLiteral("added"))), "w");
+            std::fprintf(out, "%lld\n", static_cast<long long>(after - before));
+            std::fclose(out);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        seconds = double(clock.nsecsElapsed()) * 1e-9;
+        QFile result(dir.filePath(QStringLiteral("added")));
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !result.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the open failed");
+            return;
+        }
+        added = result.readAll().trimmed().toLongLong();
+    }
+    state.counters["cells_MB"] = double(added) / (1 << 20);
+    state.counters["values_and_texts_MB"] = double(valueBytes + textBytes) / (1 << 20);
+    state.counters["ratio"] = double(added) / double(valueBytes + textBytes);
+    state.counters["ns_per_value"] = seconds * 1e9 / double(rows * kColumns);
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenSixColumnTable)->Arg(1000000)->Arg(5000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RedrawAfterZoomOf50MillionValues)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SixSplineCurvesOf10MillionSamples)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
