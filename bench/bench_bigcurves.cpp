@@ -233,5 +233,9 @@ void BM_OpenSixColumnTable(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_OpenSixColumnTable)->Arg(1000000)->Arg(5000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The layout of big-table import comparisons: 50 M rows of six columns (a 3 GB file, written
+// first; run it on its own with --benchmark_filter=BM_OpenFiftyMillionRows).
+void BM_OpenFiftyMillionRows(benchmark::State &state) { BM_OpenSixColumnTable(state); }
+BENCHMARK(BM_OpenFiftyMillionRows)->Arg(50000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RedrawAfterZoomOf50MillionValues)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SixSplineCurvesOf10MillionSamples)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
