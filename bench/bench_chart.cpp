@@ -1,9 +1,13 @@
-// Drawing speed of the charts: the time graph's six curves of a million points at line width 2,
-// a curve constructed and painted, and a portrait of five million points.
+// Drawing speed of the charts: the time graph's six curves of a million points at line width 2
+// (also as the window sets it up: legend entries that tell the smoothing, the axes in the table's
+// time and units or not), a curve constructed and painted, and a portrait of five million points.
+#include "app/AxisValues.h"
+#include "app/ChartSetup.h"
 #include "app/VespralChart.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -57,7 +61,42 @@ void sixGraphs(benchmark::State &state, bool view3D)
         chart->replot(QCustomPlot::rpImmediateRefresh);
 }
 
+// The window's time graph: its six series described for the legend, the axis values shown or not;
+// the time column of a million rows, unevenly spaced, maps every tick.
+void describedSixGraphs(benchmark::State &state, bool axisValues)
+{
+    auto chart = std::make_unique<VespralChart>();
+    chart->resize(723, 554);
+    ChartSetup::setUpTimeGraph(chart.get());
+    const std::array<FastGraph *, 6> series = ChartSetup::addGraphSeries(chart.get());
+    QVector<double> x, y;
+    for (int slot = 0; slot < 6; ++slot) {
+        series[std::size_t(slot)]->setName(QStringLiteral("Series"));
+        ChartReadout::GraphCurve readout;
+        readout.smoothing = Smoothing::LeastSquares;
+        readout.degree = 10;
+        readout.derivative = slot % 2 == 1;
+        readout.maximum = 12.5;
+        series[std::size_t(slot)]->setReadout(readout);
+        ChartSetup::setLineWidth(series[std::size_t(slot)], 2);
+        measuredSeries(slot, x, y);
+        series[std::size_t(slot)]->addData(x, y, true);
+    }
+    auto times = std::make_shared<TArray>(kGraphPoints);
+    for (int i = 0; i < kGraphPoints; ++i)
+        (*times)[std::size_t(i)] = 0.5 * i + (i % 3 == 0 ? 0.1 : 0.0);
+    VespralChart *plot = chart.get();
+    AxisValues::of(plot)->setProvider([plot, times] { return AxisValues::graphScales(*plot, times); });
+    AxisValues::of(plot)->setShown(axisValues);
+    chart->show();
+    chart->replot(QCustomPlot::rpImmediateRefresh);
+    for (auto _ : state)
+        chart->replot(QCustomPlot::rpImmediateRefresh);
+}
+
 void BM_ReplotSixGraphsOfAMillion(benchmark::State &state) { sixGraphs(state, false); }
+void BM_ReplotSixDescribedGraphs(benchmark::State &state) { describedSixGraphs(state, false); }
+void BM_ReplotSixDescribedGraphsWithAxisValues(benchmark::State &state) { describedSixGraphs(state, true); }
 void BM_ReplotSixGraphsOfAMillion3D(benchmark::State &state) { sixGraphs(state, true); }
 
 void BM_ConstructAndPaintGraphOfAMillion(benchmark::State &state)
@@ -103,6 +142,8 @@ void BM_ReplotPlainCurveOfFiveMillion(benchmark::State &state) { portrait<QCPCur
 
 BENCHMARK(BM_ReplotSixGraphsOfAMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplotSixGraphsOfAMillion3D)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplotSixDescribedGraphs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplotSixDescribedGraphsWithAxisValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConstructAndPaintGraphOfAMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplotFastCurveOfFiveMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplotPlainCurveOfFiveMillion)->Unit(benchmark::kMillisecond)->Iterations(2);

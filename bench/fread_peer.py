@@ -72,13 +72,14 @@ def ours(bench, files, filters):
 
 
 def ours_case(times, prefix, all_threads):
-    # Text tables take their threads as the only argument, data bases as the second one.
+    # The threads are the argument after the prefix's own: BM_OpenCsv1MBy20/0/...,
+    # BM_ReadDataBase/1000000/0/...; 0 is every thread.
+    at = len(prefix.split('/'))
     for name, seconds in times.items():
         parts = name.split('/')
-        if not name.startswith(prefix + '/') and parts[0] != prefix:
+        if parts[:at] != prefix.split('/') or len(parts) <= at:
             continue
-        threads = parts[-2] if parts[-1] == 'real_time' else parts[-1]
-        if (threads == '0') == all_threads:
+        if (parts[at] == '0') == all_threads:
             return seconds
     return None
 
@@ -149,7 +150,7 @@ def main():
         finally:
             os.unlink(script.name)
         env = dict(os.environ, VESPRAL_BENCH_FILES=files, QT_QPA_PLATFORM='offscreen')
-        out = subprocess.run([args.bench, '--benchmark_filter=^BM_PeakRoundTripCsv1MBy20$', '--benchmark_format=json'],
+        out = subprocess.run([args.bench, '--benchmark_filter=^BM_PeakRoundTripCsv1MBy20/', '--benchmark_format=json'],
                              env=env, capture_output=True, text=True, check=True).stdout
         mine = json.loads(out)['benchmarks'][0].get('peak_rss_MB')
         print('peak memory, 17-digit CSV 20 x 1M: ours %.0f MB, fread %.0f MB' % (mine or 0, theirs or 0))

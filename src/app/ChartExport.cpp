@@ -1,5 +1,7 @@
 #include "app/ChartExport.h"
 
+#include "app/AxisValues.h"
+
 #include "core/base/AppError.h"
 #include "core/project/AtomicFile.h"
 
@@ -31,7 +33,9 @@ void paint(QCustomPlot &chart, QCPPainter &painter, QSize size, bool vector)
         painter.setMode(QCPPainter::pmNoCaching);
     }
     painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    chart.setProperty(AxisValues::kPicture, true);
     chart.toPainter(&painter, size.width(), size.height());
+    chart.setProperty(AxisValues::kPicture, false);
 }
 
 QImage rasterImage(QCustomPlot &chart, QSize size)

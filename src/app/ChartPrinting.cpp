@@ -1,5 +1,7 @@
 #include "app/ChartPrinting.h"
 
+#include "app/AxisValues.h"
+
 #include "core/base/AppError.h"
 
 #include <QApplication>
@@ -112,7 +114,9 @@ void drawOnPage(QCustomPlot &chart, QPrinter &printer, QCPPainter &painter, doub
     painter.save();
     painter.translate(target.topLeft());
     // The chart lays itself out into the target, as it does when the window is resized.
+    chart.setProperty(AxisValues::kPicture, true);
     chart.toPainter(&painter, std::max(1, target.width()), std::max(1, target.height()));
+    chart.setProperty(AxisValues::kPicture, false);
     painter.restore();
     // The layout is left at the page's size; lay the chart out for the screen again.
     chart.replot(QCustomPlot::rpQueuedReplot);

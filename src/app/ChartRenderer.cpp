@@ -1,5 +1,6 @@
 #include "app/ChartRenderer.h"
 
+#include "app/AxisValues.h"
 #include "app/ChartLayout.h"
 #include "app/ChartSetup.h"
 #include "app/FitRangeChart.h"
@@ -39,6 +40,7 @@ ChartRenderer::Look ChartRenderer::storedLook()
     look.graph3D = storedOption(*settings, "Graph3D");
     look.phaseLegend = storedOption(*settings, "PPLegend");
     look.pseudoPhaseLegend = storedOption(*settings, "PPPLegend");
+    look.axisValues = storedOption(*settings, "AxisValues");
     // Of a Thin and Fat pair read with both false the thin form default stays; Fat wins otherwise.
     look.graphLineWidth = storedOption(*settings, "GraphLineTypeFat") ? 2 : 1;
     look.phaseLineWidth = storedOption(*settings, "PPLineTypeFat") ? 2 : 1;
@@ -80,6 +82,7 @@ ChartRenderer::ChartRenderer(Document &document, const Look &look)
     charts_[3]->resize(sizes.delayPortrait);
     charts_[6]->resize(sizes.portrait);
 
+    AxisValues::of(charts_[0].get())->followDocument(document);
     drawGraph(document);
     drawPortraits(document);
     apply(look);
@@ -102,7 +105,7 @@ void ChartRenderer::drawGraph(Document &document)
         std::optional<GraphDrawing> drawing = document.recompute(slot);
         if (!standing || !drawing)
             continue;
-        graphSeries_[std::size_t(slot)]->setName(standing->choice.name);
+        GraphTab::describe(graphSeries_[std::size_t(slot)], standing->choice, *drawing);
         GraphTab::fill(graphSeries_[std::size_t(slot)], *drawing);
     }
 }
@@ -117,10 +120,12 @@ void ChartRenderer::drawPortraits(Document &document)
             continue;
         // The legend titles the choosers give the window.
         const QString x = ShownText::cell(document.cells(), choice->column, 0);
-        curve->setName(kind == PortraitKind::Phase
-                           ? x
-                           : CurveExport::pseudoPhaseSeriesName(x, ShownText::cell(document.cells(), choice->columnY, 0)));
-        PortraitTab::fill(curve, document.portraitPoints(kind));
+        const QString y = kind == PortraitKind::Phase ? QStringLiteral("d(") + x + QStringLiteral(")")
+                                                      : ShownText::cell(document.cells(), choice->columnY, 0);
+        curve->setName(kind == PortraitKind::Phase ? x : CurveExport::pseudoPhaseSeriesName(x, y));
+        const PortraitPoints points = document.portraitPoints(kind);
+        PortraitTab::describe(curve, choice->smoothing == Smoothing::LeastSquares, choice->degree, x, y, points);
+        PortraitTab::fill(curve, points);
     }
 }
 
@@ -138,4 +143,6 @@ void ChartRenderer::apply(const Look &look)
     const auto language = look.russian ? ChartReadout::Language::Russian : ChartReadout::Language::English;
     for (const auto &chart : charts_)
         chart->setReadoutLanguage(language);
+    for (std::size_t i = 0; i < 4; ++i)
+        AxisValues::of(charts_[i].get())->setShown(look.axisValues);
 }

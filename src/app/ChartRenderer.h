@@ -28,6 +28,7 @@ public:
         int phaseLineWidth = 1;
         int pseudoPhaseLineWidth = 1;
         bool russian = false; // the language of the charts' read-outs
+        bool axisValues = false;
     };
     // The user's stored options; a missing one is its form default. Nothing is written.
     static Look storedLook();

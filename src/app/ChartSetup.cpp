@@ -1,5 +1,8 @@
 #include "app/ChartSetup.h"
 
+#include "app/AxisValues.h"
+#include "app/LegendPlacement.h"
+#include "app/SeriesLegend.h"
 #include "app/VespralChart.h"
 
 #include <QLabel>
@@ -48,6 +51,8 @@ void setUpTimeGraph(VespralChart *chart)
     chart->yAxis->setTickLabelFont(italic);
     chart->legend->setVisible(true);
     keepAxesCentred(chart, false);
+    LegendPlacement::attach(chart);
+    AxisValues::attach(chart, AxisValues::Kind::TimeGraph);
 }
 
 std::array<FastGraph *, 6> addGraphSeries(VespralChart *chart)
@@ -69,6 +74,7 @@ std::array<FastGraph *, 6> addGraphSeries(VespralChart *chart)
         graph->setPen(QPen(seriesSlots[slot].colour, 1));
         graph->setLineStyle(QCPGraph::lsLine);
         graph->setScatterStyle(QCPScatterStyle::ssNone);
+        SeriesLegendItem::describe(graph);
         series[slot] = graph;
     }
     return series;
@@ -81,6 +87,7 @@ FastCurve *addPortraitCurve(VespralChart *chart, const char *objectName)
     curve->setName(QStringLiteral(" "));
     curve->setPen(QPen(QColor(0x40, 0x00, 0x00), 1));
     curve->setScatterStyle(QCPScatterStyle::ssNone);
+    SeriesLegendItem::describe(curve);
     return curve;
 }
 
@@ -108,6 +115,8 @@ void setUpPortrait(VespralChart *chart)
     // vertical axis name over the middle.
     chart->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
     keepAxesCentred(chart, true);
+    LegendPlacement::attach(chart);
+    AxisValues::attach(chart, AxisValues::Kind::Portrait)->setProvider([chart] { return AxisValues::portraitScales(*chart); });
 }
 
 void keepAxisNamesClear(VespralChart *chart, QLabel *verticalName, QLabel *horizontalName)

@@ -1,3 +1,4 @@
+#include "app/AxisValues.h"
 #include "app/GraphTab.h"
 
 #include "app/ActionBinding.h"
@@ -35,6 +36,7 @@ GraphTab::GraphTab(const TabContext &context, const Actions &actions)
       abortAction_(actions.abort)
 {
     build(context.window, actions);
+    AxisValues::of(chart_)->followDocument(doc_);
     // The note on a column's empty cells follows the language.
     connect(&Localisation::Switch::instance(), &Localisation::Switch::languageChanged, this, [this] { showColumnNote(); });
     run_ = lock_.addRun(RunLock::Reach::Graph, construct_, [this] { return animationActive_(); });
@@ -100,6 +102,7 @@ QString GraphTab::caption() const { return QStringLiteral("Graph"); }
 
 void GraphTab::addColumns(const QStringList &names)
 {
+    AxisValues::of(chart_)->forgetTimes();
     column_->addItems(names);
     column_->setCurrentIndex(WindowTab::firstChoice(names));
 }

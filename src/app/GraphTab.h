@@ -96,6 +96,8 @@ public:
 
     // Fills a series with a curve's points in one pass, spending the drawing.
     static void fill(FastGraph *series, GraphDrawing &drawing);
+    // The legend title, the legend's note and the read-out of a curve.
+    static void describe(FastGraph *series, const GraphChoice &chosen, const GraphDrawing &drawing);
 
 private:
     void build(QWidget *window, const Actions &actions);
@@ -109,8 +111,6 @@ private:
     void draw(GraphDrawing &drawing, int slot, const GraphChoice &choice);
     void drawn();
     void showDegreeShade(bool leastSquares);
-    // The legend title and the read-out of a curve.
-    static void describe(FastGraph *series, const GraphChoice &chosen, const GraphDrawing &drawing);
     // Draws every standing curve again (after the Undo of a Clear).
     void redrawStanding();
     void eraseCurves();

@@ -152,6 +152,8 @@ const std::vector<Row> rows = {
     {{{O, "HelpInBrowserBox"}}, "Open in the browser", "Открывать в браузере"},
     {{{O, "ColumnsGroup"}}, "Columns", "Столбцы"},
     {{{O, "SkipEmptyCellsBox"}}, "Skip empty cells in columns", "Пропускать пустые ячейки в столбцах"},
+    {{{O, "ChartsGroup"}}, "Charts", "Графики"},
+    {{{O, "AxisValuesBox"}}, "Show axis values", "Показывать значения на осях"},
     {{{A, ""}}, "About", "О программе"},
     {{{A, "Lab10"}}, "VESPRAL system developers", "Разработчики VESPRAL system"},
     {{{A, "Label2"}}, "Time series shape analysis", "Анализ формы временных рядов"},

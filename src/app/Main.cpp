@@ -1,3 +1,4 @@
+#include "app/AxisValues.h"
 #include "app/Main.h"
 
 #include "app/About.h"
@@ -907,8 +908,11 @@ void TForm1::retranslate(Localisation::Language language)
     Localisation::applyTo(Localisation::Window::Main, this, language);
     const auto readout = language == Localisation::Language::Russian ? ChartReadout::Language::Russian
                                                                      : ChartReadout::Language::English;
-    for (VespralChart *chart : {Chart1, Chart2, Chart3, Chart4})
+    // The legends' notes are in the read-out's language too.
+    for (VespralChart *chart : {Chart1, Chart2, Chart3, Chart4}) {
         chart->setReadoutLanguage(readout);
+        chart->requestRepaint();
+    }
 }
 
 void TForm1::connectOptions()
@@ -931,6 +935,13 @@ void TForm1::connectOptions()
         case TForm4::Chart::PseudoPhase: pseudoPhaseTab_->setLineWidth(width); break;
         }
     });
+    auto showAxisValues = [this](bool shown) {
+        for (VespralChart *chart : {Chart1, Chart2, Chart3, Chart4})
+            AxisValues::of(chart)->setShown(shown);
+    };
+    connect(Form4, &TForm4::axisValuesChosen, this, showAxisValues);
+    // The choice as the dialog holds it now: the show step's reading changes it only when it differs.
+    showAxisValues(Form4->AxisValuesBox->isChecked());
     connect(Form4, &TForm4::toolBarFlipped, this, [this] {
         ToolBar1->setVisible(ToolBar1->isHidden());
         FormResize();

@@ -83,9 +83,11 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
     ColumnsGroup = box(this, "ColumnsGroup", 8, 228, 382, 42, "Columns");
     SkipEmptyCellsBox = place<QCheckBox>(ColumnsGroup, "SkipEmptyCellsBox", 4, 16, 374, 17,
                                          QStringLiteral("Skip empty cells in columns"));
-    setFixedSize(width(), height() + 46);
+    ChartsGroup = box(this, "ChartsGroup", 8, 274, 382, 42, "Charts");
+    AxisValuesBox = place<QCheckBox>(ChartsGroup, "AxisValuesBox", 4, 16, 374, 17, QStringLiteral("Show axis values"));
+    setFixedSize(width(), height() + 2 * 46);
 
-    Button1 = place<QPushButton>(this, "Button1", 316, 226 + 46, 74, 22, QStringLiteral("OK"));
+    Button1 = place<QPushButton>(this, "Button1", 316, 226 + 2 * 46, 74, 22, QStringLiteral("OK"));
     connectHandlers();
     const Localisation::Switch &languages = Localisation::Switch::instance();
     connect(&languages, &Localisation::Switch::languageChanged, this, [this](Localisation::Language language) {
@@ -111,7 +113,8 @@ void TForm4::connectHandlers()
                                           {CheckBox5, &TForm4::CheckBox5Click},
                                           {DontAskBox, &TForm4::DontAskBoxClick},
                                           {HelpInBrowserBox, &TForm4::HelpInBrowserBoxClick},
-                                          {SkipEmptyCellsBox, &TForm4::SkipEmptyCellsBoxClick}});
+                                          {SkipEmptyCellsBox, &TForm4::SkipEmptyCellsBoxClick},
+                                          {AxisValuesBox, &TForm4::AxisValuesBoxClick}});
     HandlerWiring::onSelected<TForm4>(
         this, {{RadioButton1, &TForm4::RadioButton1Click}, {RadioButton2, &TForm4::RadioButton2Click},
                {RadioButton5, &TForm4::RadioButton5Click}, {RadioButton6, &TForm4::RadioButton6Click},
@@ -133,6 +136,8 @@ void TForm4::RadioButton7Click() { Q_EMIT lineWidthChosen(Chart::PseudoPhase, 1)
 void TForm4::RadioButton8Click() { Q_EMIT lineWidthChosen(Chart::PseudoPhase, 2); }
 void TForm4::RadioButton3Click() { Q_EMIT languageChosen(Localisation::Language::English); }
 void TForm4::RadioButton4Click() { Q_EMIT languageChosen(Localisation::Language::Russian); }
+
+void TForm4::AxisValuesBoxClick() { Q_EMIT axisValuesChosen(AxisValuesBox->isChecked()); }
 
 void TForm4::DontAskBoxClick() { TextImportMemory::setDontAskAgain(DontAskBox->isChecked()); }
 

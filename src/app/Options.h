@@ -51,6 +51,9 @@ public:
     // How a column with empty cells between its values is read.
     QGroupBox *ColumnsGroup = nullptr;
     QCheckBox *SkipEmptyCellsBox = nullptr;
+    // The charts' axes in the values the curves stand for.
+    QGroupBox *ChartsGroup = nullptr;
+    QCheckBox *AxisValuesBox = nullptr;
     QPushButton *Button1 = nullptr;
 
     // Which chart an option concerns.
@@ -73,6 +76,7 @@ public:
     void DontAskBoxClick();
     void HelpInBrowserBoxClick();
     void SkipEmptyCellsBoxClick();
+    void AxisValuesBoxClick();
     void Button1Click();
 
 Q_SIGNALS:
@@ -80,6 +84,7 @@ Q_SIGNALS:
     void legendFlipped(TForm4::Chart chart);
     void lineWidthChosen(TForm4::Chart chart, int width);
     void toolBarFlipped();
+    void axisValuesChosen(bool shown);
     // The user chose the language; the window stores it and shows it.
     void languageChosen(Localisation::Language language);
     // "Skip empty cells in columns" changed (and is stored).

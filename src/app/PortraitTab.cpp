@@ -1,5 +1,6 @@
 #include "app/PortraitTab.h"
 
+#include "app/AxisValues.h"
 #include "app/ChartSetup.h"
 #include "app/ColumnNote.h"
 #include "app/RunGroup.h"
@@ -103,6 +104,7 @@ PortraitTab *PortraitTab::phase(const TabContext &context)
                   {"CheckBox2", 3, 74, 76, 17}, "Animate:", {"Label14", 87, 75, 46},
                   {"TrackBar2", 3, 97, 131, 21}, {"ProgressBar2", 4, 120, 130, 17}});
     c.chart = portraitChart(tab, "Chart2", "Label1", c.verticalAxis, "Label2", c.horizontalAxis);
+    AxisValues::of(c.chart)->setNamesBeside(true);
     c.curve = portraitCurve(c.chart, "Series6");
     c.columnNote = columnNoteLabel(tab, "PhaseColumnNote");
     c.timer = runTimer(c.sheet, "Timer2", 1000);
@@ -401,21 +403,26 @@ void PortraitTab::describeForReadout(bool lsm, const PortraitPoints &points)
     auto *curve = dynamic_cast<FastCurve *>(c_.curve);
     if (!curve)
         return;
+    if (c_.columnY)
+        describe(curve, lsm, c_.degree->position(), chosenItemText(c_.column), chosenItemText(c_.columnY), points);
+    else
+        describe(curve, lsm, c_.degree->position(), curve->name(), QStringLiteral("d(") + curve->name() + QStringLiteral(")"),
+                 points);
+    curve->setColumnCuts(doc_.portraitCut(p_.kind, 0), c_.columnY ? doc_.portraitCut(p_.kind, 1) : ColumnCut{});
+}
+
+void PortraitTab::describe(FastCurve *curve, bool lsm, int degree, const QString &xName, const QString &yName,
+                           const PortraitPoints &points)
+{
     ChartReadout::PortraitCurve readout;
-    readout.name = c_.curve->name();
+    readout.name = curve->name();
     readout.smoothing = lsm ? Smoothing::LeastSquares : Smoothing::Spline;
-    readout.degree = lsm ? c_.degree->position() : 0;
-    if (c_.columnY) {
-        readout.xName = chosenItemText(c_.column);
-        readout.yName = chosenItemText(c_.columnY);
-    } else {
-        readout.xName = readout.name;
-        readout.yName = QStringLiteral("d(") + readout.name + QStringLiteral(")");
-    }
+    readout.degree = lsm ? degree : 0;
+    readout.xName = xName;
+    readout.yName = yName;
     readout.xMaximum = points.xMaximum();
     readout.yMaximum = points.yMaximum();
     curve->setReadout(readout);
-    curve->setColumnCuts(doc_.portraitCut(p_.kind, 0), c_.columnY ? doc_.portraitCut(p_.kind, 1) : ColumnCut{});
 }
 
 void PortraitTab::fill(QCPCurve *curve, const PortraitPoints &points)

@@ -128,6 +128,9 @@ public:
     static void fill(QCPCurve *curve, const PortraitPoints &points);
     // Tells the chart's read-out what the curve is.
     void describeForReadout(bool lsm, const PortraitPoints &points);
+    // Tells the read-out and the legend of a portrait's curve, titled already, how it was made.
+    static void describe(FastCurve *curve, bool lsm, int degree, const QString &xName, const QString &yName,
+                         const PortraitPoints &points);
 
 protected:
     // What the tab's run holds while it computes (and, animated, while it runs).

@@ -4,6 +4,8 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
+
 RecurrenceView::RecurrenceView(QCustomPlot *chart)
     : chart_(chart), image_(new QCPItemPixmap(chart)), rate_(new QCPItemText(chart))
 {
@@ -22,9 +24,39 @@ RecurrenceView::RecurrenceView(QCustomPlot *chart)
     rate_->setBrush(QBrush(QColor(255, 255, 255, 220)));
     rate_->setPadding(QMargins(4, 2, 4, 2));
     rate_->setVisible(false);
+    QObject::connect(chart_, &QCustomPlot::afterLayout, chart_, [this] { place(); });
 }
 
-QSize RecurrenceView::pixels() const { return chart_->axisRect()->rect().size(); }
+QRect RecurrenceView::plotRect() const
+{
+    const QRect area = chart_->axisRect()->rect();
+    const int side = std::min(area.width(), area.height());
+    return {area.left() + (area.width() - side) / 2, area.top() + (area.height() - side) / 2, side, side};
+}
+
+QSize RecurrenceView::pixels() const
+{
+    // The area at the chart's size now: its layout follows a resize only at the next replot.
+    const QMargins outer = chart_->plotLayout()->margins();
+    const QMargins inner = chart_->axisRect()->margins();
+    const int width = chart_->width() - outer.left() - outer.right() - inner.left() - inner.right();
+    const int height = chart_->height() - outer.top() - outer.bottom() - inner.top() - inner.bottom();
+    const int side = std::max(0, std::min(width, height));
+    return {side, side};
+}
+
+void RecurrenceView::place()
+{
+    const QRect area = chart_->axisRect()->rect();
+    if (area.width() <= 0 || area.height() <= 0)
+        return;
+    const QRect square = plotRect();
+    auto ratioX = [&area](int x) { return double(x - area.left()) / area.width(); };
+    auto ratioY = [&area](int y) { return double(y - area.top()) / area.height(); };
+    image_->topLeft->setCoords(ratioX(square.left()), ratioY(square.top()));
+    image_->bottomRight->setCoords(ratioX(square.left() + square.width()), ratioY(square.top() + square.height()));
+    rate_->position->setCoords(ratioX(square.left()) + 0.01, ratioY(square.top()) + 0.01);
+}
 
 QString RecurrenceView::caption(const delay::RecurrencePlot &plot, bool russian)
 {

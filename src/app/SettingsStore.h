@@ -18,9 +18,9 @@ struct VisualSetting
     bool formDefault;
 };
 
-// The eleven visual options in the order the show step reads them and the close step writes them.
+// The visual options in the order the show step reads them and the close step writes them.
 // Each line-type pair is Thin then Fat.
-inline constexpr std::array<VisualSetting, 11> visualSettings = {{
+inline constexpr std::array<VisualSetting, 12> visualSettings = {{
     {"HT", "HT", false},
     {"GraphLegend", "GraphLegend", true},
     {"Graph3D", "Graph3D", false},
@@ -32,6 +32,8 @@ inline constexpr std::array<VisualSetting, 11> visualSettings = {{
     {"PPLineTypeFat", "PPLineTypeFat", false},
     {"PPPLineTypeThin", "PPPLineTypeThin", true},
     {"PPPLineTypeFat", "PPPLineTypeFat", false},
+    // Added after the first eleven: the charts' axes in the values they stand for.
+    {"AxisValues", "AxisValues", false},
 }};
 
 inline constexpr const char *languageName = "Languages";
@@ -44,7 +46,7 @@ std::unique_ptr<QSettings> open();
 // The key exists: the program has created it (or someone else has).
 bool exists(const QSettings &settings);
 
-// Creates the key with the form defaults (English, the eleven form defaults). Returns false
+// Creates the key with the form defaults (English, the visual options' form defaults). Returns false
 // when the store refuses it.
 bool createWithDefaults(QSettings &settings);
 

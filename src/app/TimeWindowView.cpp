@@ -11,6 +11,7 @@
 #include <QShortcut>
 
 #include <cmath>
+#include <functional>
 
 // Bands across a chart's plotting area: spans of the horizontal axis drawn from bottom to top,
 // and of the vertical axis from left to right, in the axes' coordinates or as shares of the area.
@@ -43,13 +44,16 @@ public:
         rows_.clear();
         setVisible(false);
     }
+    // The area that ratios are shares of: the plotting area, unless given (the recurrence plot's
+    // square within it).
+    void setArea(std::function<QRect()> area) { area_ = std::move(area); }
 
 protected:
     void applyDefaultAntialiasingHint(QCPPainter *) const override {}
     QRect clipRect() const override { return mParentPlot->axisRect()->rect(); }
     void draw(QCPPainter *painter) override
     {
-        const QRect area = mParentPlot->axisRect()->rect();
+        const QRect area = area_ ? area_() : mParentPlot->axisRect()->rect();
         const QCPAxis *x = mParentPlot->xAxis;
         const QColor fill(255, 160, 0, 70);
         painter->setPen(Qt::NoPen);
@@ -75,6 +79,7 @@ private:
     std::vector<std::pair<double, double>> columns_;
     std::vector<std::pair<double, double>> rows_;
     bool columnsRatio_ = false;
+    std::function<QRect()> area_;
 };
 
 namespace {
@@ -103,6 +108,7 @@ TimeWindowView::TimeWindowView(const Charts &charts, TimeWindow &window, QWidget
 {
     graphBands_ = bandsOn(graphChart_);
     recurrenceBands_ = bandsOn(c_.delayChart);
+    recurrenceBands_->setArea([this] { return c_.delay.recurrenceView().plotRect(); });
     spectrogramBands_ = bandsOn(spectrumChart_);
     for (const auto &[chart, curve] : {std::pair{c_.phase, c_.phaseCurve}, std::pair{c_.pseudoPhase, c_.pseudoPhaseCurve},
                                        std::pair{c_.delayChart, c_.delayCurve}}) {

@@ -16,7 +16,7 @@ std::array<QAbstractButton *, SettingsStore::visualSettings.size()> optionContro
 {
     return {options.CheckBox3,    options.CheckBox2,    options.CheckBox1,    options.CheckBox4,
             options.CheckBox5,    options.RadioButton1, options.RadioButton2, options.RadioButton5,
-            options.RadioButton6, options.RadioButton7, options.RadioButton8};
+            options.RadioButton6, options.RadioButton7, options.RadioButton8, options.AxisValuesBox};
 }
 
 // Stores the new language at once. A store that refuses it keeps the old language and reports.
@@ -114,11 +114,7 @@ void WindowSettings::chooseLanguage(Localisation::Language language)
             (russian ? options_->RadioButton3 : options_->RadioButton4)->setChecked(true);
         throw;
     }
-    if (russian) {
-        // The whole show step again: every visual option returns to its stored value, then the
-        // stored "Rus" brings the Russian texts.
-        load();
-    } else {
-        Localisation::applyLanguage(Localisation::Language::English);
-    }
+    // Texts only: the options, the charts and every tab keep what the user set since the start,
+    // none of it stored yet.
+    Localisation::applyLanguage(language);
 }

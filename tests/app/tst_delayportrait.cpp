@@ -278,8 +278,23 @@ private Q_SLOTS:
         QVERIFY(!w->LineSeries2->visible());
         auto *scale = w->Chart4->findChild<QCPColorScale *>(QStringLiteral("ColourScale"));
         QVERIFY(scale && !scale->visible());
-        const QSize pixels = w->Chart4->axisRect()->rect().size();
+        // Square, as both its axes are the same time: the largest the plotting area holds at the
+        // chart's size, centred in it.
+        const QMargins margins = w->Chart4->axisRect()->margins();
+        const int side = std::min(w->Chart4->width() - margins.left() - margins.right(),
+                                  w->Chart4->height() - margins.top() - margins.bottom());
+        const QSize pixels(side, side);
         QCOMPARE(image->pixmap().size(), pixels);
+        w->Chart4->replot();
+        const QRect area = w->Chart4->axisRect()->rect();
+        QVERIFY(area.width() != area.height());
+        const int shown = std::min(area.width(), area.height());
+        const QPointF topLeft = image->topLeft->pixelPosition();
+        const QPointF bottomRight = image->bottomRight->pixelPosition();
+        QVERIFY(std::abs(bottomRight.x() - topLeft.x() - shown) <= 1.0);
+        QVERIFY(std::abs(bottomRight.y() - topLeft.y() - shown) <= 1.0);
+        QVERIFY(std::abs((topLeft.x() + bottomRight.x()) / 2 - area.center().x()) <= 1.0);
+        QVERIFY(std::abs((topLeft.y() + bottomRight.y()) / 2 - area.center().y()) <= 1.0);
         auto expectedRate = [&](double percent) {
             const delay::RecurrencePlot plot =
                 delay::recurrencePlot(w->State.Samples, w->State.Samples.size(), {7, 3, percent, pixels});

@@ -266,25 +266,46 @@ private Q_SLOTS:
         QCOMPARE(w->UpDown2->toolTip(), w->Label11->toolTip());
     }
 
-    void switchToRussianReloadsTheStoredOptions()
+    // A switch either way changes texts only: every option set since the start (none of it
+    // stored yet), the charts that follow them and the tabs' own choices stay.
+    void languageSwitchKeepsEveryOption()
     {
         store(QStringLiteral("Eng"));
         TForm1 *w = start();
+        Form4->CheckBox2->setChecked(false);
         Form4->CheckBox1->setChecked(true);
-        QVERIFY(w->Chart1->view3D());
+        Form4->CheckBox4->setChecked(true);
+        Form4->CheckBox5->setChecked(true);
+        Form4->CheckBox3->setChecked(true);
+        Form4->RadioButton2->setChecked(true);
+        Form4->RadioButton6->setChecked(true);
+        Form4->RadioButton8->setChecked(true);
+        w->RadioButton12->setChecked(true);
+        w->RadioButton2->setChecked(true);
+        w->PageControl1->setCurrentWidget(w->TabSheet4);
+        auto state = [w] {
+            // Each true once set: the Graph's legend was on, the rest off.
+            return QList<bool>{!Form4->CheckBox2->isChecked(), Form4->CheckBox1->isChecked(),
+                               Form4->CheckBox4->isChecked(), Form4->CheckBox5->isChecked(),
+                               Form4->CheckBox3->isChecked(), Form4->RadioButton2->isChecked(),
+                               Form4->RadioButton6->isChecked(), Form4->RadioButton8->isChecked(),
+                               !w->Chart1->legend->visible(), w->Chart1->view3D(), w->Chart2->legend->visible(),
+                               w->Chart3->legend->visible(), w->ToolBar1->isHidden(),
+                               w->Series5->pen().width() == 2, w->Series6->pen().width() == 2,
+                               w->LineSeries1->pen().width() == 2, w->RadioButton12->isChecked(),
+                               w->RadioButton2->isChecked(), w->PageControl1->currentWidget() == w->TabSheet4};
+        };
+        const QList<bool> set = state();
+        QVERIFY(!set.contains(false));
 
         Form4->RadioButton4->setChecked(true);
         QCOMPARE(storedLanguage(), QStringLiteral("Rus"));
-        QVERIFY(!Form4->CheckBox1->isChecked());
-        QVERIFY(!w->Chart1->view3D());
         QCOMPARE(w->consGraph->text(), QStringLiteral("Построить"));
+        QCOMPARE(state(), set);
 
-        // Back to English reloads nothing.
-        Form4->CheckBox1->setChecked(true);
         Form4->RadioButton3->setChecked(true);
-        QVERIFY(Form4->CheckBox1->isChecked());
-        QVERIFY(w->Chart1->view3D());
         QCOMPARE(w->consGraph->text(), QStringLiteral("Construct"));
+        QCOMPARE(state(), set);
     }
 
     // A key without "Languages" (made by hand, or by an older version) reads as English, and the

@@ -3,6 +3,7 @@
 #include "AppTestMain.h"
 #include "OpenedWindow.h"
 
+#include "app/ChartExport.h"
 #include "app/ChartPrinting.h"
 
 #include <QComboBox>
@@ -32,13 +33,10 @@ QImage renderedPage(const QString &pdf, int dpi)
 }
 
 // The chart drawn by itself at the given size, as the page should show it.
+// The chart as a picture of it shows it (a portrait names its axes in it).
 QImage chartAt(VespralChart *chart, QSize size)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QCPPainter painter(&image);
-    chart->toPainter(&painter, size.width(), size.height());
-    painter.end();
+    const QImage image = ChartExport::image(*chart, size);
     chart->replot();
     return image;
 }

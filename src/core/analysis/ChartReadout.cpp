@@ -74,6 +74,22 @@ QString smoothingText(CurveSmoothing smoothing, int degree, bool derivative, Lan
     return text;
 }
 
+QString legendNote(CurveSmoothing smoothing, int degree, bool derivative, Language language)
+{
+    const bool ru = russian(language);
+    if (!smoothing)
+        return {};
+    QString text;
+    switch (*smoothing) {
+    case Smoothing::None: text = ru ? QStringLiteral("исходные") : QStringLiteral("raw"); break;
+    case Smoothing::LeastSquares: text = (ru ? QStringLiteral("МНК %1") : QStringLiteral("LSM %1")).arg(degree); break;
+    case Smoothing::Spline: text = ru ? QStringLiteral("сплайн") : QStringLiteral("spline"); break;
+    }
+    if (derivative)
+        text += QStringLiteral(" \u00B7 d/dt");
+    return text;
+}
+
 QString graphText(const GraphCurve &curve, std::int64_t point, double value, Language language)
 {
     return titleLine(curve.name, smoothingText(curve.smoothing, curve.degree, curve.derivative, language))

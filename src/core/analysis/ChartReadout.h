@@ -50,6 +50,10 @@ double samplePosition(CurveSmoothing smoothing, std::int64_t point);
 // "LSM 7, derivative", "spline", "no smoothing"; empty when not known.
 QString smoothingText(CurveSmoothing smoothing, int degree, bool derivative, Language language);
 
+// What a legend entry adds after the curve's title: "LSM 10 · d/dt", "spline", "raw"; empty
+// when not known.
+QString legendNote(CurveSmoothing smoothing, int degree, bool derivative, Language language);
+
 // Name and smoothing, the sample and its time (the point's index for a curve not described),
 // the normalised value and the value before normalisation, one per line.
 QString graphText(const GraphCurve &curve, std::int64_t point, double value, Language language);

@@ -309,12 +309,7 @@ const char *CellColumn::scanDecimal(const char *p, const char *end, char delimit
     return scanPlainDecimal(p, end, delimiter, code);
 }
 
-CellColumn::Code CellColumn::encodeNumber(std::string_view text)
-{
-    if (const Code code = decimalCode(text))
-        return code;
-    return roundTripCode(text);
-}
+CellColumn::Code CellColumn::encodeRoundTrip(std::string_view text) { return roundTripCode(text); }
 
 QString CellColumn::decode(Code code, const TextBuffer &texts)
 {

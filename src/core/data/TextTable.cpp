@@ -568,7 +568,7 @@ struct FastRow
                     ++stop;
                 // Doubles as numpy writes them: ASCII, so their bytes are their text.
                 if (stop - q >= 2 && (*q == '-' || static_cast<unsigned>(*q - '0') <= 9u))
-                    code = CellColumn::encodeNumber(std::string_view(q, static_cast<std::size_t>(stop - q)));
+                    code = CellColumn::encodeRoundTrip(std::string_view(q, static_cast<std::size_t>(stop - q)));
             }
             if (code == 0) {
                 texts[c] = TextField{q, stop, nullptr, nullptr, false};
