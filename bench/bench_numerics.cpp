@@ -3,6 +3,7 @@
 // they run once and fail when the smoothing strays more than 1e-14 of its range from the
 // quadruple-precision reference at sizes too long for a test.
 #include "core/analysis/CubicSpline.h"
+#include "core/base/Parallel.h"
 #include "core/analysis/LeastSquares.h"
 
 #include "ReferenceFits.h"
@@ -50,7 +51,25 @@ void BM_Spline(benchmark::State &state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * SplineSubSteps * (n - 1)));
 }
-BENCHMARK(BM_Spline)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Spline)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same into a result whose arrays are already there (a curve drawn where one was before),
+// on one thread (0) and on all (1): the arithmetic alone.
+void BM_SplineInto(benchmark::State &state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const TArray samples = noisySignal(n);
+    setWorkerLimit(state.range(1) ? 0 : 1);
+    SplineResult result;
+    spline(samples, n, result);
+    for (auto _ : state) {
+        spline(samples, n, result);
+        benchmark::DoNotOptimize(result.values.data());
+    }
+    setWorkerLimit(0);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * SplineSubSteps * (n - 1)));
+}
+BENCHMARK(BM_SplineInto)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr double PrecisionBound = 1e-14;
 

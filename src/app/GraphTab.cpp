@@ -7,11 +7,11 @@
 #include "app/ColumnNote.h"
 #include "app/LabelColumn.h"
 #include "app/RunLock.h"
-#include "app/SeriesStorage.h"
 #include "app/SmoothingButtons.h"
 #include "app/UpDown.h"
 #include "app/VespralChart.h"
 #include "app/WidgetFactory.h"
+#include "core/analysis/DrawnCurve.h"
 #include "core/base/AppError.h"
 #include "core/base/NumberText.h"
 
@@ -343,13 +343,14 @@ void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
         pauseAction_->setEnabled(true);
         abortAction_->setEnabled(true);
         animate_->setEnabled(false);
+        series->clearPoints();
         animation()->setSink(AnimationRun::PointSink::graph(series));
         animation()->start(std::move(keys), std::move(values),
                            splineRun ? AnimationRun::Pace::SplineSegments : AnimationRun::Pace::OnePoint,
                            doc_.state().PointCount);
     } else {
         fill(series, drawing);
-        doc_.pointsDrawn(series->dataCount());
+        doc_.pointsDrawn(series->pointCount());
         chart_->requestRepaint();
         // A replayed curve already counts; one constructed here counts once it is drawn.
         if (slot == doc_.curveCount())
@@ -387,12 +388,10 @@ void GraphTab::drawn()
         derivative_->setEnabled(true);
 }
 
-void GraphTab::fill(QCPGraph *series, GraphDrawing &drawing)
+void GraphTab::fill(FastGraph *series, GraphDrawing &drawing)
 {
-    // Keys ascend by construction, so the container needs no sorting.
-    QVector<QCPGraphData> &data =
-        SeriesStorage<QCPGraphData>::refill(*series->data(), static_cast<std::size_t>(drawing.source.pointCount()));
-    drawing.drain([&data](double key, double value) { data.append(QCPGraphData(key, value)); });
+    // The chart draws from the curve's own arrays, taken over; no array of its points is made.
+    series->setCurve(std::make_shared<DrawnCurve>(drawing.source, std::move(drawing.arrays)));
 }
 
 void GraphTab::undo()
@@ -402,7 +401,7 @@ void GraphTab::undo()
     const HistoryChange change = doc_.undo();
     if (change.kind == HistoryChange::Kind::CurveRemoved) {
         FastGraph *series = this->series(change.slot);
-        series->data()->clear();
+        series->clearPoints();
         series->setName(QStringLiteral(" "));
     } else if (change.kind == HistoryChange::Kind::CurvesRestored) {
         redrawStanding();
@@ -460,7 +459,7 @@ void GraphTab::eraseCurves()
 {
     for (int slot = doc_.curveCount() - 1; slot >= 0; --slot) {
         FastGraph *series = this->series(slot);
-        series->data()->clear();
+        series->clearPoints();
         series->setName(QStringLiteral(" "));
     }
 }
@@ -518,7 +517,7 @@ void GraphTab::abort()
     columnInfo_->clear();
     timeInfo_->clear();
     if (FastGraph *series = this->series(doc_.curveCount())) {
-        series->data()->clear();
+        series->clearPoints();
         series->setName(QStringLiteral(" "));
     }
     doc_.abandonGraph();

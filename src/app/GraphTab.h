@@ -95,7 +95,7 @@ public:
     bool animationActive() const { return animationActive_(); }
 
     // Fills a series with a curve's points in one pass, spending the drawing.
-    static void fill(QCPGraph *series, GraphDrawing &drawing);
+    static void fill(FastGraph *series, GraphDrawing &drawing);
     // The legend title, the legend's note and the read-out of a curve.
     static void describe(FastGraph *series, const GraphChoice &chosen, const GraphDrawing &drawing);
 

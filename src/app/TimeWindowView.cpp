@@ -176,9 +176,9 @@ std::int64_t TimeWindowView::graphRows() const
 {
     for (int slot = 0; slot < Document::SlotCount; ++slot) {
         const FastGraph *graph = c_.graph.series(slot);
-        if (!graph || graph->dataCount() == 0)
+        if (!graph || graph->pointCount() == 0)
             continue;
-        const std::int64_t points = graph->dataCount();
+        const std::int64_t points = graph->pointCount();
         // A spline's points lie at k / (50 (n - 1)).
         if (graph->readout().smoothing == Smoothing::Spline)
             return points / ChartReadout::kSplinePointsPerSample + 1;

@@ -614,13 +614,10 @@ void VespralChart::showReadoutAt(const QPoint &pos)
             return QPointF(keys->coordToPixel(key), values->coordToPixel(value));
         };
         if (auto *graph = qobject_cast<FastGraph *>(p)) {
-            const auto data = graph->data();
-            const double key = keys->pixelToCoord(pos.x());
-            const std::int64_t at = NearestPoint::nearestKey(data->constBegin(), data->constEnd(), key,
-                                                             [](const QCPGraphData &d) { return d.key; });
+            const std::int64_t at = graph->nearestPoint(keys->pixelToCoord(pos.x()));
             if (at < 0)
                 continue;
-            const QCPGraphData &d = *(data->constBegin() + at);
+            const QCPGraphData d = graph->point(at);
             const QPointF pixel = pixelOf(d.key, d.value);
             const double distance = QLineF(pixel, pos).length();
             if (distance < bestDistance) {

@@ -13,6 +13,9 @@
 #include <QTimer>
 #include <QVector>
 
+#include <memory>
+
+class DrawnCurve;
 class VespralChart;
 
 // A time-graph series: x ascending, adaptive sampling on, wide lines stroked in chunks.
@@ -35,7 +38,34 @@ public:
     const ColumnCut &columnCut() const { return cut_; }
     const SampleRows &sampleRows() const { return rows_; }
 
+    // A curve drawn from its compact source at the chart's resolution, in place of the data
+    // container's points (which stay empty meanwhile); null to draw the container again.
+    void setCurve(std::shared_ptr<const DrawnCurve> curve);
+    const DrawnCurve *curve() const { return curve_.get(); }
+    // Removes the curve and the container's points.
+    void clearPoints();
+    // The points drawn, from the curve or the container: their count and point i.
+    std::int64_t pointCount() const;
+    QCPGraphData point(std::int64_t i) const;
+    // The point whose key is nearest to key, the earlier on a tie; -1 when there is none.
+    std::int64_t nearestPoint(double key) const;
+
+    // QCustomPlot's one-dimensional interface over the points drawn.
+    int dataCount() const override;
+    double dataMainKey(int index) const override;
+    double dataSortKey(int index) const override;
+    double dataMainValue(int index) const override;
+    QCPRange dataValueRange(int index) const override;
+    QPointF dataPixelPosition(int index) const override;
+    int findBegin(double sortKey, bool expandedRange = true) const override;
+    int findEnd(double sortKey, bool expandedRange = true) const override;
+
+    QCPRange getKeyRange(bool &foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
+    QCPRange getValueRange(bool &foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
+                           const QCPRange &inKeyRange = QCPRange()) const override;
+
 protected:
+    void draw(QCPPainter *painter) override;
     void drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const override;
     // The ribbons reach into the depth above and right of the axis rect.
     QRect clipRect() const override;
@@ -44,6 +74,7 @@ private:
     const VespralChart *chart() const;
 
     ChartReadout::GraphCurve readout_;
+    std::shared_ptr<const DrawnCurve> curve_;
     ColumnCut cut_;
     SampleRows rows_;
 };

@@ -66,16 +66,12 @@ void forEachStandingCurve(Document &document, const std::function<void(const Exp
         curve.smoothing = smoothingName(standing->choice.smoothing);
         curve.degree = standing->choice.smoothing == Smoothing::LeastSquares ? standing->choice.degree : 0;
         curve.derivative = standing->choice.derivative;
+        // The points are computed as they are taken: a spline curve of millions of points is
+        // never held as arrays of them.
         const CurveSource &source = drawing->source;
-        const std::int64_t n = source.pointCount();
-        curve.x.reserve(static_cast<std::size_t>(n));
-        curve.y.reserve(static_cast<std::size_t>(n));
-        curve.yValue.reserve(static_cast<std::size_t>(n));
-        source.eachRawPoint([&](double key, double raw) {
-            curve.x.push_back(key);
-            curve.y.push_back(normalised(raw, source.obmax));
-            curve.yValue.push_back(raw);
-        });
+        curve.eachPoint = [&source](const ExportedCurve::PointTake &point) {
+            source.eachRawPoint([&](double key, double raw) { point(key, normalised(raw, source.obmax), raw); });
+        };
         take(curve);
     }
     takePortrait(document, PortraitKind::Phase, take);

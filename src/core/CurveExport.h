@@ -12,7 +12,8 @@ class Document;
 namespace CurveExport {
 
 // Recomputes each standing curve from the document's choices (the portraits' values are
-// computed again into the state record) and hands it over, one curve in memory at a time.
+// computed again into the state record) and hands it over, one curve in memory at a time; a
+// Graph curve hands over its points through eachPoint, valid during the call only.
 void forEachStandingCurve(Document &document, const std::function<void(const ExportedCurve &)> &take);
 
 // The pseudo-phase portrait's series name from its columns' names: "y (x)". The phase

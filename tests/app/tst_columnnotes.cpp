@@ -93,7 +93,7 @@ private Q_SLOTS:
         w.consGraphClick();
         QCOMPARE(w.Series1->dataCount(), 6);
         QCOMPARE(noteOf(w, "GraphColumnNote"), note);
-        QVERIFY(readoutOver(w.Chart1, w.Series1, 0, w.Series1->data()->at(0)->value).endsWith(note));
+        QVERIFY(readoutOver(w.Chart1, w.Series1, 0, w.Series1->point(0).value).endsWith(note));
         QCOMPARE(columnTip(w, 1), QStringLiteral("co2\n") + note);
         QCOMPARE(columnTip(w, 0), QStringLiteral("time"));
 
@@ -126,7 +126,7 @@ private Q_SLOTS:
         w.consGraphClick();
         QCOMPARE(w.Series1->dataCount(), 12);
         QCOMPARE(noteOf(w, "GraphColumnNote"), QString());
-        QVERIFY(!readoutOver(w.Chart1, w.Series1, 0, w.Series1->data()->at(0)->value).contains(QLatin1String("values")));
+        QVERIFY(!readoutOver(w.Chart1, w.Series1, 0, w.Series1->point(0).value).contains(QLatin1String("values")));
     }
 
     // The project file leaves empty cells out: saving says once what that does to the column.
@@ -165,10 +165,10 @@ private Q_SLOTS:
         // Every value in row order, normalised by the largest.
         QCOMPARE(w.Series1->dataCount(), kCo2.size());
         for (int k = 0; k < kCo2.size(); ++k)
-            QCOMPARE(w.Series1->data()->at(k)->value, kCo2[k] / 317.9);
+            QCOMPARE(w.Series1->point(k).value, kCo2[k] / 317.9);
         // The read-out names the row a point comes from: the seventh value is of row 8.
-        const auto seventh = w.Series1->data()->at(6);
-        QVERIFY(readoutOver(w.Chart1, w.Series1, seventh->key, seventh->value).endsWith(QLatin1String("\nRow 8 of the table")));
+        const auto seventh = w.Series1->point(6);
+        QVERIFY(readoutOver(w.Chart1, w.Series1, seventh.key, seventh.value).endsWith(QLatin1String("\nRow 8 of the table")));
         // And each keeps the time of its own row: rows 7 and 10 are not there.
         const AnalysisState &state = w.document().state();
         const TArray times = readColumnAtRows(w.document().cells(), 0, state.SampleRows, state.PointCount);

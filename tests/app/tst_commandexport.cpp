@@ -248,8 +248,8 @@ private Q_SLOTS:
             const auto curve = byCurve.value(QStringLiteral("Chart1|") + series->name());
             QCOMPARE(curve.size(), qsizetype(series->dataCount()));
             for (int k = 0; k < series->dataCount(); k += std::max(1, series->dataCount() / 50)) {
-                QCOMPARE(curve[k][6].toDouble(), series->data()->at(k)->key);
-                QCOMPARE(curve[k][7].toDouble(), series->data()->at(k)->value);
+                QCOMPARE(curve[k][6].toDouble(), series->point(k).key);
+                QCOMPARE(curve[k][7].toDouble(), series->point(k).value);
             }
         }
         for (const FastCurve *portrait : {window.Series6, window.LineSeries1}) {

@@ -103,11 +103,11 @@ private Q_SLOTS:
         QCOMPARE(g.w->State.SeriesCount, 6);
         QCOMPARE(g.w->State.History.size(), 24);
         for (int slot = 0; slot < 6; ++slot)
-            QVERIFY(!g.w->graphSeries(slot)->data()->isEmpty());
+            QVERIFY(g.w->graphSeries(slot)->pointCount() > 0);
 
         g.w->executeAction(g.w->ClearAction);
         for (int slot = 0; slot < 6; ++slot) {
-            QVERIFY(g.w->graphSeries(slot)->data()->isEmpty());
+            QCOMPARE(g.w->graphSeries(slot)->pointCount(), 0);
             QCOMPARE(g.w->graphSeries(slot)->name(), QStringLiteral(" "));
         }
         QVERIFY(g.w->consGraph->isEnabled());

@@ -194,7 +194,7 @@ Usability openGoodDataBase(TForm1 &w, const QString &goodPath)
     w.RadioButton3->setChecked(true);
     w.ComboBox1->setCurrentIndex(1);
     runGuarded([&w] { w.consGraphClick(); });
-    usable.drew = w.Series1->data()->size() == 3;
+    usable.drew = w.Series1->pointCount() == 3;
     usable.messages = static_cast<int>(messages.shown.size());
     return usable;
 }

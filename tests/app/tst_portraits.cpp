@@ -510,8 +510,8 @@ private Q_SLOTS:
         const FastGraph *animated = w->graphSeries(1);
         QCOMPARE(animated->dataCount(), reference->dataCount());
         for (int k = 0; k < reference->dataCount(); ++k) {
-            QCOMPARE(animated->data()->at(k)->key, reference->data()->at(k)->key);
-            QCOMPARE(animated->data()->at(k)->value, reference->data()->at(k)->value);
+            QCOMPARE(animated->point(k).key, reference->point(k).key);
+            QCOMPARE(animated->point(k).value, reference->point(k).value);
         }
         QCOMPARE(w->Series6->dataCount(), 40);
     }

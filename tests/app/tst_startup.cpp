@@ -42,8 +42,10 @@ int runStartedChild(int argc, char **argv)
     std::printf("phase=%d\n", window.Series6->dataCount());
     std::printf("pseudo=%d\n", window.LineSeries1->dataCount());
     QStringList first;
-    for (auto it = window.Series1->data()->constBegin(); it != window.Series1->data()->constEnd(); ++it)
-        first << QString::number(it->key, 'g', 17) + QLatin1Char(':') + QString::number(it->value, 'g', 17);
+    for (std::int64_t i = 0; i < window.Series1->pointCount(); ++i) {
+        const QCPGraphData d = window.Series1->point(i);
+        first << QString::number(d.key, 'g', 17) + QLatin1Char(':') + QString::number(d.value, 'g', 17);
+    }
     std::printf("Series1=%s\n", first.join(QLatin1Char(';')).toUtf8().constData());
     std::printf("messages=%d\n", int(messages.shown.size()));
     std::printf("message=%s\n", messages.last().toUtf8().constData());

@@ -2,6 +2,7 @@
 // points drawn once from the arrays that hold them.
 #include "core/analysis/CubicSpline.h"
 #include "core/analysis/CurvePoints.h"
+#include "core/base/Parallel.h"
 
 #include "ReferenceFits.h"
 
@@ -254,6 +255,32 @@ private Q_SLOTS:
         QCOMPARE(result.coefficients.C3, full.coefficients.C3);
     }
 
+    // Work split over threads gives the same bits on one thread as on all, and the maxima are
+    // the first elements of largest magnitude, as one pass over the whole series finds them.
+    void sameOnAnyThreadCount()
+    {
+        // Several runs of work, with the largest magnitudes planted in two of them.
+        TArray samples = wobbly(30011);
+        samples[9000] = 500.0;
+        samples[21000] = -500.0;
+        setWorkerLimit(1);
+        const SplineResult one = spline(samples, samples.size());
+        SplineResult onePieces;
+        splinePiecesOnly(samples, samples.size(), onePieces);
+        setWorkerLimit(0);
+        const SplineResult all = spline(samples, samples.size());
+        SplineResult allPieces;
+        splinePiecesOnly(samples, samples.size(), allPieces);
+        QCOMPARE(all.count, one.count);
+        QVERIFY(std::memcmp(all.values.data(), one.values.data(), one.count * sizeof(double)) == 0);
+        QVERIFY(std::memcmp(all.derivatives.data(), one.derivatives.data(), one.count * sizeof(double)) == 0);
+        for (const SplineResult *r : {&one, &all, static_cast<const SplineResult *>(&onePieces), static_cast<const SplineResult *>(&allPieces)}) {
+            QCOMPARE(r->valuesMax, Maxa(one.values, one.count));
+            QCOMPARE(r->derivativesMax, Maxa(one.derivatives, one.count));
+        }
+        QCOMPARE(one.valuesMax, 500.0);
+    }
+
     void twoSamplesGiveTheirLine()
     {
         const SplineResult r = spline(TArray{3, -2}, 2);
@@ -286,6 +313,28 @@ private Q_SLOTS:
             for (double v : *a)
                 QVERIFY(std::isfinite(v));
         }
+    }
+
+    // The spline's second derivatives are the general solver's answer to the system written out
+    // as the natural spline's rows (steps of -1, right-hand sides from the differences), to the bit.
+    void secondDerivativesSolveTheWrittenSystem()
+    {
+        const std::size_t n = 5000;
+        const TArray y = wobbly(n);
+        using Real = long double;
+        const Real h = -1.0;
+        TArray a(n, 0.0), b(n, 0.0), c(n, 0.0), d(n, 0.0);
+        for (std::size_t j = 1; j + 1 < n; ++j) {
+            d[j] = static_cast<double>(-(static_cast<Real>(y[j]) - y[j + 1]) / h + (static_cast<Real>(y[j - 1]) - y[j]) / h);
+            a[j] = static_cast<double>(h / 3);
+            b[j] = static_cast<double>((h + h) * 2 / 3);
+            c[j] = static_cast<double>(h / 3);
+        }
+        System_3D(a, b, c, d);
+        const SplineResult r = spline(y, n);
+        for (std::size_t j = 1; j + 1 < n; ++j)
+            QVERIFY2(sameBits(r.coefficients.C2[j], d[j]), qPrintable(QString::number(j)));
+        QCOMPARE(r.coefficients.C2[n - 1], 0.0);
     }
 
     void solverSolvesTridiagonalRows()

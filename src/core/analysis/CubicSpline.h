@@ -37,10 +37,17 @@ struct SplinePieces
     const double *C2 = nullptr;
     const double *C3 = nullptr;
     std::size_t n = 0;
+    // Held compactly: C1 and C3 null, each piece's made again from C0 and C2 as SetSystem3D
+    // makes them (the same bits), piece 1's given here. Half the memory of a long curve.
+    double firstC1 = 0.0;
+    double firstC3 = 0.0;
+    bool compact() const { return C1 == nullptr; }
 
     // Over arrays of n entries; none when an array is shorter.
     static SplinePieces of(const TArray &c0, const TArray &c1, const TArray &c2, const TArray &c3);
     static SplinePieces of(const SplineCoefficients &c) { return of(c.C0, c.C1, c.C2, c.C3); }
+    // Over C0 and C2 alone; piece 1's C1 and C3 are read from c, which may then drop them.
+    static SplinePieces compactOf(const SplineCoefficients &c);
 
     // Resampled points: 50 * (n - 1), none for fewer than two samples.
     std::size_t count() const { return n >= 2 ? SplineSubSteps * (n - 1) : 0; }
@@ -63,6 +70,20 @@ protected:
 // Resamples the pieces exactly as spline() does, without storing the whole series: each run
 // is handed over from a small buffer, so a curve of millions of points costs no array of them.
 void resampleSpline(const SplinePieces &pieces, SplineSeries series, ResampledRuns &runs);
+
+// Resampled entries first .. last - 1 of the values (or with slopes set, of the slopes) into
+// out, each exactly as resampleSpline gives it: a chart reads any stretch of a curve this way.
+void resampleEntries(const SplinePieces &pieces, bool slopes, std::size_t first, std::size_t last, double *out);
+
+// The smallest and the largest of resampled entries first .. last - 1 of the values or the
+// slopes (first < last), exactly those of the entries themselves. A piece whose cubic cannot
+// reach beyond the extremes found so far is passed over, so a long stretch costs a few
+// evaluations per piece rather than fifty.
+struct ResampledExtremes
+{
+    double min, max;
+};
+ResampledExtremes resampledExtremes(const SplinePieces &pieces, bool slopes, std::size_t first, std::size_t last);
 
 // Sizes the four arrays to n (keeping what fits) and fills pieces 1 .. n-1 from y[0 .. n-1].
 void SetSystem3D(const TArray &y, std::size_t n, SplineCoefficients &coefficients);

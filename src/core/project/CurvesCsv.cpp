@@ -68,25 +68,33 @@ void writeCurve(const ExportedCurve &curve, const Piece &piece)
     out.reserve(PieceSize + 4096);
     const QByteArray prefix = field(curve.chart) + ',' + field(curve.series) + ',' + field(curve.smoothing) + ','
                               + QByteArray::number(curve.degree) + ',' + (curve.derivative ? "1" : "0") + ',';
-    const std::size_t n = std::min(curve.x.size(), curve.y.size());
-    for (std::size_t k = 0; k < n; ++k) {
+    std::size_t k = 0;
+    const auto row = [&](double x, double y, const double *xValue, const double *yValue) {
         out.append(prefix);
-        out.append(QByteArray::number(static_cast<qulonglong>(k)));
+        out.append(QByteArray::number(static_cast<qulonglong>(k++)));
         out.append(',');
-        out.append(number(curve.x[k]));
+        out.append(number(x));
         out.append(',');
-        out.append(number(curve.y[k]));
+        out.append(number(y));
         out.append(',');
-        if (k < curve.xValue.size())
-            out.append(number(curve.xValue[k]));
+        if (xValue)
+            out.append(number(*xValue));
         out.append(',');
-        if (k < curve.yValue.size())
-            out.append(number(curve.yValue[k]));
+        if (yValue)
+            out.append(number(*yValue));
         out.append("\r\n");
         if (out.size() >= PieceSize) {
             piece(out);
             out.clear();
         }
+    };
+    if (curve.eachPoint) {
+        curve.eachPoint([&row](double x, double y, double yValue) { row(x, y, nullptr, &yValue); });
+    } else {
+        const std::size_t n = std::min(curve.x.size(), curve.y.size());
+        for (std::size_t i = 0; i < n; ++i)
+            row(curve.x[i], curve.y[i], i < curve.xValue.size() ? &curve.xValue[i] : nullptr,
+                i < curve.yValue.size() ? &curve.yValue[i] : nullptr);
     }
     if (!out.isEmpty())
         piece(out);

@@ -19,6 +19,10 @@ struct ExportedCurve
     std::vector<double> y;      // as drawn, normalised
     std::vector<double> xValue; // before normalisation; empty where x is not normalised (the time graph)
     std::vector<double> yValue; // before normalisation
+    // A curve of millions of points computed as it is written instead: when set, it calls
+    // take(x, y, yValue) for every point in order, and the arrays above are not read.
+    using PointTake = std::function<void(double x, double y, double yValue)>;
+    std::function<void(const PointTake &take)> eachPoint;
 };
 
 namespace CurvesCsv {

@@ -1,0 +1,64 @@
+#pragma once
+// A Graph curve held as compactly as it is defined: the values of an array (raw, least squares
+// or its derivative) or the pieces of a spline, at evenly spaced keys. Any point is computed on
+// demand, and a pyramid of block minima and maxima gives the extremes of any stretch of points
+// in O(log n) blocks, so a chart draws a curve of millions of points per pixel column without
+// holding them: 0.25 bytes per point beside the values (a spline: 0.02 beside its pieces).
+
+#include "core/analysis/CurvePoints.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class DrawnCurve
+{
+public:
+    struct Extremes
+    {
+        double min, max;
+    };
+
+    // Takes over the arrays that source reads. The pyramid is built on all cores.
+    DrawnCurve(const CurveSource &source, std::unique_ptr<CurveArrays> arrays);
+
+    std::int64_t size() const { return n_; }
+    const CurveSource &source() const { return source_; }
+
+    double key(std::int64_t i) const { return source_.key(i, n_); }
+    // Point i's value before normalisation and as drawn.
+    double rawValue(std::int64_t i) const;
+    double value(std::int64_t i) const { return normalised(rawValue(i), source_.obmax); }
+
+    // The drawn values of points first .. last - 1 (first < last <= size()).
+    Extremes extremes(std::int64_t first, std::int64_t last) const;
+
+    // The first point in [from, to) whose key is not below key (to when none).
+    std::int64_t lowerBound(double key, std::int64_t from, std::int64_t to) const;
+    // The first point in [from, to) whose key lies above key (to when none).
+    std::int64_t upperBound(double key, std::int64_t from, std::int64_t to) const;
+    // The point whose key is nearest to key, the earlier one on a tie; -1 for an empty curve.
+    std::int64_t nearest(double key) const;
+
+    // Bytes held: the arrays and the pyramid.
+    std::size_t bytes() const;
+
+    // Points per block of the pyramid's first level, and blocks per block of the next.
+    static constexpr std::int64_t kArrayLeaf = 64;
+    static constexpr std::int64_t kSplineLeaf = 64 * std::int64_t(SplineSubSteps);
+    static constexpr std::int64_t kFanOut = 64;
+
+private:
+    Extremes scan(std::int64_t first, std::int64_t last) const;
+    void gather(std::size_t level, std::int64_t first, std::int64_t last, Extremes &into) const;
+    void buildPyramid();
+
+    CurveSource source_;
+    std::unique_ptr<CurveArrays> arrays_;
+    SplinePieces pieces_;
+    std::int64_t n_ = 0;
+    std::int64_t leaf_ = kArrayLeaf;
+    // levels_[L][b]: the extremes of points b * span(L) .. (b + 1) * span(L) - 1, where
+    // span(L) = leaf_ * kFanOut^L; the last block of a level may be short.
+    std::vector<std::vector<Extremes>> levels_;
+};
