@@ -1,5 +1,6 @@
 #include "app/Questions.h"
 
+#include "app/Localisation.h"
 #include "app/MessageBoxes.h"
 
 #include <QDir>
@@ -14,8 +15,8 @@ bool askYesNo(QWidget *parent, const QString &objectName, const QString &text, b
     box.setObjectName(objectName);
     box.setDefaultButton(QMessageBox::No);
     if (russian) {
-        box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
-        box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+        box.button(QMessageBox::Yes)->setText(Localisation::translated("Yes", true));
+        box.button(QMessageBox::No)->setText(Localisation::translated("No", true));
     }
     return box.exec() == QMessageBox::Yes;
 }
@@ -23,8 +24,7 @@ bool askYesNo(QWidget *parent, const QString &objectName, const QString &text, b
 bool mayReplace(QWidget *parent, const QString &path, bool russian)
 {
     const QString shown = QDir::toNativeSeparators(path);
-    const QString text = russian ? QStringLiteral("Файл \"%1\" уже существует. Заменить его?").arg(shown)
-                                 : QStringLiteral("The file \"%1\" already exists. Replace it?").arg(shown);
+    const QString text = Localisation::translated("The file \"%1\" already exists. Replace it?", russian).arg(shown);
     return askYesNo(parent, QStringLiteral("ReplaceFileBox"), text, russian);
 }
 

@@ -134,8 +134,7 @@ bool RecurrenceTab::russian() const { return Localisation::current() == Localisa
 void RecurrenceTab::retranslate()
 {
     const bool r = russian();
-    table_->setHorizontalHeaderLabels(r ? QStringList{QStringLiteral("Мера"), QStringLiteral("Значение")}
-                                        : QStringList{QStringLiteral("Measure"), QStringLiteral("Value")});
+    table_->setHorizontalHeaderLabels(QStringList{Localisation::translated("Measure", r), Localisation::translated("Value", r)});
     norm_->setItemText(0, Localisation::translated("maximum", r));
     norm_->setItemText(1, Localisation::translated("Euclidean", r));
     statistic_->setItemText(3, RecurrenceTexts::statisticName(QStringLiteral("time-reversal asymmetry"), r));
@@ -353,14 +352,10 @@ bool RecurrenceTab::series(TArray &values, QString &description)
     }
     values = portrait.recurrenceSeries(smoothed_->isChecked());
     const bool r = russian();
-    description = r ? QStringLiteral("Столбец %1, %2 отсчётов, %3")
-                          .arg(portrait.choice().column + 1)
-                          .arg(values.size())
-                          .arg(smoothed_->isChecked() ? QStringLiteral("сглажен как портрет") : QStringLiteral("отсчёты как прочитаны"))
-                    : QStringLiteral("Column %1, %2 samples, %3")
-                          .arg(portrait.choice().column + 1)
-                          .arg(values.size())
-                          .arg(smoothed_->isChecked() ? QStringLiteral("smoothed as the portrait") : QStringLiteral("samples as read"));
+    description = Localisation::translated("Column %1, %2 samples, %3", r)
+                      .arg(portrait.choice().column + 1)
+                      .arg(values.size())
+                      .arg(Localisation::translated(smoothed_->isChecked() ? "smoothed as the portrait" : "samples as read", r));
     if (rqa::pointCount(values.size(), settings()) < 2) {
         Messages::show(Messages::Kind::Warning, Localisation::translated("Too few samples for this m and τ.", r));
         return false;
@@ -475,7 +470,7 @@ void RecurrenceTab::showMeasures()
     const rqa::Measures &m = result_->measures;
     conventions_->setText(resultSeries_ + QStringLiteral("; ") +
                           RecurrenceTexts::conventions(resultSettings_, m.epsilon, r) +
-                          (r ? QStringLiteral("; N = %1 точек").arg(m.points) : QStringLiteral("; N = %1 points").arg(m.points)));
+                          Localisation::translated("; N = %1 points", r).arg(m.points));
     const struct
     {
         const char *name;
@@ -546,10 +541,9 @@ void RecurrenceTab::showTest()
     testChart_->rescaleAxes();
     testChart_->xAxis->setRange(0, double(sorted.size()) + 1);
     testChart_->replot();
-    const QString spectrum = r ? QStringLiteral("ошибка периодограммы суррогатов не больше %1 %").arg(RecurrenceTexts::value(100 * t.largestSpectrumError, true))
-                               : QStringLiteral("the surrogates' periodogram error is at most %1 %").arg(RecurrenceTexts::value(100 * t.largestSpectrumError, false));
+    const QString spectrum =
+        Localisation::translated("the surrogates' periodogram error is at most %1 %", r).arg(RecurrenceTexts::value(100 * t.largestSpectrumError, r));
     verdict_->setText(RecurrenceTexts::verdict(t, r) + QStringLiteral(" (") +
-                      (r ? QStringLiteral("%1 суррогатов IAAFT, зерно %2; ").arg(t.surrogates.size()).arg(t.seed)
-                         : QStringLiteral("%1 IAAFT surrogates, seed %2; ").arg(t.surrogates.size()).arg(t.seed)) +
+                      Localisation::translated("%1 IAAFT surrogates, seed %2; ", r).arg(t.surrogates.size()).arg(t.seed) +
                       spectrum + QStringLiteral(")"));
 }

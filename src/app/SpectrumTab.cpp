@@ -230,11 +230,10 @@ bool SpectrumTab::construct()
     if (!series)
         return false;
     if (series->values.size() < 2)
-        throw AppError(russian() ? QStringLiteral("Для спектра нужны хотя бы два значения.")
-                                 : QStringLiteral("A spectrum needs at least two values."));
+        throw AppError(Localisation::translated("A spectrum needs at least two values.", russian()));
     const bool rus = russian();
     std::optional<ColumnSpectrum> computed = BackgroundTask::compute<ColumnSpectrum>(
-        sheet_, rus ? QStringLiteral("Вычисляется спектр…") : QStringLiteral("Computing the spectrum…"),
+        sheet_, Localisation::translated("Computing the spectrum…", rus),
         [&series, &chosen](LoadProgress &progress) {
             LoadControl control;
             control.progress = [&progress](std::int64_t done, std::int64_t total) {
@@ -244,7 +243,7 @@ bool SpectrumTab::construct()
             control.cancel = progress.cancelFlag();
             return ColumnSpectra::compute(*series, chosen, true, control);
         },
-        rus ? QStringLiteral("Отмена") : QStringLiteral("Cancel"));
+        Localisation::translated("Cancel", rus));
     if (!computed)
         return false;
     result_ = std::move(computed);
@@ -272,7 +271,7 @@ void SpectrumTab::clear()
 QString SpectrumTab::unitsText() const
 {
     if (timeName_.isEmpty())
-        return russian() ? QStringLiteral("1/отсчёт") : QStringLiteral("1/sample");
+        return Localisation::translated("1/sample", russian());
     // A name that ends in its unit ("Time, s") gives 1/s; another, 1/(its name).
     const qsizetype comma = timeName_.lastIndexOf(QLatin1Char(','));
     const QString unit = comma >= 0 ? timeName_.mid(comma + 1).trimmed() : QString();
@@ -287,17 +286,13 @@ QString SpectrumTab::noteText() const
     const bool rus = russian();
     QString text;
     if (shown_.method == spectrum::Method::Welch)
-        text = rus ? QStringLiteral("Уэлч: %1 сегм. по %2, Ханн, перекрытие 50 %.").arg(power.segments).arg(power.segmentLength)
-                   : QStringLiteral("Welch: %1 segments of %2, Hann, 50 % overlap.").arg(power.segments).arg(power.segmentLength);
+        text = Localisation::translated("Welch: %1 segments of %2, Hann, 50 % overlap.", rus).arg(power.segments).arg(power.segmentLength);
     else if (power.transformLength != power.values)
-        text = rus ? QStringLiteral("Периодограмма %1 значений, дополнена нулями до %2.").arg(power.values).arg(power.transformLength)
-                   : QStringLiteral("Periodogram of %1 values, padded with zeros to %2.").arg(power.values).arg(power.transformLength);
+        text = Localisation::translated("Periodogram of %1 values, padded with zeros to %2.", rus).arg(power.values).arg(power.transformLength);
     else
-        text = rus ? QStringLiteral("Периодограмма %1 значений.").arg(power.values)
-                   : QStringLiteral("Periodogram of %1 values.").arg(power.values);
+        text = Localisation::translated("Periodogram of %1 values.", rus).arg(power.values);
     text += QLatin1Char(' ');
-    text += (rus ? QStringLiteral("Шаг частоты %1 %2.") : QStringLiteral("Frequency step %1 %2."))
-                .arg(shortNumber(power.binWidth()), unitsText());
+    text += Localisation::translated("Frequency step %1 %2.", rus).arg(shortNumber(power.binWidth()), unitsText());
     return text;
 }
 
@@ -308,7 +303,7 @@ void SpectrumTab::listPeaks()
     for (std::size_t i = 0; i < peaks.size(); ++i) {
         auto *frequency = new QTableWidgetItem(shortNumber(peaks[i].frequency));
         auto *period = new QTableWidgetItem(shortNumber(peaks[i].period));
-        const QString power = (russian() ? QStringLiteral("Мощность %1") : QStringLiteral("Power %1")).arg(shortNumber(peaks[i].power));
+        const QString power = Localisation::translated("Power %1", russian()).arg(shortNumber(peaks[i].power));
         frequency->setToolTip(power);
         period->setToolTip(power);
         SpectrumPeaks->setItem(static_cast<int>(i), 0, frequency);
@@ -415,17 +410,16 @@ void SpectrumTab::drawSpectrogram()
 void SpectrumTab::labelAxes()
 {
     const bool rus = russian();
-    const QString frequency = (rus ? QStringLiteral("Частота, %1") : QStringLiteral("Frequency, %1")).arg(unitsText());
+    const QString frequency = Localisation::translated("Frequency, %1", rus).arg(unitsText());
     if (SpectrumGram->isChecked()) {
-        chart_->xAxis->setLabel(timeName_.isEmpty() ? (rus ? QStringLiteral("Отсчёт") : QStringLiteral("Sample")) : timeName_);
+        chart_->xAxis->setLabel(timeName_.isEmpty() ? Localisation::translated("Sample", rus) : timeName_);
         chart_->yAxis->setLabel(frequency);
         scale_->axis()->setLabel(SpectrumLogPower->isChecked()
-                                     ? (rus ? QStringLiteral("lg плотности") : QStringLiteral("log10 density"))
-                                     : (rus ? QStringLiteral("Плотность") : QStringLiteral("Density")));
+                                     ? Localisation::translated("log10 density", rus)
+                                     : Localisation::translated("Density", rus));
     } else {
         chart_->xAxis->setLabel(frequency);
-        chart_->yAxis->setLabel(rus ? QStringLiteral("Спектральная плотность мощности")
-                                    : QStringLiteral("Power spectral density"));
+        chart_->yAxis->setLabel(Localisation::translated("Power spectral density", rus));
     }
 }
 
@@ -483,6 +477,6 @@ QString SpectrumTab::readoutAt(const QPoint &pixel) const
         return {};
     const std::size_t bin = std::min(power.power.size() - 1, static_cast<std::size_t>(std::llround(x / power.binWidth())));
     const double f = power.frequencies[bin];
-    return (rus ? QStringLiteral("f = %1 %2\nпериод %3\nP = %4") : QStringLiteral("f = %1 %2\nperiod %3\nP = %4"))
+    return Localisation::translated("f = %1 %2\nperiod %3\nP = %4", rus)
         .arg(shortNumber(f), unitsText(), bin > 0 ? shortNumber(1 / f) : QStringLiteral("∞"), shortNumber(power.power[bin]));
 }

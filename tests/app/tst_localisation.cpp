@@ -8,6 +8,7 @@
 #include "app/Localisation.h"
 #include "app/Main.h"
 #include "app/Options.h"
+#include "app/RecurrenceTexts.h"
 #include "app/UpDown.h"
 #include "app/VespralChart.h"
 #include "app/SettingsStore.h"
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 using Localisation::Language;
@@ -334,6 +336,71 @@ private Q_SLOTS:
         QCOMPARE(Localisation::translated("Contents", true, "recording"), QStringLiteral("Содержимое"));
         QCOMPARE(Localisation::translated("Contents", true), QStringLiteral("В начало"));
         QCOMPARE(Localisation::translated("Contents", false, "recording"), QStringLiteral("Contents"));
+    }
+
+    // The recurrence tab's sentences are put together from table rows: each language reads whole,
+    // and the lower-case norm of the conventions keeps its own Russian beside the option's caption.
+    void recurrenceSentencesReadWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+
+        surrogate::TestResult above;
+        above.statistic = QStringLiteral("DET");
+        above.surrogates.assign(39, 0.0);
+        above.below = 39;
+        above.p = 0.05;
+        above.rejected = true;
+        QTest::newRow("rejected, English") << RecurrenceTexts::verdict(above, false)
+                                           << QStringLiteral("rejected at α = 0.05: the data's DET lies above all 39 surrogates");
+        QTest::newRow("rejected, Russian") << RecurrenceTexts::verdict(above, true)
+                                           << QStringLiteral("отвергнута при α = 0,05: DET данных выше всех 39 суррогатов");
+
+        surrogate::TestResult below;
+        below.statistic = QStringLiteral("time-reversal asymmetry");
+        below.surrogates.assign(19, 0.0);
+        below.below = 2;
+        below.above = 17;
+        below.p = 0.3;
+        QTest::newRow("kept, English")
+            << RecurrenceTexts::verdict(below, false)
+            << QStringLiteral("not rejected at α = 0.05: the data's time-reversal asymmetry lies below 17 of 19 surrogates (p = 0.3)");
+        QTest::newRow("kept, Russian")
+            << RecurrenceTexts::verdict(below, true)
+            << QStringLiteral("не отвергнута при α = 0,05: асимметрия обращения времени данных ниже 17 из 19 суррогатов (p = 0,3)");
+
+        rqa::Settings byRate;
+        byRate.tau = 15;
+        byRate.threshold = rqa::ThresholdKind::Rate;
+        QTest::newRow("rate, English")
+            << RecurrenceTexts::conventions(byRate, 0.25, false)
+            << QStringLiteral("m = 3, τ = 15, maximum norm, ε = 0.25 (RR fixed at 3 %), Theiler window 1, lmin = 2, vmin = 2, border lines counted");
+        QTest::newRow("rate, Russian")
+            << RecurrenceTexts::conventions(byRate, 0.25, true)
+            << QStringLiteral("m = 3, τ = 15, максимум-норма, ε = 0,25 (RR задана: 3 %), окно Тейлера 1, lmin = 2, vmin = 2, линии у края учтены");
+
+        rqa::Settings byDistance;
+        byDistance.dimension = 2;
+        byDistance.norm = rqa::Norm::Euclidean;
+        byDistance.theiler = 5;
+        byDistance.lmin = 3;
+        byDistance.vmin = 4;
+        byDistance.borderLines = false;
+        QTest::newRow("distance, English")
+            << RecurrenceTexts::conventions(byDistance, 1.5, false)
+            << QStringLiteral("m = 2, τ = 1, Euclidean norm, ε = 1.5, Theiler window 5, lmin = 3, vmin = 4, border lines left out");
+        QTest::newRow("distance, Russian")
+            << RecurrenceTexts::conventions(byDistance, 1.5, true)
+            << QStringLiteral("m = 2, τ = 1, евклидова норма, ε = 1,5, окно Тейлера 5, lmin = 3, vmin = 4, линии у края отброшены");
+
+        QTest::newRow("no value, Russian") << RecurrenceTexts::value(std::nan(""), true) << QStringLiteral("не определено");
+    }
+
+    void recurrenceSentencesReadWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(text, expected);
     }
 
     // The controls have their designed sizes; no caption may be cut off in either language.
