@@ -239,6 +239,7 @@ private slots:
         QTest::newRow("cut edf") << "cut.edf" << "format errors";
         QTest::newRow("10^12 values") << "huge.h5" << "1,000,000,000,000";
         QTest::newRow("v4 name of a gigabyte") << "v4-long-name.mat" << "byte 0 gives its name 1073741824 bytes";
+        QTest::newRow("v5 name of 2 GiB") << "v5-long-name.mat" << "byte 168 declares 2147483632 bytes, more than the 8";
         QTest::newRow("v4 cut in its values") << "v4-cut.mat" << "byte 62 declares 96 bytes of values, more than the 95";
     }
     void hostileFilesAreRefused()
