@@ -251,6 +251,15 @@ private slots:
         QVERIFY2(message.contains(path) && message.contains(why), qPrintable(message));
     }
 
+    // A dataset of more values than a 64-bit count holds is offered as unreadable, saying why.
+    void uncountableDatasetSaysWhy()
+    {
+        const SignalFileContents contents = describeSignalFile(SignalFormat::Hdf5, fixture("vast.h5"));
+        QCOMPARE(contents.choices.size(), std::size_t(1));
+        QVERIFY(!contents.choices[0].readable);
+        QCOMPARE(contents.choices[0].why, QStringLiteral("more values than can be counted: not supported"));
+    }
+
     // A lowered ceiling refuses what the computer's memory would hold, before anything is read.
     void ceilingLowersTheBudget()
     {

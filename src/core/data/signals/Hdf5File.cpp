@@ -101,6 +101,8 @@ DatasetShape shapeOf(hid_t dataset)
         shape.why = QStringLiteral("%1 dimensions: not supported").arg(rank);
     }
     shape.values = count > (long double)std::numeric_limits<std::int64_t>::max() ? -1 : std::int64_t(count);
+    if (shape.values < 0 && shape.why.isEmpty())
+        shape.why = QStringLiteral("more values than can be counted: not supported");
     return shape;
 }
 
