@@ -51,17 +51,49 @@ QByteArray makeDataBase(int values)
     return bytes;
 }
 
-// Made once per size for all benchmarks of this file.
+// The same numbers as a CSV table of 20 columns under their names, for other readers to be
+// timed on.
+QByteArray csvOfDataBase(const QByteArray &dataBase)
+{
+    const QList<QByteArray> lines = dataBase.split('\n');
+    const qsizetype values = lines.at(1).trimmed().toLongLong() - 1;
+    QByteArray csv;
+    csv.reserve(dataBase.size() + 1024);
+    for (qsizetype r = 0; r <= values; ++r) {
+        for (int c = 0; c < BenchColumns; ++c) {
+            const QByteArray cell = lines.at(33 + c * (values + 1) + r).trimmed();
+            if (c)
+                csv += ',';
+            csv += r == 0 ? '"' + cell + '"' : cell;
+        }
+        csv += '\n';
+    }
+    return csv;
+}
+
+// Made once per size for all benchmarks of this file: where VESPRAL_BENCH_FILES names, when it
+// does (with bench-vdb-N.csv beside, the same numbers as CSV), so that other readers can be
+// timed on the very same numbers.
 const QString &dataBasePath(int values)
 {
     static QTemporaryDir dir;
     static std::map<int, QString> paths;
     auto found = paths.find(values);
     if (found == paths.end()) {
-        const QString name = dir.filePath(QStringLiteral("bench-%1.vdb").arg(values));
-        QFile file(name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(makeDataBase(values)) < 0)
-            qFatal("cannot write the benchmark data base");
+        const QString kept = qEnvironmentVariable("VESPRAL_BENCH_FILES");
+        const QString name = kept.isEmpty() ? dir.filePath(QStringLiteral("bench-%1.vdb").arg(values))
+                                            : kept + QStringLiteral("/bench-%1.vdb").arg(values);
+        if (!QFile::exists(name)) {
+            const QByteArray bytes = makeDataBase(values);
+            QFile file(name);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0)
+                qFatal("cannot write the benchmark data base");
+            if (!kept.isEmpty()) {
+                QFile csv(kept + QStringLiteral("/bench-vdb-%1.csv").arg(values));
+                if (!csv.open(QIODevice::WriteOnly) || csv.write(csvOfDataBase(bytes)) < 0)
+                    qFatal("cannot write the benchmark data base as CSV");
+            }
+        }
         found = paths.emplace(values, name).first;
     }
     return found->second;
@@ -266,5 +298,5 @@ BENCHMARK(BM_OpenDataBaseStall)
     ->Iterations(3);
 BENCHMARK(BM_AppendCells)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDataBase)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadDataBase)->Args({100000, 0})->Args({1000000, 1})->Args({1000000, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadDataBase)->Args({100000, 0})->Args({100000, 1})->Args({1000000, 1})->Args({1000000, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DropTable)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -160,6 +160,25 @@ void BM_OpenRoundTripCsv1MBy20(benchmark::State &state)
     openCsv(state, makeRoundTripCsv(1000000), 1000000);
 }
 
+// Peak resident memory of the process after one opening of the 17-digit table on every core, for
+// comparing with another reader's process (run it alone: other benchmarks raise the peak).
+void BM_PeakRoundTripCsv1MBy20(benchmark::State &state)
+{
+    const QString path = makeRoundTripCsv(1000000);
+    for (auto _ : state) {
+        CellStore store;
+        bool cutShort = false;
+        const TextTableGuess guess = guessTextTable(readTextTableHead(path, &cutShort), cutShort);
+        importTextTableFile(store, path, guess.options);
+        benchmark::DoNotOptimize(store.cell(kCols - 1, 999999));
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                state.counters["peak_rss_MB"] = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+}
+
 // The doubles of a column held as codes, as column extraction takes them; bytes are those of
 // the doubles.
 void BM_ColumnDoubles(benchmark::State &state)
@@ -200,5 +219,6 @@ void BM_OpenOds100kBy20(benchmark::State &state)
 BENCHMARK(BM_OpenCsv100kBy20)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_OpenCsv1MBy20)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_OpenRoundTripCsv1MBy20)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PeakRoundTripCsv1MBy20)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ColumnDoubles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenOds100kBy20)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -18,12 +18,29 @@ ColourRuns::ColourRuns(QCustomPlot *chart, QCPAxis *keyAxis, QCPAxis *valueAxis)
     for (int k = 0; k < Levels; ++k) {
         auto *curve = new FastCurve(keyAxis, valueAxis);
         curve->setObjectName(QStringLiteral("ColourRun%1").arg(k));
-        const double middle = -1.0 + (2.0 * k + 1.0) / Levels;
-        curve->setPen(QPen(QColor::fromRgb(gradient_.color(middle, QCPRange(-1.0, 1.0))), 1));
+        curve->setPen(QPen(levelColour(k), 1));
         curve->setScatterStyle(QCPScatterStyle::ssNone);
         curve->setVisible(false);
         curve->removeFromLegend();
         curves_.push_back(curve);
+    }
+}
+
+QColor ColourRuns::levelColour(int level)
+{
+    const double middle = -1.0 + (2.0 * level + 1.0) / Levels;
+    return QColor::fromRgb(gradient_.color(middle, QCPRange(-1.0, 1.0)));
+}
+
+void ColourRuns::setDimmed(bool dimmed, const QColor &colour)
+{
+    if (dimmed == dimmed_)
+        return;
+    dimmed_ = dimmed;
+    for (int k = 0; k < Levels; ++k) {
+        QPen pen = curves_[static_cast<std::size_t>(k)]->pen();
+        pen.setColor(dimmed ? colour : levelColour(k));
+        curves_[static_cast<std::size_t>(k)]->setPen(pen);
     }
 }
 

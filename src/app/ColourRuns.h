@@ -29,11 +29,16 @@ public:
     // Hides the shown curves and scale for a while (another view of the chart) or brings them back.
     void setDrawn(bool drawn);
     int level(double colour) const;
+    // Draws every run in one colour (behind a highlight of some of the points), or each in its
+    // level's colour again.
+    void setDimmed(bool dimmed, const QColor &colour);
+    bool dimmed() const { return dimmed_; }
 
     const std::vector<FastCurve *> &curves() const { return curves_; }
 
 private:
     void add(int level, double x, double y);
+    QColor levelColour(int level);
 
     QCustomPlot *chart_;
     QCPColorScale *scale_;
@@ -45,4 +50,5 @@ private:
     double lastX_ = 0.0;
     double lastY_ = 0.0;
     bool shown_ = false;
+    bool dimmed_ = false;
 };

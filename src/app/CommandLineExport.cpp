@@ -1,4 +1,5 @@
 #include "app/CommandLineExport.h"
+#include "app/EmptyCellsOption.h"
 
 #include "app/ChartExport.h"
 #include "app/CommandLine.h"
@@ -57,6 +58,7 @@ void openFile(Document &document, const QString &file, StandardErrorMessages &me
 void exportCurves(const CommandLine::Request &request, StandardErrorMessages &messages)
 {
     Document document;
+    document.setEmptyCells(EmptyCellsOption::stored());
     openFile(document, request.file, messages);
     const QString out = QFileInfo(request.output).absoluteFilePath();
     QDir().mkpath(QFileInfo(out).absolutePath());
@@ -66,6 +68,7 @@ void exportCurves(const CommandLine::Request &request, StandardErrorMessages &me
 void exportPictures(const CommandLine::Request &request, StandardErrorMessages &messages)
 {
     Document document;
+    document.setEmptyCells(EmptyCellsOption::stored());
     openFile(document, request.file, messages);
 
     const QString dir = QFileInfo(request.output).absoluteFilePath();
@@ -92,6 +95,7 @@ void exportPictures(const CommandLine::Request &request, StandardErrorMessages &
 void exportInvariants(const CommandLine::Request &request, StandardErrorMessages &messages)
 {
     Document document;
+    document.setEmptyCells(EmptyCellsOption::stored());
     openFile(document, request.file, messages);
     CommandLineInvariants::write(document, request.invariants);
 }

@@ -5,6 +5,7 @@
 #include "app/Localisation.h"
 #include "app/RecurrenceView.h"
 #include "app/ChartSetup.h"
+#include "app/ColumnNote.h"
 #include "app/MessageBoxes.h"
 #include "app/WidgetFactory.h"
 #include "app/SeriesStorage.h"
@@ -109,6 +110,8 @@ DelayPortraitTab::DelayPortraitTab(const TabContext &context, const Controls &co
       plots_(std::make_unique<DelayEstimatePlots>(delay.information, delay.cao)),
       recurrence_(std::make_unique<RecurrenceView>(controls.chart))
 {
+    // The estimates' note and the note on the column's empty cells follow the language.
+    connect(&Localisation::Switch::instance(), &Localisation::Switch::languageChanged, this, [this] { showNote(); });
 }
 
 void DelayPortraitTab::fitTo(const WindowSize &size)
@@ -173,6 +176,17 @@ void DelayPortraitTab::delayRangeFollowsColumns()
 {
     const std::int64_t rows = std::max<std::int64_t>(document_.state().DbRowCount - 1, 0);
     d_.delay->setMaximum(static_cast<int>(std::clamp<std::int64_t>(rows / 3, 1, INT_MAX)));
+}
+
+void DelayPortraitTab::showNote()
+{
+    if (!portrait_.stands())
+        return;
+    QString note = estimatesNote(portrait_.estimates(), russian());
+    const QString cut = ColumnNote::text(portrait_.cut(), Localisation::current());
+    if (!cut.isEmpty())
+        note += QLatin1Char('\n') + cut;
+    d_.note->setText(note);
 }
 
 bool DelayPortraitTab::russian() const { return Localisation::current() == Localisation::Language::Russian; }
@@ -270,7 +284,7 @@ void DelayPortraitTab::construct()
             Messages::show(Messages::Kind::Error, problemText(estimates.problem, estimates.choice.tau, russian()));
         return;
     }
-    d_.note->setText(estimatesNote(estimates, russian()));
+    showNote();
     plots_->show(estimates);
     if (d_.autoDelay->isChecked()) {
         d_.delay->setMaximum(static_cast<int>(std::clamp<std::size_t>(portrait_.samples() / 3, 1, INT_MAX)));
@@ -349,6 +363,7 @@ void DelayPortraitTab::describeDelayReadout()
     readout.xMaximum = portrait_.maximum();
     readout.yMaximum = portrait_.maximum();
     curve->setReadout(readout);
+    curve->setColumnCuts(portrait_.cut());
 }
 
 void DelayPortraitTab::ended()

@@ -20,6 +20,8 @@ class DelayPortraitTab : public PortraitTab
 {
     Q_OBJECT
 public:
+    // The estimates' note, and what of its column the portrait holds, in the window's language.
+    void showNote();
     // Builds the tab (TabSheet5) and wires its controls.
     static DelayPortraitTab *create(const TabContext &context);
     ~DelayPortraitTab() override;
@@ -35,6 +37,7 @@ public:
 
     const DelayPortrait &portrait() const { return portrait_; }
     const ColourRuns &colourRuns() const { return *runs_; }
+    ColourRuns &colourRuns() { return *runs_; }
     const RecurrenceView &recurrenceView() const { return *recurrence_; }
     // The recurrence plot in place of the curve, or the curve; the plot is computed anew.
     void showView();
@@ -63,6 +66,7 @@ private:
                      const DelayControls &delay);
     void wire();
     bool russian() const;
+
     void hold();
     void draw();
     void describeDelayReadout();

@@ -32,6 +32,14 @@
 DocumentFiles::DocumentFiles(Document &document, RunLock &lock, Window window, QObject *parent)
     : QObject(parent), document_(document), lock_(lock), window_(std::move(window))
 {
+    // The caption names the project the document is saved as, from the moment it takes that
+    // name; a table just opened names its own file.
+    connect(&document_, &Document::projectFileNameChanged, this, [this](const QString &path) {
+        if (!path.isEmpty())
+            showFileCaption(path);
+    });
+    // Where the platform marks a window with unsaved changes, it marks this one.
+    connect(&document_, &Document::modifiedChanged, window_.window, &QWidget::setWindowModified);
 }
 
 QString DocumentFiles::startCaption() { return QStringLiteral("\"VESPRAL\" system"); }
@@ -303,7 +311,6 @@ void DocumentFiles::saveProjectAs()
         && !Questions::mayReplace(window_.window, path, Localisation::current() == Localisation::Language::Russian))
         return;
     document_.saveProject(path);
-    showFileCaption(path);
 }
 
 void DocumentFiles::openProjectWithDialog()

@@ -16,11 +16,7 @@
 
 namespace {
 
-QString tr2(bool russian, const char *english, const char *russianText)
-{
-    return Localisation::pick(russian ? Localisation::Language::Russian : Localisation::Language::English, english,
-                              russianText);
-}
+QString tr2(bool russian, const char *english) { return Localisation::translated(english, russian); }
 
 } // namespace
 
@@ -28,10 +24,10 @@ ExportChartsDialog::ExportChartsDialog(const QStringList &chartTitles, bool russ
     : QDialog(parent), russian_(russian)
 {
     setObjectName(QStringLiteral("ExportChartsDialog"));
-    setWindowTitle(tr2(russian, "Export charts", "Экспорт графиков"));
+    setWindowTitle(tr2(russian, "Export charts"));
 
     auto *layout = new QVBoxLayout(this);
-    auto *chartsBox = new QGroupBox(tr2(russian, "Charts", "Графики"), this);
+    auto *chartsBox = new QGroupBox(tr2(russian, "Charts"), this);
     auto *chartsLayout = new QVBoxLayout(chartsBox);
     for (int i = 0; i < chartTitles.size(); ++i) {
         auto *check = new QCheckBox(chartTitles[i], chartsBox);
@@ -50,9 +46,9 @@ ExportChartsDialog::ExportChartsDialog(const QStringList &chartTitles, bool russ
     format_->addItem(QStringLiteral("SVG"), int(ChartExport::Format::Svg));
     format_->addItem(QStringLiteral("PDF"), int(ChartExport::Format::Pdf));
     format_->addItem(QStringLiteral("BMP"), int(ChartExport::Format::Bmp));
-    form->addRow(tr2(russian, "Format:", "Формат:"), format_);
+    form->addRow(tr2(russian, "Format:"), format_);
 
-    ownSize_ = new QCheckBox(tr2(russian, "As on the screen", "Как на экране"), this);
+    ownSize_ = new QCheckBox(tr2(russian, "As on the screen"), this);
     ownSize_->setObjectName(QStringLiteral("ExportOwnSize"));
     ownSize_->setChecked(true);
     width_ = new QSpinBox(this);
@@ -73,22 +69,22 @@ ExportChartsDialog::ExportChartsDialog(const QStringList &chartTitles, bool russ
     sizeRow->addWidget(ownSize_);
     sizeRow->addWidget(width_);
     sizeRow->addWidget(height_);
-    form->addRow(tr2(russian, "Size:", "Размер:"), sizeRow);
+    form->addRow(tr2(russian, "Size:"), sizeRow);
 
     base_ = new QLineEdit(this);
     base_->setObjectName(QStringLiteral("ExportBase"));
     connect(base_, &QLineEdit::textChanged, this, &ExportChartsDialog::updateAcceptable);
-    auto *browse = new QPushButton(tr2(russian, "Browse…", "Обзор…"), this);
+    auto *browse = new QPushButton(tr2(russian, "Browse…"), this);
     connect(browse, &QPushButton::clicked, this, &ExportChartsDialog::browse);
     auto *baseRow = new QHBoxLayout;
     baseRow->addWidget(base_);
     baseRow->addWidget(browse);
-    form->addRow(tr2(russian, "File name:", "Имя файла:"), baseRow);
+    form->addRow(tr2(russian, "File name:"), baseRow);
     layout->addLayout(form);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ok_ = buttons->button(QDialogButtonBox::Ok);
-    buttons->button(QDialogButtonBox::Cancel)->setText(tr2(russian, "Cancel", "Отмена"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr2(russian, "Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

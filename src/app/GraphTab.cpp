@@ -3,6 +3,7 @@
 #include "app/ActionBinding.h"
 #include "app/AnimationRun.h"
 #include "app/ChartSetup.h"
+#include "app/ColumnNote.h"
 #include "app/LabelColumn.h"
 #include "app/RunLock.h"
 #include "app/SeriesStorage.h"
@@ -34,6 +35,8 @@ GraphTab::GraphTab(const TabContext &context, const Actions &actions)
       abortAction_(actions.abort)
 {
     build(context.window, actions);
+    // The note on a column's empty cells follows the language.
+    connect(&Localisation::Switch::instance(), &Localisation::Switch::languageChanged, this, [this] { showColumnNote(); });
     run_ = lock_.addRun(RunLock::Reach::Graph, construct_, [this] { return animationActive_(); });
 }
 
@@ -74,7 +77,11 @@ void GraphTab::build(QWidget *window, const Actions &actions)
     makeWhite(info_);
     columnInfo_ = label(info_, "Label4", 3, 14, QString(), 132);
     timeInfo_ = label(info_, "Label5", 3, 33, QString(), 132);
-    LabelColumn::install(info_, {columnInfo_, timeInfo_});
+    // Empty, it takes no room: the box keeps its size until a column has something to tell.
+    columnNote_ = label(info_, "GraphColumnNote", 3, 52, QString(), 132);
+    columnNote_->resize(columnNote_->width(), 0);
+    columnNote_->setStyleSheet(QStringLiteral("color: #A04000;"));
+    LabelColumn::install(info_, {columnInfo_, timeInfo_, columnNote_});
 
     chart_ = place<VespralChart>(tab, "Chart1", 143, 0, 723, 554);
     ChartSetup::setUpTimeGraph(chart_);
@@ -318,6 +325,8 @@ void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
     timeInfo_->setText(QStringLiteral("T= ") + NumberText::formatGeneral(static_cast<double>((n - 1) / 2)) +
                        QStringLiteral(" s."));
     columnInfo_->setText(chosen.name + QStringLiteral(" max= ") + NumberText::formatGeneral(drawing.columnMax));
+    noteCut_ = drawing.cut;
+    showColumnNote();
 
     FastGraph *series = this->series(slot);
     describe(series, chosen, drawing);
@@ -359,7 +368,10 @@ void GraphTab::describe(FastGraph *series, const GraphChoice &chosen, const Grap
     readout.derivative = chosen.derivative;
     readout.maximum = drawing.source.obmax;
     series->setReadout(readout);
+    series->setColumnCut(drawing.cut);
 }
+
+void GraphTab::showColumnNote() { columnNote_->setText(ColumnNote::text(noteCut_, Localisation::current())); }
 
 void GraphTab::drawn()
 {
@@ -461,6 +473,8 @@ void GraphTab::cleared()
 {
     columnInfo_->clear();
     timeInfo_->clear();
+    noteCut_ = {};
+    showColumnNote();
     chart_->requestRepaint();
 }
 

@@ -78,6 +78,9 @@ public:
     void degreeStepped();
     // A zoomed view hides the time axis.
     void showTimeAxis(bool shown);
+    // The note under the Graph info in the window's language, when the last curve's column has
+    // empty cells between its values.
+    void showColumnNote();
 
     // Marks the keys from..to on the chart across its height (a window of the recurrence
     // analysis), in a light blue band; the band stays until the next mark.
@@ -139,6 +142,8 @@ private:
     QGroupBox *info_ = nullptr;            // GroupBox3
     QLabel *columnInfo_ = nullptr;         // Label4
     QLabel *timeInfo_ = nullptr;           // Label5
+    QLabel *columnNote_ = nullptr;
+    ColumnCut noteCut_;
     VespralChart *chart_ = nullptr;        // Chart1
     FastGraph *series_[Document::SlotCount] = {};
     QTimer *timer_ = nullptr;              // Timer1

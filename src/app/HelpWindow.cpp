@@ -70,16 +70,13 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 
 void HelpWindow::applyLanguage(bool russian)
 {
-    const auto pick = [russian](const char *english, const char *russianText) {
-        return Localisation::pick(russian ? Localisation::Language::Russian : Localisation::Language::English, english,
-                                  russianText);
-    };
-    setWindowTitle(pick("VESPRAL system help", "Справка VESPRAL system"));
-    back_->setText(pick("Back", "Назад"));
-    forward_->setText(pick("Forward", "Вперёд"));
-    home_->setText(pick("Contents", "В начало"));
-    find_->setText(pick("Find", "Найти"));
-    search_->setPlaceholderText(pick("Search the help", "Поиск в справке"));
+    const auto pick = [russian](const char *english) { return Localisation::translated(english, russian); };
+    setWindowTitle(pick("VESPRAL system help"));
+    back_->setText(pick("Back"));
+    forward_->setText(pick("Forward"));
+    home_->setText(pick("Contents"));
+    find_->setText(pick("Find"));
+    search_->setPlaceholderText(pick("Search the help"));
 }
 
 void HelpWindow::showPage(const QString &path, bool russian)

@@ -238,18 +238,16 @@ void InvariantsTab::compute()
     const int column = column_->currentIndex();
     if (column < 0)
         throw AppError(QStringLiteral("List index out of bounds (%1)").arg(column));
-    const TArray samples = readColumnValues(document_.cells(), column).values;
+    const TArray samples = readColumnValues(document_.cells(), column, document_.emptyCells()).values;
     if (samples.empty())
         throw AppError(QStringLiteral("There is no number in column!"));
     const delay::InvariantSettings settings = settingsFor(samples);
     if (delay::divergenceVectors(samples.size(), settings.divergence) < 2
         || delay::vectorCount(samples.size(), settings.correlation.tau, settings.correlation.largestDimension)
                <= settings.correlation.window + 1)
-        throw AppError(Localisation::pick(Localisation::current(),
-                                          "The column is too short for this embedding, window and number of steps.",
-                                          "Столбец слишком короткий для этого вложения, окна и числа шагов."));
+        throw AppError(Localisation::translated("The column is too short for this embedding, window and number of steps.", Localisation::current()));
     const auto curves = BackgroundTask::compute<delay::InvariantCurves>(
-        page_, Localisation::pick(Localisation::current(), "Measuring the invariants…", "Вычисление инвариантов…"),
+        page_, Localisation::translated("Measuring the invariants…", Localisation::current()),
         [&samples, &settings](LoadProgress &progress) {
             LoadControl control;
             control.cancel = progress.cancelFlag();
@@ -259,7 +257,7 @@ void InvariantsTab::compute()
             };
             return delay::computeInvariants(samples.data(), samples.size(), settings, control);
         },
-        Localisation::pick(Localisation::current(), "Cancel", "Отмена"));
+        Localisation::translated("Cancel", Localisation::current()));
     if (!curves)
         return; // cancelled: the last curves stay
     settings_ = settings;
@@ -438,51 +436,43 @@ void InvariantsTab::dragDimension(bool lowEnd, double key)
 QString InvariantsTab::lyapunovText() const
 {
     const Localisation::Language language = russian() ? Localisation::Language::Russian : Localisation::Language::English;
-    const auto pick = [language](const char *english, const char *russianText) {
-        return Localisation::pick(language, english, russianText);
-    };
+    const auto pick = [language](const char *english) { return Localisation::translated(english, language); };
     if (!computed_)
-        return pick("Compute: S(k), the mean log divergence of neighbours.",
-                    "Вычислить: S(k), среднее логарифма расхождения соседей.");
+        return pick("Compute: S(k), the mean log divergence of neighbours.");
     using Verdict = delay::LyapunovEstimate::Verdict;
     const delay::DivergenceSettings &d = settings_.divergence;
     const QString embedding = QStringLiteral(" (m = %1, τ = %2, w = %3)").arg(d.dimension).arg(d.tau).arg(d.window);
     if (lyapunov_.verdict == Verdict::NoLinearRegion)
-        return pick("No linear region in S(k): drag the band's ends over a straight stretch.",
-                    "В S(k) нет линейного участка: перетащите края полосы на прямой участок.")
+        return pick("No linear region in S(k): drag the band's ends over a straight stretch.")
                + embedding;
-    QString text = pick("λ = %1 ± %2 per sample, %3 ± %4 per time unit, k = %5…%6",
-                        "λ = %1 ± %2 на отсчёт, %3 ± %4 на единицу времени, k = %5…%6")
+    QString text = pick("λ = %1 ± %2 per sample, %3 ± %4 per time unit, k = %5…%6")
                        .arg(shown(lyapunov_.perSample), shown(lyapunov_.errorPerSample), shown(lyapunov_.perTime),
                             shown(lyapunov_.errorPerTime))
                        .arg(lyapunov_.range.first)
                        .arg(lyapunov_.range.last);
     if (lyapunov_.verdict == Verdict::Unreliable)
-        text += pick(": not to be trusted, the error exceeds 10 %", ": ненадёжно, ошибка больше 10 %");
+        text += pick(": not to be trusted, the error exceeds 10 %");
     return text + embedding;
 }
 
 QString InvariantsTab::dimensionText() const
 {
     const Localisation::Language language = russian() ? Localisation::Language::Russian : Localisation::Language::English;
-    const auto pick = [language](const char *english, const char *russianText) {
-        return Localisation::pick(language, english, russianText);
-    };
+    const auto pick = [language](const char *english) { return Localisation::translated(english, language); };
     if (!computed_)
-        return pick("Compute: the correlation sums C_m(ε) for m = 1…M.",
-                    "Вычислить: корреляционные суммы C_m(ε) для m = 1…M.");
+        return pick("Compute: the correlation sums C_m(ε) for m = 1…M.");
     const std::vector<double> &radii = curves_.sums.radii;
     QString where;
     if (dimension_.range.valid() && dimension_.range.last < radii.size())
         where = QStringLiteral(", ε = %1…%2").arg(shown(radii[dimension_.range.first]), shown(radii[dimension_.range.last]));
     const std::size_t M = curves_.sums.dimensions();
     if (dimension_.verdict != delay::DimensionEstimate::Verdict::Estimate) {
-        QString text = pick("No scaling region: the slopes keep growing with m", "Нет области скейлинга: наклоны растут с m");
+        QString text = pick("No scaling region: the slopes keep growing with m");
         if (!dimension_.dimensions.empty() && dimension_.dimensions.back().defined())
             text += QStringLiteral(" (m = %1: %2)").arg(M).arg(shown(dimension_.dimensions.back().slope));
         return text + where;
     }
-    return pick("D2 = %1, spread %2 over m = %3…%4", "D2 = %1, разброс %2 по m = %3…%4")
+    return pick("D2 = %1, spread %2 over m = %3…%4")
                .arg(shown(dimension_.D2), shown(dimension_.spread))
                .arg(dimension_.plateauFrom)
                .arg(M)

@@ -150,6 +150,8 @@ const std::vector<Row> rows = {
     {{{O, "ImportGroup"}}, "Text import", "Импорт текста"},
     {{{O, "HelpGroup"}}, "Help", "Справка"},
     {{{O, "HelpInBrowserBox"}}, "Open in the browser", "Открывать в браузере"},
+    {{{O, "ColumnsGroup"}}, "Columns", "Столбцы"},
+    {{{O, "SkipEmptyCellsBox"}}, "Skip empty cells in columns", "Пропускать пустые ячейки в столбцах"},
     {{{A, ""}}, "About", "О программе"},
     {{{A, "Lab10"}}, "VESPRAL system developers", "Разработчики VESPRAL system"},
     {{{A, "Label2"}}, "Time series shape analysis", "Анализ формы временных рядов"},
@@ -159,6 +161,8 @@ const std::vector<Row> rows = {
     {{{A, "Label4"}}, "E-mail: support@vespral-system.org", "Почта: support@vespral-system.org"},
     // Texts written at run time: messages, notes, menu entries.
     {{}, "There is no number in column!", "В столбце нет чисел!"},
+    {{}, "%1 of %2 values: the column has an empty cell in row %3", "%1 из %2 значений: в столбце пустая ячейка в строке %3"},
+    {{}, "%1 values: %2 empty cells skipped, the first in row %3", "%1 значений: пропущено пустых ячеек: %2, первая в строке %3"},
     {{}, "The column holds one value: there is no delay portrait of it.", "В столбце одно значение: портрет с задержкой не построить."},
     {{}, "The series is constant: delay 1, no dimension.", "Ряд постоянен: задержка 1, размерность не определена."},
     {{}, "The delay %1 is more than a third of the column's length.", "Задержка %1 больше трети длины столбца."},
@@ -181,6 +185,60 @@ const std::vector<Row> rows = {
     {{}, "Do not open", "Не открывать"},
     {{}, "(none)", "(нет)"},
     {{}, "Remove missing files", "Убрать отсутствующие файлы"},
+    // The dialogs' texts.
+    {{}, "VESPRAL system help", "Справка VESPRAL system"},
+    {{}, "Back", "Назад"},
+    {{}, "Forward", "Вперёд"},
+    {{}, "Contents", "В начало"},
+    {{}, "Find", "Найти"},
+    {{}, "Search the help", "Поиск в справке"},
+    {{}, "Export charts", "Экспорт графиков"},
+    {{}, "Charts", "Графики"},
+    {{}, "Format:", "Формат:"},
+    {{}, "As on the screen", "Как на экране"},
+    {{}, "Size:", "Размер:"},
+    {{}, "Browse…", "Обзор…"},
+    {{}, "File name:", "Имя файла:"},
+    {{}, "Cancel", "Отмена"},
+    {{}, "Import workbook", "Импорт рабочей книги"},
+    {{}, "The first row holds the column names", "Первая строка содержит названия столбцов"},
+    {{}, "Lines before the table:", "Строк перед таблицей:"},
+    {{}, "Open a recording", "Открыть запись"},
+    {{}, "Signals to open (one sample rate at a time):", "Какие сигналы открыть (одна частота за раз):"},
+    {{}, "What to open as columns:", "Что открыть как столбцы:"},
+    {{}, "Note", "Примечание"},
+    {{}, "What the file says beside its data:", "Что ещё сказано в файле:"},
+    {{}, "Compute: S(k), the mean log divergence of neighbours.", "Вычислить: S(k), среднее логарифма расхождения соседей."},
+    {{}, "No linear region in S(k): drag the band's ends over a straight stretch.", "В S(k) нет линейного участка: перетащите края полосы на прямой участок."},
+    {{}, "λ = %1 ± %2 per sample, %3 ± %4 per time unit, k = %5…%6", "λ = %1 ± %2 на отсчёт, %3 ± %4 на единицу времени, k = %5…%6"},
+    {{}, ": not to be trusted, the error exceeds 10 %", ": ненадёжно, ошибка больше 10 %"},
+    {{}, "Compute: the correlation sums C_m(ε) for m = 1…M.", "Вычислить: корреляционные суммы C_m(ε) для m = 1…M."},
+    {{}, "No scaling region: the slopes keep growing with m", "Нет области скейлинга: наклоны растут с m"},
+    {{}, "D2 = %1, spread %2 over m = %3…%4", "D2 = %1, разброс %2 по m = %3…%4"},
+    {{}, "The column is too short for this embedding, window and number of steps.", "Столбец слишком короткий для этого вложения, окна и числа шагов."},
+    {{}, "Measuring the invariants…", "Вычисление инвариантов…"},
+    {{}, "Import text table", "Импорт текстовой таблицы"},
+    {{}, "comma, as the file's numbers have it (both separators are read)", "запятая, как в числах файла (читаются оба разделителя)"},
+    {{}, "point, as the file's numbers have it (both separators are read)", "точка, как в числах файла (читаются оба разделителя)"},
+    {{}, "Fields in double quotes may hold delimiters and line breaks", "Поля в двойных кавычках могут содержать разделители и переводы строк"},
+    {{}, "Skip lines beginning with #", "Пропускать строки, начинающиеся с #"},
+    {{}, "Fill up with empty cells", "Дополнить пустыми ячейками"},
+    {{}, "Leave out and report", "Пропустить и сообщить"},
+    {{}, "All blocks as one", "Все блоки вместе"},
+    {{}, "First block only", "Только первый блок"},
+    {{}, "Blocks of rows parted by blank lines: %1 (rows: %2%3)", "Блоков строк, разделённых пустыми строками: %1 (строк: %2%3)"},
+    {{}, "Blocks:", "Блоки:"},
+    {{}, "Encoding:", "Кодировка:"},
+    {{}, "Delimiter:", "Разделитель:"},
+    {{}, "Decimal separator:", "Десятичный разделитель:"},
+    {{}, "Short rows:", "Короткие строки:"},
+    {{}, "Tab", "Табуляция"},
+    {{}, "Semicolon", "Точка с запятой"},
+    {{}, "Comma", "Запятая"},
+    {{}, "Pipe |", "Вертикальная черта |"},
+    {{}, "Blanks (runs of spaces and tabs)", "Пробелы (группы пробелов и табуляций)"},
+    {{}, "Colon", "Двоеточие"},
+    {{}, "Contents", "Содержимое", "recording"},
 };
 
 void setText(QObject *object, Part part, const QString &text)
@@ -249,20 +307,21 @@ QString pick(Language language, const char *english, const char *russian)
 
 QString text(const Row &row, Language language) { return pick(language, row.english, row.russian); }
 
-QString translated(const char *english, Language language)
+QString translated(const char *english, Language language, const char *context)
 {
     if (language == Language::Russian) {
         for (const Row &row : rows) {
-            if (std::strcmp(row.english, english) == 0)
+            const bool sameContext = context ? row.context && std::strcmp(row.context, context) == 0 : !row.context;
+            if (sameContext && std::strcmp(row.english, english) == 0)
                 return QString::fromUtf8(row.russian);
         }
     }
     return QString::fromUtf8(english);
 }
 
-QString translated(const char *english, bool russian)
+QString translated(const char *english, bool russian, const char *context)
 {
-    return translated(english, russian ? Language::Russian : Language::English);
+    return translated(english, russian ? Language::Russian : Language::English, context);
 }
 
 QObject *find(QWidget *window, const char *name)

@@ -32,6 +32,8 @@ struct Row
     std::vector<Target> targets;
     const char *english;
     const char *russian;
+    // Tells apart texts of the same English with another Russian; null for most.
+    const char *context = nullptr;
 };
 
 const std::vector<Row> &table();
@@ -67,8 +69,9 @@ QString pick(Language language, const char *english, const char *russian);
 
 // A text the program writes at run time (a message, a note, a menu entry) in the language: the
 // Russian of the table's row with that English text. A text without a row stays as it is.
-QString translated(const char *english, Language language);
-QString translated(const char *english, bool russian);
+// The context picks among rows of the same English text.
+QString translated(const char *english, Language language, const char *context = nullptr);
+QString translated(const char *english, bool russian, const char *context = nullptr);
 
 QString text(const Row &row, Language language);
 

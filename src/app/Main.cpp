@@ -33,6 +33,8 @@
 #include "app/WidgetFactory.h"
 #include "app/WindowPlacement.h"
 #include "app/WindowTab.h"
+#include "app/ColumnNote.h"
+#include "app/EmptyCellsOption.h"
 #include "app/StringGrid.h"
 #include "core/base/RegularFile.h"
 #include "core/OpenRule.h"
@@ -370,6 +372,12 @@ void TForm1::createDataBaseTab()
     layout->setContentsMargins(0, 0, 0, 0);
     StringGrid1 = new StringGrid(document_.cells(), TabSheet1);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    // A column's tip tells what a curve of it would leave out or skip.
+    StringGrid1->setColumnNote([this](std::int64_t column) {
+        return ColumnNote::text(inspectColumn(document_.cells(), column, document_.emptyCells()),
+                                Localisation::current());
+    });
+    document_.setEmptyCells(EmptyCellsOption::stored());
     layout->addWidget(StringGrid1);
 }
 
@@ -433,6 +441,8 @@ void TForm1::connectHandlers()
         on(this, z.chart, &VespralChart::unzoomed, z.unzoom);
     }
 }
+
+void TForm1::setEmptyCells(EmptyCells emptyCells) { document_.setEmptyCells(emptyCells); }
 
 void TForm1::FormCreate()
 {
@@ -925,4 +935,5 @@ void TForm1::connectOptions()
         ToolBar1->setVisible(ToolBar1->isHidden());
         FormResize();
     });
+    connect(Form4, &TForm4::emptyCellsChosen, this, &TForm1::setEmptyCells);
 }

@@ -284,6 +284,10 @@ public:
     VespralChart *Chart4 = nullptr;
     FastCurve *LineSeries2 = nullptr;
 
+    // "Skip empty cells in columns": how the next construction reads its column, and what the
+    // grid's column tips tell.
+    void setEmptyCells(EmptyCells emptyCells);
+
     // ---- Start-up, layout, exit ----
     void FormCreate();
     // Opening files: see DocumentFiles.

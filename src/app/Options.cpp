@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include "core/base/AppError.h"
+#include "app/EmptyCellsOption.h"
 #include "app/HandlerWiring.h"
 #include "app/Pictures.h"
 #include "app/HelpPage.h"
@@ -79,7 +80,12 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent)
     HelpInBrowserBox = place<QCheckBox>(HelpGroup, "HelpInBrowserBox", 4, 16, 150, 17,
                                         QStringLiteral("Open in the browser"));
 
-    Button1 = place<QPushButton>(this, "Button1", 316, 226, 74, 22, QStringLiteral("OK"));
+    ColumnsGroup = box(this, "ColumnsGroup", 8, 228, 382, 42, "Columns");
+    SkipEmptyCellsBox = place<QCheckBox>(ColumnsGroup, "SkipEmptyCellsBox", 4, 16, 374, 17,
+                                         QStringLiteral("Skip empty cells in columns"));
+    setFixedSize(width(), height() + 46);
+
+    Button1 = place<QPushButton>(this, "Button1", 316, 226 + 46, 74, 22, QStringLiteral("OK"));
     connectHandlers();
     const Localisation::Switch &languages = Localisation::Switch::instance();
     connect(&languages, &Localisation::Switch::languageChanged, this, [this](Localisation::Language language) {
@@ -104,7 +110,8 @@ void TForm4::connectHandlers()
                                           {CheckBox4, &TForm4::CheckBox4Click},
                                           {CheckBox5, &TForm4::CheckBox5Click},
                                           {DontAskBox, &TForm4::DontAskBoxClick},
-                                          {HelpInBrowserBox, &TForm4::HelpInBrowserBoxClick}});
+                                          {HelpInBrowserBox, &TForm4::HelpInBrowserBoxClick},
+                                          {SkipEmptyCellsBox, &TForm4::SkipEmptyCellsBoxClick}});
     HandlerWiring::onSelected<TForm4>(
         this, {{RadioButton1, &TForm4::RadioButton1Click}, {RadioButton2, &TForm4::RadioButton2Click},
                {RadioButton5, &TForm4::RadioButton5Click}, {RadioButton6, &TForm4::RadioButton6Click},
@@ -131,6 +138,13 @@ void TForm4::DontAskBoxClick() { TextImportMemory::setDontAskAgain(DontAskBox->i
 
 void TForm4::HelpInBrowserBoxClick() { HelpPage::setInBrowser(HelpInBrowserBox->isChecked()); }
 
+void TForm4::SkipEmptyCellsBoxClick()
+{
+    const EmptyCells emptyCells = SkipEmptyCellsBox->isChecked() ? EmptyCells::Skip : EmptyCells::EndColumn;
+    EmptyCellsOption::store(emptyCells);
+    Q_EMIT emptyCellsChosen(emptyCells);
+}
+
 void TForm4::showEvent(QShowEvent *event)
 {
     // The import dialog sets this choice too: the box shows what is stored now.
@@ -138,6 +152,8 @@ void TForm4::showEvent(QShowEvent *event)
     DontAskBox->setChecked(TextImportMemory::dontAskAgain());
     const QSignalBlocker quietHelp(HelpInBrowserBox);
     HelpInBrowserBox->setChecked(HelpPage::inBrowser());
+    const QSignalBlocker quietColumns(SkipEmptyCellsBox);
+    SkipEmptyCellsBox->setChecked(EmptyCellsOption::stored() == EmptyCells::Skip);
     QDialog::showEvent(event);
 }
 

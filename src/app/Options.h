@@ -3,6 +3,8 @@
 
 #include "app/Localisation.h"
 
+#include "core/data/ColumnCut.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -46,6 +48,9 @@ public:
     QCheckBox *DontAskBox = nullptr;
     QGroupBox *HelpGroup = nullptr;
     QCheckBox *HelpInBrowserBox = nullptr;
+    // How a column with empty cells between its values is read.
+    QGroupBox *ColumnsGroup = nullptr;
+    QCheckBox *SkipEmptyCellsBox = nullptr;
     QPushButton *Button1 = nullptr;
 
     // Which chart an option concerns.
@@ -67,6 +72,7 @@ public:
     void RadioButton4Click();
     void DontAskBoxClick();
     void HelpInBrowserBoxClick();
+    void SkipEmptyCellsBoxClick();
     void Button1Click();
 
 Q_SIGNALS:
@@ -76,6 +82,8 @@ Q_SIGNALS:
     void toolBarFlipped();
     // The user chose the language; the window stores it and shows it.
     void languageChosen(Localisation::Language language);
+    // "Skip empty cells in columns" changed (and is stored).
+    void emptyCellsChosen(EmptyCells emptyCells);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,6 +1,7 @@
 #include "app/PortraitTab.h"
 
 #include "app/ChartSetup.h"
+#include "app/ColumnNote.h"
 #include "app/RunGroup.h"
 #include "app/RunLock.h"
 #include "app/SeriesStorage.h"
@@ -25,6 +26,17 @@
 #include <climits>
 
 namespace {
+
+// Below the run controls at their tallest: what a column with empty cells gives.
+QLabel *columnNoteLabel(QWidget *tab, const char *name)
+{
+    QLabel *note = WidgetFactory::label(tab, name, 3, 232, QString(), 135);
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    note->resize(note->width(), 120);
+    note->setStyleSheet(QStringLiteral("color: #A04000;"));
+    return note;
+}
 
 // A portrait's chart, with the two labels over it that name its axes.
 VespralChart *portraitChart(QWidget *tab, const char *name, const char *topName, QLabel *&top, const char *leftName,
@@ -92,6 +104,7 @@ PortraitTab *PortraitTab::phase(const TabContext &context)
                   {"TrackBar2", 3, 97, 131, 21}, {"ProgressBar2", 4, 120, 130, 17}});
     c.chart = portraitChart(tab, "Chart2", "Label1", c.verticalAxis, "Label2", c.horizontalAxis);
     c.curve = portraitCurve(c.chart, "Series6");
+    c.columnNote = columnNoteLabel(tab, "PhaseColumnNote");
     c.timer = runTimer(c.sheet, "Timer2", 1000);
     return new PortraitTab(context, c, Params{});
 }
@@ -123,6 +136,7 @@ PortraitTab *PortraitTab::pseudoPhase(const TabContext &context)
     QLabel *left = nullptr;
     c.chart = portraitChart(tab, "Chart3", "Label6", top, "Label7", left);
     c.curve = portraitCurve(c.chart, "LineSeries1");
+    c.columnNote = columnNoteLabel(tab, "PseudoPhaseColumnNote");
     c.timer = runTimer(c.sheet, "Timer3", 1);
     Params p;
     p.kind = PortraitKind::PseudoPhase;
@@ -137,6 +151,25 @@ PortraitTab::PortraitTab(const TabContext &context, const Controls &controls, co
     : WindowTab(context.window), doc_(context.document), lock_(context.lock), c_(controls), p_(params)
 {
     run_ = lock_.addRun(RunLock::Reach::Portrait, c_.construct, [this] { return animationActive(); });
+    if (c_.columnNote) {
+        connect(&doc_, &Document::portraitsChanged, this, &PortraitTab::showColumnNote);
+        connect(&Localisation::Switch::instance(), &Localisation::Switch::languageChanged, this, [this] { showColumnNote(); });
+    }
+}
+
+void PortraitTab::showColumnNote()
+{
+    const Localisation::Language language = Localisation::current();
+    QString note;
+    if (!c_.columnNote)
+        return;
+    if (doc_.portrait(p_.kind)) {
+        note = p_.kind == PortraitKind::Phase
+                   ? ColumnNote::text(doc_.portraitCut(p_.kind), language)
+                   : ColumnNote::text(doc_.portraitCut(p_.kind, 0), noteNames_.first, doc_.portraitCut(p_.kind, 1),
+                                      noteNames_.second, language);
+    }
+    c_.columnNote->setText(note);
 }
 
 QWidget *PortraitTab::sheet() const { return c_.sheet; }
@@ -328,6 +361,9 @@ void PortraitTab::draw(bool lsm)
 
     const PortraitPoints points = doc_.portraitPoints(p_.kind);
     describeForReadout(lsm, points);
+    if (c_.columnY)
+        noteNames_ = {chosenItemText(c_.column), chosenItemText(c_.columnY)};
+    showColumnNote();
     if (c_.animate->isChecked()) {
         doc_.startDrawing(!lsm);
         if (p_.kind == PortraitKind::Phase) {
@@ -379,6 +415,7 @@ void PortraitTab::describeForReadout(bool lsm, const PortraitPoints &points)
     readout.xMaximum = points.xMaximum();
     readout.yMaximum = points.yMaximum();
     curve->setReadout(readout);
+    curve->setColumnCuts(doc_.portraitCut(p_.kind, 0), c_.columnY ? doc_.portraitCut(p_.kind, 1) : ColumnCut{});
 }
 
 void PortraitTab::fill(QCPCurve *curve, const PortraitPoints &points)

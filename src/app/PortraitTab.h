@@ -41,6 +41,9 @@ public:
     void forgetColumns() override;
     void fitTo(const WindowSize &size) override;
     void abortRun() override;
+    // The note under the run controls in the window's language, when the portrait's column has
+    // empty cells between its values.
+    void showColumnNote();
 
 protected:
     struct Controls
@@ -68,6 +71,8 @@ protected:
         // Axis names beside the chart; none on the pseudo-phase tab.
         QLabel *verticalAxis = nullptr;
         QLabel *horizontalAxis = nullptr;
+        // What a column with empty cells gives; none on the delay tab, whose note tells it.
+        QLabel *columnNote = nullptr;
     };
     struct Params
     {
@@ -139,6 +144,7 @@ private:
     Document &doc_;
     RunLock &lock_;
     Controls c_;
+    std::pair<QString, QString> noteNames_; // the pseudo-phase portrait's X and Y columns
     Params p_;
     int run_ = -1;
     AnimationRun *animation_ = nullptr;

@@ -39,27 +39,23 @@ QTreeWidgetItem *groupItem(QTreeWidget *tree, const QStringList &parts)
 RecordingChooser::RecordingChooser(const QString &path, const SignalFileContents &contents, bool russian, QWidget *parent)
     : QDialog(parent), contents_(contents)
 {
-    const auto pick = [russian](const char *english, const char *russianText) {
-        return Localisation::pick(russian ? Localisation::Language::Russian : Localisation::Language::English, english,
-                                  russianText);
-    };
+    const auto pick = [russian](const char *english) { return Localisation::translated(english, russian); };
     setObjectName(QStringLiteral("RecordingChooser"));
-    setWindowTitle(pick("Open a recording", "Открыть запись"));
+    setWindowTitle(pick("Open a recording"));
     auto *layout = new QVBoxLayout(this);
     auto *what = new QLabel(this);
     what->setObjectName(QStringLiteral("RecordingFile"));
     what->setText(QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), signalFormatName(contents.format)));
     what->setWordWrap(true);
     layout->addWidget(what);
-    layout->addWidget(new QLabel(contents.oneChoiceOnly ? pick("Signals to open (one sample rate at a time):",
-                                                               "Какие сигналы открыть (одна частота за раз):")
-                                                        : pick("What to open as columns:", "Что открыть как столбцы:"),
+    layout->addWidget(new QLabel(contents.oneChoiceOnly ? pick("Signals to open (one sample rate at a time):")
+                                                        : pick("What to open as columns:"),
                                  this));
 
     tree_ = new QTreeWidget(this);
     tree_->setObjectName(QStringLiteral("RecordingParts"));
     tree_->setColumnCount(2);
-    tree_->setHeaderLabels({pick("Contents", "Содержимое"), pick("Note", "Примечание")});
+    tree_->setHeaderLabels({Localisation::translated("Contents", russian, "recording"), pick("Note")});
     tree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     const bool grouped = contents.format == SignalFormat::Hdf5;
     for (const SignalChoice &choice : contents.choices) {
@@ -90,7 +86,7 @@ RecordingChooser::RecordingChooser(const QString &path, const SignalFileContents
     layout->addWidget(tree_, 1);
 
     if (!contents.notes.isEmpty()) {
-        layout->addWidget(new QLabel(pick("What the file says beside its data:", "Что ещё сказано в файле:"), this));
+        layout->addWidget(new QLabel(pick("What the file says beside its data:"), this));
         auto *notes = new QPlainTextEdit(contents.notes.join(QLatin1Char('\n')), this);
         notes->setObjectName(QStringLiteral("RecordingNotes"));
         notes->setReadOnly(true);
@@ -100,8 +96,8 @@ RecordingChooser::RecordingChooser(const QString &path, const SignalFileContents
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ok_ = buttons->button(QDialogButtonBox::Ok);
-    ok_->setText(pick("Open", "Открыть"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(pick("Cancel", "Отмена"));
+    ok_->setText(pick("Open"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(pick("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(tree_, &QTreeWidget::itemChanged, this, &RecordingChooser::updateOk);

@@ -1,4 +1,5 @@
 #include "app/RqaExport.h"
+#include "app/EmptyCellsOption.h"
 
 #include "app/CommandLineExport.h"
 
@@ -221,6 +222,7 @@ int run(const CommandLine::Request &request)
     const auto resetSink = qScopeGuard([] { Messages::resetSink(); });
     try {
         Document document;
+        document.setEmptyCells(EmptyCellsOption::stored());
         const QString path = QFileInfo(request.file).absoluteFilePath();
         const QString failure = CommandLineExport::openDocument(document, path);
         if (!failure.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "app/SpectrumCommand.h"
+#include "app/EmptyCellsOption.h"
 
 #include "core/ColumnSpectrum.h"
 #include "core/OpenRule.h"
@@ -118,6 +119,7 @@ int run(const Settings &settings, const QString &file)
     });
     try {
         Document document;
+        document.setEmptyCells(EmptyCellsOption::stored());
         openFile(document, QFileInfo(file).absoluteFilePath());
         SpectrumTabChoice choice;
         choice.column = findColumn(document, settings.column);

@@ -69,6 +69,7 @@ SpectrumTab::SpectrumTab(QWidget *sheet, Document &document, QObject *parent)
         fillChoosers();
         clear();
     });
+    connect(&Localisation::Switch::instance(), &Localisation::Switch::languageChanged, this, [this] { retranslate(); });
 }
 
 SpectrumTab::~SpectrumTab() = default;
@@ -359,9 +360,7 @@ void SpectrumTab::drawPower()
                                           : QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
     chart_->yAxis->setTicker(logPower ? QSharedPointer<QCPAxisTicker>(new QCPAxisTickerLog)
                                       : QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
-    chart_->xAxis->setLabel((russian() ? QStringLiteral("Частота, %1") : QStringLiteral("Frequency, %1")).arg(unitsText()));
-    chart_->yAxis->setLabel(russian() ? QStringLiteral("Спектральная плотность мощности")
-                                      : QStringLiteral("Power spectral density"));
+    labelAxes();
     const double firstFrequency = x.isEmpty() ? 0 : x.front();
     const double lastFrequency = x.isEmpty() ? 1 : x.back();
     const auto [low, high] = positiveRange(power.power, logFrequency ? 1 : 0);
@@ -379,9 +378,7 @@ void SpectrumTab::drawSpectrogram()
     chart_->yAxis->setScaleType(QCPAxis::stLinear);
     chart_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
     chart_->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
-    const bool rus = russian();
-    chart_->xAxis->setLabel(timeName_.isEmpty() ? (rus ? QStringLiteral("Отсчёт") : QStringLiteral("Sample")) : timeName_);
-    chart_->yAxis->setLabel((rus ? QStringLiteral("Частота, %1") : QStringLiteral("Frequency, %1")).arg(unitsText()));
+    labelAxes();
     if (gram.empty()) {
         map_->data()->clear();
         return;
@@ -408,12 +405,39 @@ void SpectrumTab::drawSpectrogram()
     if (logPower)
         low = std::max(low, high - 8);
     map_->setDataRange(QCPRange(low, high > low ? high : low + 1));
-    scale_->axis()->setLabel(logPower ? (rus ? QStringLiteral("lg плотности") : QStringLiteral("log10 density"))
-                                      : (rus ? QStringLiteral("Плотность") : QStringLiteral("Density")));
     const double halfColumn = gram.columns > 1 ? 0.5 * (centre(1) - centre(0)) : 0.5;
     chart_->setHomeRange(QCPRange(centre(0) - halfColumn, centre(gram.columns - 1) + halfColumn),
                          QCPRange(0, gram.frequencies.back()));
     chart_->undoZoom();
+}
+
+// The axes' names in the language of the moment, for the view shown.
+void SpectrumTab::labelAxes()
+{
+    const bool rus = russian();
+    const QString frequency = (rus ? QStringLiteral("Частота, %1") : QStringLiteral("Frequency, %1")).arg(unitsText());
+    if (SpectrumGram->isChecked()) {
+        chart_->xAxis->setLabel(timeName_.isEmpty() ? (rus ? QStringLiteral("Отсчёт") : QStringLiteral("Sample")) : timeName_);
+        chart_->yAxis->setLabel(frequency);
+        scale_->axis()->setLabel(SpectrumLogPower->isChecked()
+                                     ? (rus ? QStringLiteral("lg плотности") : QStringLiteral("log10 density"))
+                                     : (rus ? QStringLiteral("Плотность") : QStringLiteral("Density")));
+    } else {
+        chart_->xAxis->setLabel(frequency);
+        chart_->yAxis->setLabel(rus ? QStringLiteral("Спектральная плотность мощности")
+                                    : QStringLiteral("Power spectral density"));
+    }
+}
+
+void SpectrumTab::retranslate()
+{
+    if (!result_)
+        return;
+    SpectrumNote->setText(noteText());
+    listPeaks();
+    labelAxes();
+    SpectrumReadout->clear();
+    chart_->requestRepaint();
 }
 
 bool SpectrumTab::showsSpectrogram() const

@@ -59,6 +59,8 @@ public:
     // Shows the spectrum or the spectrogram as the view buttons say, on the axes they say.
     void showView();
     void clear();
+    // A spectrum already drawn takes the language of the moment: its note, peaks and axes.
+    void retranslate();
     // The spectrogram is shown.
     bool showsSpectrogram() const;
     // The time on the spectrogram's axis of the start of a row (a sample of the column), and back.
@@ -102,6 +104,7 @@ private:
     void drawPower();
     void drawSpectrogram();
     void listPeaks();
+    void labelAxes();
     QString unitsText() const;
     QString noteText() const;
     static bool russian();

@@ -47,8 +47,11 @@ QVariant CellStoreModel::headerData(int section, Qt::Orientation orientation, in
     if (role == Qt::DisplayRole)
         return orientation == Qt::Horizontal ? section + 1 : section;
     if (role == Qt::ToolTipRole && orientation == Qt::Horizontal) {
-        const QString name = ShownText::cell(store_, section, 0);
-        return name.isEmpty() ? QVariant() : QVariant(name);
+        QString tip = ShownText::cell(store_, section, 0);
+        const QString note = columnNote_ ? columnNote_(section) : QString();
+        if (!note.isEmpty())
+            tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + note;
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
     return {};
 }

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QTableView>
+#include <functional>
 
 class CellStoreModel : public QAbstractTableModel
 {
@@ -16,9 +17,13 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void refresh();
+    // A line for a column's tool tip under its name (empty: none).
+    using ColumnNote = std::function<QString(std::int64_t column)>;
+    void setColumnNote(ColumnNote note) { columnNote_ = std::move(note); }
 
 private:
     CellStore &store_;
+    ColumnNote columnNote_;
 };
 
 class StringGrid : public QTableView
@@ -38,6 +43,8 @@ public:
     void setRowCount(std::int64_t count);
     QString cell(std::int64_t col, std::int64_t row) const { return store_.cell(col, row); }
     void setCell(std::int64_t col, std::int64_t row, const QString &text);
+
+    void setColumnNote(CellStoreModel::ColumnNote note) { model_.setColumnNote(std::move(note)); }
 
     // Call after changing many cells through cells(): the view reads the store again.
     void cellsChanged();

@@ -23,17 +23,16 @@ namespace {
 struct Choice
 {
     char delimiter;
-    const char *english;
-    const char *russian;
+    const char *english; // its Russian is in the translation table
 };
 
 constexpr Choice kDelimiterCaptions[] = {
-    {'\t', "Tab", "Табуляция"},
-    {';', "Semicolon", "Точка с запятой"},
-    {',', "Comma", "Запятая"},
-    {'|', "Pipe |", "Вертикальная черта |"},
-    {' ', "Blanks (runs of spaces and tabs)", "Пробелы (группы пробелов и табуляций)"},
-    {':', "Colon", "Двоеточие"},
+    {'\t', "Tab"},
+    {';', "Semicolon"},
+    {',', "Comma"},
+    {'|', "Pipe |"},
+    {' ', "Blanks (runs of spaces and tabs)"},
+    {':', "Colon"},
 };
 
 void selectData(QComboBox *box, const QVariant &data)
@@ -49,11 +48,9 @@ TextImportDialog::TextImportDialog(QByteArray head, bool cutShort, const TextTab
                                    const TextTableOptions &preset, Localisation::Language language, QWidget *parent)
     : QDialog(parent), head_(std::move(head)), cutShort_(cutShort)
 {
-    const auto words = [language](const char *english, const char *russian) {
-        return Localisation::pick(language, english, russian);
-    };
+    const auto words = [language](const char *english) { return Localisation::translated(english, language); };
     setObjectName(QStringLiteral("TextImportDialog"));
-    setWindowTitle(words("Import text table", "Импорт текстовой таблицы"));
+    setWindowTitle(words("Import text table"));
 
     encoding_ = new QComboBox(this);
     encoding_->setObjectName(QStringLiteral("EncodingBox"));
@@ -63,39 +60,35 @@ TextImportDialog::TextImportDialog(QByteArray head, bool cutShort, const TextTab
     delimiter_ = new QComboBox(this);
     delimiter_->setObjectName(QStringLiteral("DelimiterBox"));
     for (const Choice &choice : kDelimiterCaptions)
-        delimiter_->addItem(words(choice.english, choice.russian), int(choice.delimiter));
+        delimiter_->addItem(words(choice.english), int(choice.delimiter));
 
     auto *decimal = new QLabel(this);
     decimal->setObjectName(QStringLiteral("DecimalLabel"));
     decimal->setText(guess.decimalSeparator == u','
-                         ? words("comma, as the file's numbers have it (both separators are read)",
-                                 "запятая, как в числах файла (читаются оба разделителя)")
-                         : words("point, as the file's numbers have it (both separators are read)",
-                                 "точка, как в числах файла (читаются оба разделителя)"));
+                         ? words("comma, as the file's numbers have it (both separators are read)")
+                         : words("point, as the file's numbers have it (both separators are read)"));
 
-    quoted_ = new QCheckBox(words("Fields in double quotes may hold delimiters and line breaks",
-                                  "Поля в двойных кавычках могут содержать разделители и переводы строк"),
+    quoted_ = new QCheckBox(words("Fields in double quotes may hold delimiters and line breaks"),
                             this);
     quoted_->setObjectName(QStringLiteral("QuotedBox"));
-    header_ = new QCheckBox(words("The first row holds the column names", "Первая строка содержит названия столбцов"),
+    header_ = new QCheckBox(words("The first row holds the column names"),
                             this);
     header_->setObjectName(QStringLiteral("HeaderBox"));
-    comments_ = new QCheckBox(words("Skip lines beginning with #", "Пропускать строки, начинающиеся с #"), this);
+    comments_ = new QCheckBox(words("Skip lines beginning with #"), this);
     comments_->setObjectName(QStringLiteral("CommentsBox"));
     ragged_ = new QComboBox(this);
     ragged_->setObjectName(QStringLiteral("RaggedBox"));
-    ragged_->addItem(words("Fill up with empty cells", "Дополнить пустыми ячейками"), int(RaggedRows::Pad));
-    ragged_->addItem(words("Leave out and report", "Пропустить и сообщить"), int(RaggedRows::Report));
+    ragged_->addItem(words("Fill up with empty cells"), int(RaggedRows::Pad));
+    ragged_->addItem(words("Leave out and report"), int(RaggedRows::Report));
 
     blocks_ = new QComboBox(this);
     blocks_->setObjectName(QStringLiteral("BlocksBox"));
-    blocks_->addItem(words("All blocks as one", "Все блоки вместе"), int(TextBlocks::AllAsOne));
-    blocks_->addItem(words("First block only", "Только первый блок"), int(TextBlocks::FirstOnly));
+    blocks_->addItem(words("All blocks as one"), int(TextBlocks::AllAsOne));
+    blocks_->addItem(words("First block only"), int(TextBlocks::FirstOnly));
     blocksFound_ = new QLabel(this);
     blocksFound_->setObjectName(QStringLiteral("BlocksLabel"));
-    blocksWording_ = words("Blocks of rows parted by blank lines: %1 (rows: %2%3)",
-                           "Блоков строк, разделённых пустыми строками: %1 (строк: %2%3)");
-    blocksCaption_ = new QLabel(words("Blocks:", "Блоки:"), this);
+    blocksWording_ = words("Blocks of rows parted by blank lines: %1 (rows: %2%3)");
+    blocksCaption_ = new QLabel(words("Blocks:"), this);
 
     skipLines_ = new QSpinBox(this);
     skipLines_->setObjectName(QStringLiteral("SkipLinesBox"));
@@ -111,25 +104,25 @@ TextImportDialog::TextImportDialog(QByteArray head, bool cutShort, const TextTab
     problems_->setWordWrap(true);
     problems_->setTextFormat(Qt::PlainText);
 
-    dontAsk_ = new QCheckBox(words("Don't ask again for files like this", "Не спрашивать снова о таких файлах"), this);
+    dontAsk_ = new QCheckBox(words("Don't ask again for files like this"), this);
     dontAsk_->setObjectName(QStringLiteral("DontAskBox"));
     dontAsk_->setChecked(TextImportMemory::dontAskAgain());
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(words("Cancel", "Отмена"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(words("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *form = new QFormLayout;
-    form->addRow(words("Encoding:", "Кодировка:"), encoding_);
-    form->addRow(words("Lines before the table:", "Строк перед таблицей:"), skipLines_);
+    form->addRow(words("Encoding:"), encoding_);
+    form->addRow(words("Lines before the table:"), skipLines_);
     form->addRow(QString(), skipped_);
-    form->addRow(words("Delimiter:", "Разделитель:"), delimiter_);
-    form->addRow(words("Decimal separator:", "Десятичный разделитель:"), decimal);
+    form->addRow(words("Delimiter:"), delimiter_);
+    form->addRow(words("Decimal separator:"), decimal);
     form->addRow(QString(), quoted_);
     form->addRow(QString(), header_);
     form->addRow(QString(), comments_);
-    form->addRow(words("Short rows:", "Короткие строки:"), ragged_);
+    form->addRow(words("Short rows:"), ragged_);
     form->addRow(blocksCaption_, blocks_);
     form->addRow(QString(), blocksFound_);
     auto *layout = new QVBoxLayout(this);

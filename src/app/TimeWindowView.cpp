@@ -1,5 +1,6 @@
 #include "app/TimeWindowView.h"
 
+#include "app/ColourRuns.h"
 #include "app/DelayPortraitTab.h"
 #include "app/Localisation.h"
 #include "app/GraphTab.h"
@@ -79,10 +80,12 @@ private:
 namespace {
 
 // The rest of a portrait, behind the window's points.
+const QColor DimmedColour(0xB8, 0xB8, 0xB8);
+
 QPen dimmedPen(const QPen &pen)
 {
     QPen dimmed = pen;
-    dimmed.setColor(QColor(0xB8, 0xB8, 0xB8));
+    dimmed.setColor(DimmedColour);
     return dimmed;
 }
 
@@ -269,6 +272,9 @@ void TimeWindowView::markPortrait(Portrait &portrait)
         curve->setPen(portrait.pen);
         portrait.dimmed = false;
     }
+    // In dimension 3 the coloured runs draw the delay portrait: they turn grey as its curve does.
+    if (curve == c_.delayCurve)
+        c_.delay.colourRuns().setDimmed(marked, DimmedColour);
     if (!marked) {
         portrait.highlight->data()->clear();
         portrait.highlight->setVisible(false);

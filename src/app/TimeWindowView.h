@@ -33,7 +33,7 @@ public:
         FastCurve *phaseCurve;
         VespralChart *pseudoPhase;
         FastCurve *pseudoPhaseCurve;
-        const DelayPortraitTab &delay;
+        DelayPortraitTab &delay; // its coloured runs are dimmed with the curve
         VespralChart *delayChart;
         FastCurve *delayCurve;
         SpectrumTab &spectrum;

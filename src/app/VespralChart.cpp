@@ -1,12 +1,25 @@
 #include "app/VespralChart.h"
 
 #include "app/ChartDrawing.h"
+#include "app/ColumnNote.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
+
+Localisation::Language noteLanguage(ChartReadout::Language language)
+{
+    return language == ChartReadout::Language::Russian ? Localisation::Language::Russian
+                                                       : Localisation::Language::English;
+}
+
+void appendLine(QString &text, const QString &line)
+{
+    if (!line.isEmpty())
+        text += QLatin1Char('\n') + line;
+}
 
 bool isVectorized(const QCPPainter *painter) { return painter->modes().testFlag(QCPPainter::pmVectorized); }
 
@@ -605,6 +618,7 @@ void VespralChart::showReadoutAt(const QPoint &pos)
                 if (curve.name.isEmpty())
                     curve.name = graph->name();
                 text = ChartReadout::graphText(curve, at, d.value, readoutLanguage_);
+                appendLine(text, ColumnNote::text(graph->columnCut(), noteLanguage(readoutLanguage_)));
             }
         } else if (auto *portrait = qobject_cast<FastCurve *>(p)) {
             const NearestPoint::Scale scale{std::abs(keys->coordToPixel(1.0) - keys->coordToPixel(0.0)),
@@ -620,6 +634,8 @@ void VespralChart::showReadoutAt(const QPoint &pos)
             if (curve.name.isEmpty())
                 curve.name = portrait->name();
             text = ChartReadout::portraitText(curve, hit.index, d.key, d.value, readoutLanguage_);
+            appendLine(text, ColumnNote::text(portrait->xColumnCut(), curve.xName, portrait->yColumnCut(),
+                                              curve.yName, noteLanguage(readoutLanguage_)));
         }
     }
     if (!text.isEmpty() && !readoutNote_.isEmpty())

@@ -5,6 +5,7 @@
 
 #include "core/analysis/ChartReadout.h"
 #include "core/analysis/NearestPoint.h"
+#include "core/data/ColumnCut.h"
 
 #include <qcustomplot.h>
 
@@ -25,6 +26,9 @@ public:
     // How the curve was made, for the read-out under the pointer.
     void setReadout(const ChartReadout::GraphCurve &curve) { readout_ = curve; }
     const ChartReadout::GraphCurve &readout() const { return readout_; }
+    // What of its column the curve holds, for the read-out's note on empty cells.
+    void setColumnCut(const ColumnCut &cut) { cut_ = cut; }
+    const ColumnCut &columnCut() const { return cut_; }
 
 protected:
     void drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const override;
@@ -35,6 +39,7 @@ private:
     const VespralChart *chart() const;
 
     ChartReadout::GraphCurve readout_;
+    ColumnCut cut_;
 };
 
 // A portrait series: points in insertion order, points closer than half a pixel merged.
@@ -47,6 +52,14 @@ public:
     // How the portrait was made, for the read-out under the pointer.
     void setReadout(const ChartReadout::PortraitCurve &curve);
     const ChartReadout::PortraitCurve &readout() const { return readout_; }
+    // What of their columns the x and y values are (a phase portrait: x only).
+    void setColumnCuts(const ColumnCut &x, const ColumnCut &y = {})
+    {
+        xCut_ = x;
+        yCut_ = y;
+    }
+    const ColumnCut &xColumnCut() const { return xCut_; }
+    const ColumnCut &yColumnCut() const { return yCut_; }
 
     // The point nearest to (x, y) at the given pixels per unit. The index over the points is
     // built on first use and follows a curve that grows; a curve drawn anew is indexed anew.
@@ -60,6 +73,8 @@ private:
     void syncIndex() const;
 
     ChartReadout::PortraitCurve readout_;
+    ColumnCut xCut_;
+    ColumnCut yCut_;
     mutable NearestPoint::CurveIndex index_;
     // The first and the last indexed point, to tell a grown curve from a replaced one.
     mutable QPointF indexedFirst_, indexedLast_;

@@ -21,11 +21,9 @@ WorkbookImportDialog::WorkbookImportDialog(const CellStore &cells, std::int64_t 
                                            QWidget *parent)
     : QDialog(parent), rows_(rows), cols_(cols)
 {
-    const auto words = [language](const char *english, const char *russian) {
-        return Localisation::pick(language, english, russian);
-    };
+    const auto words = [language](const char *english) { return Localisation::translated(english, language); };
     setObjectName(QStringLiteral("WorkbookImportDialog"));
-    setWindowTitle(words("Import workbook", "Импорт рабочей книги"));
+    setWindowTitle(words("Import workbook"));
 
     // Only the rows a preview can show are kept.
     const std::int64_t headRows = std::min(rows, std::int64_t(kMostSkipped + kPreviewRows + 1));
@@ -40,19 +38,19 @@ WorkbookImportDialog::WorkbookImportDialog(const CellStore &cells, std::int64_t 
     skipLines_->setObjectName(QStringLiteral("SkipLinesBox"));
     skipLines_->setRange(0, static_cast<int>(std::min<std::int64_t>(kMostSkipped, std::max<std::int64_t>(rows - 1, 0))));
     skipLines_->setValue(guess.skipLines);
-    header_ = new QCheckBox(words("The first row holds the column names", "Первая строка содержит названия столбцов"),
+    header_ = new QCheckBox(words("The first row holds the column names"),
                             this);
     header_->setObjectName(QStringLiteral("HeaderBox"));
     header_->setChecked(guess.header);
     preview_ = makePreviewTable(this);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Cancel)->setText(words("Cancel", "Отмена"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(words("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *form = new QFormLayout;
-    form->addRow(words("Lines before the table:", "Строк перед таблицей:"), skipLines_);
+    form->addRow(words("Lines before the table:"), skipLines_);
     form->addRow(QString(), header_);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);

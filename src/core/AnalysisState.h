@@ -3,11 +3,13 @@
 // the language and the settings store belong to the window.
 // Counts and indices are 64-bit so that any file fits; the file formats do not change.
 
+#include "core/data/ColumnCut.h"
 #include "core/numlib/Numlib.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <vector>
 
 struct AnalysisState
 {
@@ -26,6 +28,10 @@ struct AnalysisState
     double ColumnMax = 0.0;
     bool ColumnError = false;
     QString CellText;
+    // What of the column Samples holds, and the grid row of each sample when empty cells were
+    // passed over (empty: sample k is of row k + 1).
+    ColumnCut SampleCut;
+    std::vector<std::int64_t> SampleRows;
 
     // Smoothing results
     TArray LsmValues;

@@ -15,8 +15,12 @@ std::size_t spectrogramSegment(std::size_t segmentLength)
     return std::max<std::size_t>(64, segmentLength / 4);
 }
 
-double timeStep(const TArray &times, std::size_t samples, const QString &columnName)
+double timeStep(const TArray &times, std::size_t samples, const QString &columnName,
+                const std::vector<std::int64_t> &rows)
 {
+    const auto rowOf = [&rows](std::size_t k) {
+        return k < rows.size() ? rows[k] : static_cast<std::int64_t>(k) + 1;
+    };
     if (times.size() < samples || samples < 2)
         throw AppError(QStringLiteral("The time column \"%1\" holds %2 values, fewer than the %3 of the column.")
                            .arg(columnName)
@@ -31,9 +35,9 @@ double timeStep(const TArray &times, std::size_t samples, const QString &columnN
             throw AppError(QStringLiteral("The time column \"%1\" is not evenly spaced: row %2 is %3 after row %4, "
                                           "the mean step is %5.")
                                .arg(columnName)
-                               .arg(row + 1)
+                               .arg(rowOf(row))
                                .arg(difference, 0, 'g', 15)
-                               .arg(row)
+                               .arg(rowOf(row - 1))
                                .arg(step, 0, 'g', 15));
     }
     return step;
@@ -47,8 +51,13 @@ std::optional<SpectrumSeries> readSeries(Document &document, const SpectrumTabCh
     SpectrumSeries series;
     series.samples = state.Samples.size();
     if (choice.timeColumn >= 0) {
-        const TArray times = readColumnValues(document.cells(), choice.timeColumn).values;
-        series.spacing = timeStep(times, series.samples, document.cells().cell(choice.timeColumn, 0));
+        const QString timeName = document.cells().cell(choice.timeColumn, 0);
+        // Passing over empty cells, each value keeps the time of its own row.
+        const TArray times = document.emptyCells() == EmptyCells::Skip
+                                 ? readColumnAtRows(document.cells(), choice.timeColumn, state.SampleRows,
+                                                    state.PointCount)
+                                 : readColumnValues(document.cells(), choice.timeColumn).values;
+        series.spacing = timeStep(times, series.samples, timeName, state.SampleRows);
         series.origin = times.front();
     }
     switch (choice.smoothing) {

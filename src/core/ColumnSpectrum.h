@@ -54,8 +54,10 @@ std::size_t spectrogramSegment(std::size_t segmentLength);
 // or not evenly spaced (a step more than 1 % away from the mean step).
 std::optional<SpectrumSeries> readSeries(Document &document, const SpectrumTabChoice &choice);
 
-// The time step of a time column of at least `samples` values (the first `samples` used).
-double timeStep(const TArray &times, std::size_t samples, const QString &columnName);
+// The time step of a time column of at least `samples` values (the first `samples` used); rows:
+// the grid row of each time when they are not rows 1, 2, ... (empty cells passed over).
+double timeStep(const TArray &times, std::size_t samples, const QString &columnName,
+                const std::vector<std::int64_t> &rows = {});
 
 // The spectrum, its peaks and (when asked) its spectrogram. Throws LoadCancelled when cancelled.
 ColumnSpectrum compute(const SpectrumSeries &series, const SpectrumTabChoice &choice, bool withSpectrogram,

@@ -11,6 +11,7 @@ DelayPortrait::Outcome DelayPortrait::construct(Document &document, const DelayP
     if (!document.readColumn(choice.column))
         return Outcome::NoNumber;
     AnalysisState &state = document.state();
+    cut_ = state.SampleCut;
     sampleValues_ = state.Samples;
     estimates_ = delay::estimateDelay(sampleValues_, sampleValues_.size(), choice.tau);
     using delay::DelayProblem;
@@ -43,6 +44,7 @@ DelayPortrait::Outcome DelayPortrait::construct(Document &document, const DelayP
 void DelayPortrait::clear()
 {
     stands_ = false;
+    cut_ = {};
     values_ = TArray();
     sampleValues_ = TArray();
     max_ = 0.0;

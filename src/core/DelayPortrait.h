@@ -37,6 +37,8 @@ public:
 
     bool stands() const { return stands_; }
     const DelayPortraitChoice &choice() const { return choice_; }
+    // What of its column the portrait drew.
+    const ColumnCut &cut() const { return cut_; }
     // Of the last construction, also when it was refused.
     const delay::DelayEstimates &estimates() const { return estimates_; }
     std::size_t tau() const { return estimates_.choice.tau; }
@@ -57,6 +59,7 @@ public:
 
 private:
     DelayPortraitChoice choice_;
+    ColumnCut cut_;
     delay::DelayEstimates estimates_;
     TArray sampleValues_;
     TArray values_;

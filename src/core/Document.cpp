@@ -412,9 +412,16 @@ ReplayReport Document::openProject(const QString &path)
 bool Document::readColumn(std::int64_t column)
 {
     state_.ColumnError = false;
-    ColumnValues values = readColumnValues(cells_, column);
+    return takeColumn(readColumnValues(cells_, column, emptyCells_));
+}
+
+bool Document::takeColumn(ColumnValues &&values)
+{
+    state_.ColumnError = false;
     state_.CellText = values.lastText;
     state_.Samples = std::move(values.values);
+    state_.SampleCut = values.cut;
+    state_.SampleRows = std::move(values.rows);
     state_.PointCount = static_cast<std::int64_t>(state_.Samples.size());
     if (state_.PointCount == 0) {
         const QString message = QStringLiteral("There is no number in column!");
@@ -500,6 +507,7 @@ GraphDrawing Document::takeDrawing(const GraphChoice &choice)
 {
     GraphDrawing drawing;
     drawing.samples = state_.PointCount;
+    drawing.cut = state_.SampleCut;
     drawing.columnMax = state_.ColumnMax;
     CurveArrays &arrays = *drawing.arrays;
     const bool derivative = choice.derivative;
@@ -780,6 +788,7 @@ bool Document::constructPortrait(PortraitKind kind, const PortraitChoice &choice
     if (kind == PortraitKind::Phase) {
         if (!readColumn(choice.column))
             return false;
+        phaseCut_ = state_.SampleCut;
         smooth(smoothing, choice.degree);
         portraitSamples_ = leastSquares ? state_.PointCount : state_.SplineCount;
         state_.PhaseBuilt = true;
@@ -788,15 +797,31 @@ bool Document::constructPortrait(PortraitKind kind, const PortraitChoice &choice
         state_.PhaseDegree = choice.degree;
     } else {
         auto smoothed = [&]() -> TArray & { return leastSquares ? state_.LsmValues : state_.SplineValues; };
-        if (!readColumn(choice.column))
-            return false;
+        // Passing over empty cells, a point pairs the two values of one row: only rows that
+        // hold both are drawn.
+        std::optional<ColumnValues> pairedY;
+        if (emptyCells_ == EmptyCells::Skip) {
+            ColumnValues x = readColumnValues(cells_, choice.column, emptyCells_);
+            ColumnValues y = readColumnValues(cells_, choice.columnY, emptyCells_);
+            pseudoPhaseCuts_ = {x.cut, y.cut};
+            keepCommonRows(x, y);
+            if (!takeColumn(std::move(x)))
+                return false;
+            pairedY = std::move(y);
+        } else {
+            if (!readColumn(choice.column))
+                return false;
+            pseudoPhaseCuts_[0] = state_.SampleCut;
+        }
         smooth(smoothing, choice.degree);
         const std::int64_t xSamples = state_.PointCount;
         bool yRead = false;
         {
             LentSmoothing lent(smoothed(), state_.PseudoX);
             state_.PseudoMaxX = Maxa(state_.PseudoX, state_.PseudoX.size());
-            yRead = readColumn(choice.columnY);
+            yRead = pairedY ? takeColumn(std::move(*pairedY)) : readColumn(choice.columnY);
+            if (!pairedY)
+                pseudoPhaseCuts_[1] = state_.SampleCut;
             if (yRead) {
                 smooth(smoothing, choice.degree);
                 lent.replaced();
@@ -848,6 +873,13 @@ std::optional<PortraitChoice> Document::portrait(PortraitKind kind) const
         choice.degree = state_.PseudoDegree;
     }
     return choice;
+}
+
+ColumnCut Document::portraitCut(PortraitKind kind, int axis) const
+{
+    if (kind == PortraitKind::Phase)
+        return phaseCut_;
+    return pseudoPhaseCuts_[axis == 1 ? 1 : 0];
 }
 
 void Document::clearPortraits()

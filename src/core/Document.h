@@ -13,6 +13,7 @@
 #include "core/analysis/Smoothing.h"
 #include "core/base/LoadControl.h"
 #include "core/data/CellStore.h"
+#include "core/data/ColumnExtraction.h"
 #include "core/data/TextTableOptions.h"
 #include "core/data/signals/SignalFiles.h"
 #include "core/project/UndoHistory.h"
@@ -68,6 +69,7 @@ struct GraphDrawing
 {
     CurveSource source;
     std::int64_t samples = 0; // values read from the column
+    ColumnCut cut;            // what of the column they are
     double columnMax = 0.0;
     std::unique_ptr<CurveArrays> arrays = std::make_unique<CurveArrays>();
 
@@ -206,6 +208,10 @@ public:
     // Reads a column; false (and "There is no number in column!" shown) when it holds no
     // number. Throws on a cell that is not a number.
     bool readColumn(std::int64_t column);
+    // Whether a column ends at its first empty cell (as it always has) or reads the values
+    // around empty cells as one series. A window sets it from the user's options.
+    void setEmptyCells(EmptyCells emptyCells) { emptyCells_ = emptyCells; }
+    EmptyCells emptyCells() const { return emptyCells_; }
     void smoothLeastSquares(int degree);
     // A portrait reads the resampled arrays; a Graph curve is drawn from the pieces alone.
     enum class SplineUse { Portrait, Curve };
@@ -261,6 +267,9 @@ public:
     // Samples of the portrait's column(s): the phase column's, the shorter pseudo-phase column's.
     std::int64_t portraitSamples() const { return portraitSamples_; }
     std::optional<PortraitChoice> portrait(PortraitKind kind) const;
+    // What of its column(s) the last constructed portrait of that kind drew: the phase
+    // portrait's column, the pseudo-phase portrait's X (axis 0) and Y (axis 1).
+    ColumnCut portraitCut(PortraitKind kind, int axis = 0) const;
     void clearPortraits();
 
     // ---- Project ----
@@ -308,6 +317,8 @@ private:
     void restoreCurves(const std::array<GraphCurve, SlotCount> &standing, int count, const QStringList &history);
 
     void setProjectFileName(const QString &path);
+    // The values of a column as the state's samples; false (and the message shown) when none.
+    bool takeColumn(ColumnValues &&values);
     ProjectSettings projectSettings() const;
     void smooth(Smoothing smoothing, int degree, SplineUse use = SplineUse::Portrait);
     // Moves the arrays the curve is drawn from out of the state record; the others of the
@@ -327,6 +338,9 @@ private:
     // Where the command that runs reports what it changed.
     HistoryChange *change_ = nullptr;
     std::int64_t portraitSamples_ = 0;
+    ColumnCut phaseCut_;
+    std::array<ColumnCut, 2> pseudoPhaseCuts_{};
+    EmptyCells emptyCells_ = EmptyCells::EndColumn;
     QString sourceFileName_;
     QStringList *replayMessages_ = nullptr; // collects the messages a replay shows
     bool modified_ = false;

@@ -1,12 +1,13 @@
 #pragma once
-// A main window with a small data base loaded straight into the grid, as an opening leaves it,
-// for the Graph tab's suites.
+// A main window that has opened a small table through the open rule, as a file named at start
+// opens, for the Graph tab's suites: the columns are written to a tab-separated file first.
 
 #include "app/Main.h"
 #include "app/RunLock.h"
 #include "app/StringGrid.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -33,22 +34,33 @@ public:
     {
         qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
         w = std::make_unique<TForm1>();
-        std::int64_t rows = 1;
-        CellStore &cells = w->StringGrid1->cells();
-        for (int c = 0; c < columns.size(); ++c) {
-            cells.setCell(c, 0, columns[c].name);
-            for (int r = 0; r < columns[c].values.size(); ++r)
-                cells.setCell(c, r + 1, columns[c].values[r]);
-            rows = std::max<std::int64_t>(rows, columns[c].values.size() + 1);
+        // No columns: a window that has opened nothing.
+        if (columns.isEmpty())
+            return;
+        const QString path = config_.filePath(QStringLiteral("table.tsv"));
+        writeTable(path, columns);
+        w->openStartFile(path);
+    }
+
+    // The columns side by side under their names; a shorter column ends in empty cells.
+    static void writeTable(const QString &path, const QList<GraphColumn> &columns)
+    {
+        qsizetype rows = 0;
+        QStringList names;
+        for (const GraphColumn &column : columns) {
+            rows = std::max(rows, column.values.size());
+            names.append(column.name);
         }
-        w->State.DbColCount = columns.size();
-        w->State.DbRowCount = rows;
-        w->StringGrid1->setColCount(columns.size());
-        w->StringGrid1->setRowCount(rows);
-        w->StringGrid1->cellsChanged();
-        w->ZapolnenieComboboxov();
-        w->State.DbLoaded = true;
-        w->runLock().refresh();
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("Cannot write the table of the fixture");
+        file.write(names.join(QLatin1Char('\t')).toUtf8() + "\n");
+        for (qsizetype r = 0; r < rows; ++r) {
+            QStringList cells;
+            for (const GraphColumn &column : columns)
+                cells.append(column.values.value(r));
+            file.write(cells.join(QLatin1Char('\t')).toUtf8() + "\n");
+        }
     }
 
     // Chooses column c and presses Construct.

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "app/About.h"
 #include "app/CaptionFit.h"
+#include "app/ExportChartsDialog.h"
 #include "app/Localisation.h"
 #include "app/Main.h"
 #include "app/Options.h"
@@ -301,6 +302,17 @@ private Q_SLOTS:
         Form4->RadioButton3->setChecked(true);
         QCOMPARE(storedLanguage(), QStringLiteral("Eng"));
         QCOMPARE(w->consGraph->text(), QStringLiteral("Construct"));
+    }
+
+    // The dialogs made at run time take their Russian from the table; one English text with two
+    // meanings keeps both.
+    void dialogsTakeTheirRussianFromTheTable()
+    {
+        const ExportChartsDialog dialog({QStringLiteral("Graph")}, true);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Экспорт графиков"));
+        QCOMPARE(Localisation::translated("Contents", true, "recording"), QStringLiteral("Содержимое"));
+        QCOMPARE(Localisation::translated("Contents", true), QStringLiteral("В начало"));
+        QCOMPARE(Localisation::translated("Contents", false, "recording"), QStringLiteral("Contents"));
     }
 
     // The controls have their designed sizes; no caption may be cut off in either language.

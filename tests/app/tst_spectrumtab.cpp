@@ -3,6 +3,8 @@
 // image, and a time column it refuses.
 #include "OpenedWindow.h"
 
+#include "app/Localisation.h"
+#include "app/SettingsStore.h"
 #include "app/SpectrumTab.h"
 #include "app/VespralChart.h"
 #include "core/base/NumberText.h"
@@ -141,6 +143,54 @@ private slots:
 
     // The tab follows the analysis tabs, named in the TabSheetN sequence, and its chart is among
     // the exported ones as B-sp.
+    // A spectrum already drawn takes a new language at once, as the rest of the window does:
+    // its note, the peaks' power and the axes of the view shown, and back.
+    void aDrawnSpectrumSwitchesLanguage_data()
+    {
+        QTest::addColumn<bool>("spectrogram");
+        QTest::addColumn<QString>("englishX");
+        QTest::addColumn<QString>("russianX");
+        QTest::addRow("spectrum") << false << QStringLiteral("Frequency, 1/s") << QStringLiteral("Частота, 1/s");
+        QTest::addRow("spectrogram") << true << QStringLiteral("t, s") << QStringLiteral("t, s");
+    }
+    void aDrawnSpectrumSwitchesLanguage()
+    {
+        QFETCH(bool, spectrogram);
+        QFETCH(QString, englishX);
+        QFETCH(QString, russianX);
+        OpenedWindow opened(sineTable());
+        TForm1 &w = *opened.w;
+        SpectrumTab &tab = *w.spectrumTab();
+        tab.SpectrumColumn->setCurrentIndex(1);
+        tab.SpectrumTimeUnits->setChecked(true);
+        tab.SpectrumTimeColumn->setCurrentIndex(0);
+        tab.SpectrumSegment->setCurrentIndex(tab.SpectrumSegment->findText(QStringLiteral("256")));
+        tab.SpectrumWelch->setChecked(true);
+        tab.SpectrumGram->setChecked(spectrogram);
+        QTest::mouseClick(tab.SpectrumConstruct, Qt::LeftButton);
+        QVERIFY(tab.result().has_value());
+        const QString englishNote = tab.SpectrumNote->text();
+        QVERIFY(englishNote.startsWith(QStringLiteral("Welch: 7 segments of 256")));
+        QCOMPARE(tab.chart()->xAxis->label(), englishX);
+
+        const auto switchTo = [&w](const char *code, Localisation::Language language) {
+            w.LanguageCode = QString::fromLatin1(code);
+            Localisation::applyLanguage(language);
+        };
+        switchTo(SettingsStore::russian, Localisation::Language::Russian);
+        QVERIFY2(tab.SpectrumNote->text().startsWith(QStringLiteral("Уэлч: 7 сегм. по 256")), qPrintable(tab.SpectrumNote->text()));
+        QVERIFY(tab.SpectrumNote->text().contains(QStringLiteral("Шаг частоты")));
+        QVERIFY(tab.SpectrumPeaks->item(0, 0)->toolTip().startsWith(QStringLiteral("Мощность ")));
+        QCOMPARE(tab.chart()->xAxis->label(), russianX);
+        QCOMPARE(tab.chart()->yAxis->label(), spectrogram ? QStringLiteral("Частота, 1/s")
+                                                          : QStringLiteral("Спектральная плотность мощности"));
+
+        switchTo(SettingsStore::english, Localisation::Language::English);
+        QCOMPARE(tab.SpectrumNote->text(), englishNote);
+        QVERIFY(tab.SpectrumPeaks->item(0, 0)->toolTip().startsWith(QStringLiteral("Power ")));
+        QCOMPARE(tab.chart()->xAxis->label(), englishX);
+    }
+
     void theTabAndItsPicture()
     {
         TForm1 window;

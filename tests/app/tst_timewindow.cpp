@@ -3,6 +3,8 @@
 // rows a rectangle selects against a scan of the curve's points written here.
 #include "OpenedWindow.h"
 
+#include "app/ColourRuns.h"
+#include "app/DelayPortraitTab.h"
 #include "app/SpectrumTab.h"
 #include "app/TimeWindowView.h"
 #include "app/VespralChart.h"
@@ -143,6 +145,64 @@ private slots:
         QVERIFY(window.empty());
         QVERIFY(!s.highlight()->visible());
         QCOMPARE(s.w.Series6->pen(), pen);
+    }
+
+    // Shift+drag along the Graph's time axis, below the plotting area, selects the rows of its
+    // span as a drag over the curves does.
+    void timeAxisDragSelectsRows()
+    {
+        Shown s;
+        s.construct(false);
+        VespralChart *graph = s.w.Chart1;
+        graph->replot();
+        const int below = graph->axisRect()->rect().bottom() + 8;
+        const QPoint from(qRound(graph->xAxis->coordToPixel(0.2)), below), to(qRound(graph->xAxis->coordToPixel(0.4)), below);
+        shiftDrag(graph, from, to);
+        const double x0 = graph->xAxis->pixelToCoord(from.x()), x1 = graph->xAxis->pixelToCoord(to.x());
+        QList<int> rows;
+        for (int r = 0; r < kRows; ++r)
+            if (r / double(kRows - 1) >= x0 && r / double(kRows - 1) <= x1)
+                rows.append(r);
+        const TimeWindow &window = s.w.document().timeWindow();
+        QCOMPARE(window.bands().size(), std::size_t(1));
+        QCOMPARE(window.bands().front(), (timewindow::Band{rows.front(), rows.back() + 1}));
+        QVERIFY(!graph->isZoomed());
+    }
+
+    // The delay portrait in dimension 3, drawn by its coloured runs: the window's points (one a
+    // row without smoothing) are drawn over them, which turn grey, and Esc gives the runs their
+    // colours back.
+    void theColouredDelayPortraitIsMarked()
+    {
+        Shown s;
+        s.construct(false);
+        s.w.ComboBox5->setCurrentIndex(0);
+        s.w.RadioButton8->setChecked(true);
+        s.w.ComboBox6->setCurrentIndex(1);
+        s.w.Button9->click();
+        const ColourRuns &runs = s.w.delayPortraitTab()->colourRuns();
+        QVERIFY(runs.shown());
+        QList<QColor> colours;
+        for (const FastCurve *run : runs.curves())
+            colours.append(run->pen().color());
+        s.showTab(s.w.TabSheet5);
+        s.w.document().timeWindow().setRows(40, 75);
+
+        const QCPCurve *highlight = s.w.timeWindowView()->highlightOf(s.w.LineSeries2);
+        QList<int> rows;
+        for (int k = 40; k < std::min(75, s.w.LineSeries2->dataCount()); ++k)
+            rows.append(k);
+        QCOMPARE(shownPoints(highlight), pointsAt(s.w.LineSeries2, rows));
+        QVERIFY(highlight->visible());
+        for (const FastCurve *run : runs.curves())
+            QCOMPARE(run->pen().color(), QColor(0xB8, 0xB8, 0xB8));
+
+        QTest::keyClick(&s.w, Qt::Key_Escape);
+        QVERIFY(!highlight->visible());
+        QList<QColor> after;
+        for (const FastCurve *run : runs.curves())
+            after.append(run->pen().color());
+        QCOMPARE(after, colours);
     }
 
     // A rectangle on the portrait selects exactly the rows with a point inside it, one band for

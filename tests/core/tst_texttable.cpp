@@ -166,6 +166,9 @@ private Q_SLOTS:
             << "Column 1|Column 2|Column 3\n|1.5|\n2|2.5|3\n3||4\n|5|";
         QTest::newRow("title lines before the header")
             << "title-lines.csv" << "comma" << true << 2 << "UTF-8" << "t|u|v\n0|1.5|2\n1|2.5|3\n2|3.5|4";
+        QTest::newRow("title lines, some of them split as the rows do")
+            << "title-lines-split-like-rows.dat" << "blanks" << true << 5 << "UTF-8"
+            << "invest|income|cons\n180|451|415\n179|465|421\n185|485|434";
         QTest::newRow("spreadsheet error values are cells, not comments")
             << "error-values.csv" << "comma" << true << 0 << "UTF-8" << "a|b\n#N/A|1\n#DIV/0!|2\n#VALUE!|3";
         QTest::newRow("quoting corner cases, no break at the end")
@@ -414,6 +417,64 @@ private Q_SLOTS:
                 if (value)
                     QCOMPARE(*value, *expected.plainNumber(c, r));
             }
+    }
+
+    // Digits are read eight at a time where the text goes on, one by one near its end: every
+    // length and every place of the point must give the number its text writes, held as a
+    // number exactly when the text is a plain decimal within the limits (at most 19 digits, 15
+    // decimals, a mantissa below 2^53), else as that text.
+    void plainDecimalsOfEveryLengthAndPlace()
+    {
+        QStringList tokens;
+        const QByteArray digits = "98765432109876543210987";
+        for (int length = 1; length <= 22; ++length)
+            for (int point = 0; point <= length; ++point) {
+                QByteArray token = digits.left(length);
+                if (point < length)
+                    token.insert(point == 0 ? 1 : point, '.');
+                tokens << QString::fromLatin1(token) << QStringLiteral("-") + QString::fromLatin1(token)
+                       << QStringLiteral("0.") + QString::fromLatin1(digits.left(length));
+            }
+        tokens << QStringLiteral("4503599627370495.5") << QStringLiteral("9007199254740991")
+               << QStringLiteral("9007199254740992") << QStringLiteral("0.9007199254740991")
+               << QStringLiteral("12:30") << QStringLiteral("1.2.3") << QStringLiteral("7a");
+        // The independent rule: the digits without the point as a number, and the decimals.
+        const auto plain = [](const QString &text) {
+            static const QRegularExpression grammar(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?$"));
+            if (!grammar.match(text).hasMatch())
+                return false;
+            const qsizetype point = text.indexOf(u'.');
+            const qsizetype decimals = point < 0 ? 0 : text.size() - point - 1;
+            QString mantissa = text;
+            mantissa.remove(u'-').remove(u'.');
+            while (mantissa.size() > 1 && mantissa.startsWith(u'0'))
+                mantissa.remove(0, 1);
+            return decimals <= 15 && (mantissa.size() < 16 || (mantissa.size() == 16 && mantissa < QStringLiteral("9007199254740992")));
+        };
+        QByteArray bytes("value,after\n");
+        for (const QString &token : tokens)
+            bytes += token.toLatin1() + ",x\n";
+        bytes += tokens.last().toLatin1(); // the last one ends the text
+        CellStore store;
+        TextTableOptions options;
+        QCOMPARE(importTextTable(store, bytes, options).rows, tokens.size() + 2);
+        CellStore one;
+        for (qsizetype i = 0; i < tokens.size(); ++i) {
+            one.setCell(0, i, tokens[i]);
+            for (const auto &[cells, row] : {std::pair<const CellStore &, qsizetype>{store, i + 1}, {one, i}}) {
+                QCOMPARE(cells.cell(0, row), tokens[i]);
+                const auto value = cells.plainNumber(0, row);
+                const QByteArray latin = tokens[i].toLatin1();
+                // Round-trip texts of 16 and 17 digits are held as their doubles too.
+                if (plain(tokens[i])) {
+                    QVERIFY2(value, latin.constData());
+                    QCOMPARE(*value, std::strtod(latin.constData(), nullptr));
+                } else if (value) {
+                    QCOMPARE(*value, std::strtod(latin.constData(), nullptr));
+                }
+            }
+        }
+        QCOMPARE(store.cell(0, tokens.size() + 1), tokens.last());
     }
 
     void quotedLineBreaksAcrossPieces()

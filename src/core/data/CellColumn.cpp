@@ -124,48 +124,113 @@ Code roundTripCode(std::string_view text)
     return ((bits >> 63) << 61) | (Code(exponent) << 52) | (bits & ((Code(1) << 52) - 1));
 }
 
-// "-?(0|[1-9][0-9]*)([.,][0-9]+)?" within the limits above, else 0.
+// Eight digits at a time where the text goes on for eight bytes more: a measurement's ten
+// digits cost two loads, not ten dependent multiplications.
+inline std::uint64_t load8(const char *p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The bytes of a little-endian word that are no ASCII digit, as nonzero bytes.
+inline std::uint64_t nonDigitBytes(std::uint64_t word)
+{
+    return ((word & 0xF0F0F0F0F0F0F0F0) ^ 0x3030303030303030)
+           | (((word & 0x0F0F0F0F0F0F0F0F) + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0);
+}
+
+// The number written by eight digit values, the first in the lowest byte.
+inline std::uint64_t eightDigitsValue(std::uint64_t values)
+{
+    constexpr std::uint64_t mask = 0x000000FF000000FF;
+    constexpr std::uint64_t mul1 = 100 + (std::uint64_t(1000000) << 32);
+    constexpr std::uint64_t mul2 = 1 + (std::uint64_t(10000) << 32);
+    values = values * 10 + (values >> 8);
+    return (((values & mask) * mul1) + (((values >> 16) & mask) * mul2)) >> 32;
+}
+
+constexpr std::uint64_t PowersOfTenInt[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+bool isDigit(char ch) { return static_cast<unsigned>(ch - '0') <= 9u; }
+
+// The digits from q on appended to mantissa (wrapping beyond 19 digits, which the callers
+// refuse); returns past them. Inlined: it runs twice for every number of a table.
+[[gnu::always_inline]] inline const char *readDigits(const char *q, const char *end, Code &mantissa)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - q >= 8) {
+            const std::uint64_t word = load8(q);
+            const std::uint64_t others = nonDigitBytes(word);
+            if (others == 0) {
+                mantissa = mantissa * 100000000 + eightDigitsValue(word & 0x0F0F0F0F0F0F0F0F);
+                q += 8;
+                continue;
+            }
+            const int bits = std::countr_zero(others) & ~7; // eight for each digit
+            if (bits != 0) {
+                // The digits moved up, so that the bytes below them read as leading zeros.
+                const std::uint64_t values = (word & 0x0F0F0F0F0F0F0F0F) << (64 - bits);
+                mantissa = mantissa * PowersOfTenInt[bits >> 3] + eightDigitsValue(values);
+            }
+            return q + (bits >> 3);
+        }
+    }
+    while (q < end && isDigit(*q))
+        mantissa = mantissa * 10 + Code(*q++ - '0');
+    return q;
+}
+
+// "-?(0|[1-9][0-9]*)([.,][0-9]+)?" within the limits above, read from p up to the first byte
+// it cannot take; code is set when that byte is end or stops a field (the delimiter, CR, LF).
+// A comma that delimits is no decimal comma. Returns where the reading stopped.
+[[gnu::always_inline]] inline const char *scanPlainDecimal(const char *p, const char *end, char delimiter, Code &code)
+{
+    code = 0;
+    Code result = DecimalTag;
+    const char *q = p;
+    if (q < end && *q == '-') {
+        result |= MinusBit;
+        ++q;
+    }
+    if (q == end || !isDigit(*q))
+        return q;
+    Code mantissa = 0;
+    const char *digits = q;
+    if (*q == '0') {
+        ++q;
+        if (q < end && isDigit(*q))
+            return q; // "007" is not written back alike
+    } else {
+        q = readDigits(q, end, mantissa);
+    }
+    std::ptrdiff_t count = q - digits;
+    std::ptrdiff_t decimals = 0;
+    if (q < end && (*q == '.' || *q == ',') && *q != delimiter) {
+        if (*q == ',')
+            result |= CommaBit;
+        const char *first = ++q;
+        q = readDigits(q, end, mantissa);
+        decimals = q - first;
+        count += decimals;
+        if (decimals == 0)
+            return q; // "5." is not written back alike
+    }
+    // 19 digits cannot overflow, and the mantissa only grows digit by digit.
+    if (count > 19 || decimals > MaxDecimals || mantissa >= MaxMantissa)
+        return q;
+    if (q < end && *q != delimiter && *q != '\n' && *q != '\r')
+        return q;
+    code = result | (Code(decimals) << DecimalsShift) | mantissa;
+    return q;
+}
+
 Code decimalCode(std::string_view text)
 {
-    const char *p = text.data();
-    const char *end = p + text.size();
-    Code code = DecimalTag;
-    if (p < end && *p == '-') {
-        code |= MinusBit;
-        ++p;
-    }
-    if (p == end || *p < '0' || *p > '9')
-        return 0;
-    Code mantissa = 0;
-    if (*p == '0') {
-        ++p;
-        if (p < end && *p >= '0' && *p <= '9')
-            return 0; // "007" is not written back alike
-    } else {
-        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-            mantissa = mantissa * 10 + Code(*p - '0');
-            if (mantissa >= MaxMantissa)
-                return 0;
-        }
-    }
-    int decimals = 0;
-    if (p < end) {
-        if (*p == ',')
-            code |= CommaBit;
-        else if (*p != '.')
-            return 0;
-        ++p;
-        if (p == end)
-            return 0; // "5." is not written back alike
-        for (; p < end; ++p) {
-            if (*p < '0' || *p > '9' || ++decimals > MaxDecimals)
-                return 0;
-            mantissa = mantissa * 10 + Code(*p - '0');
-            if (mantissa >= MaxMantissa)
-                return 0;
-        }
-    }
-    return code | (Code(decimals) << DecimalsShift) | mantissa;
+    const char *end = text.data() + text.size();
+    Code code = 0;
+    // No byte stops the text before its end: a line break within it is no decimal.
+    return scanPlainDecimal(text.data(), end, '\n', code) == end ? code : 0;
 }
 
 // The text a decimal code was made from; out holds at least 40 characters.
@@ -241,47 +306,14 @@ Code CellColumn::encode(std::string_view utf8, TextBuffer &texts)
 
 const char *CellColumn::scanDecimal(const char *p, const char *end, char delimiter, Code &code)
 {
-    // The same grammar and limits as decimalCode, checked once at the end: 19 digits cannot
-    // overflow, and the mantissa only grows digit by digit.
-    code = 0;
-    Code result = DecimalTag;
-    const char *q = p;
-    if (q < end && *q == '-') {
-        result |= MinusBit;
-        ++q;
-    }
-    const auto digit = [](char ch) { return static_cast<unsigned>(ch - '0') <= 9u; };
-    if (q == end || !digit(*q))
-        return q;
-    Code mantissa = 0;
-    const char *digits = q;
-    if (*q == '0') {
-        ++q;
-        if (q < end && digit(*q))
-            return q;
-    } else {
-        while (q < end && digit(*q))
-            mantissa = mantissa * 10 + Code(*q++ - '0');
-    }
-    std::ptrdiff_t count = q - digits;
-    std::ptrdiff_t decimals = 0;
-    if (q < end && (*q == '.' || *q == ',') && *q != delimiter) {
-        if (*q == ',')
-            result |= CommaBit;
-        const char *first = ++q;
-        while (q < end && digit(*q))
-            mantissa = mantissa * 10 + Code(*q++ - '0');
-        decimals = q - first;
-        count += decimals;
-        if (decimals == 0)
-            return q;
-    }
-    if (count > 19 || decimals > MaxDecimals || mantissa >= MaxMantissa)
-        return q;
-    if (q < end && *q != delimiter && *q != '\n' && *q != '\r')
-        return q;
-    code = result | (Code(decimals) << DecimalsShift) | mantissa;
-    return q;
+    return scanPlainDecimal(p, end, delimiter, code);
+}
+
+CellColumn::Code CellColumn::encodeNumber(std::string_view text)
+{
+    if (const Code code = decimalCode(text))
+        return code;
+    return roundTripCode(text);
 }
 
 QString CellColumn::decode(Code code, const TextBuffer &texts)
@@ -356,11 +388,13 @@ void CellColumn::writeNumbers(std::int64_t firstRow, const double *values, std::
 void CellColumn::numbersInPlace(std::int64_t firstRow, std::size_t count, char decimalPoint, TextBuffer &texts)
 {
     Code *codes = runs_.front().codes.data() + firstRow;
+    const bool comma = decimalPoint == ',';
     for (std::size_t i = 0; i < count; ++i) {
         // The bytes were written as a double: read them as one.
         double value;
         std::memcpy(&value, codes + i, sizeof value);
-        codes[i] = numberCell(value, decimalPoint, texts);
+        const Code code = numberCode(value, comma);
+        codes[i] = code != 0 || value != value ? code : numberCell(value, decimalPoint, texts);
     }
 }
 

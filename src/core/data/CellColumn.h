@@ -37,6 +37,9 @@ public:
     // code when it is a plain decimal (0 when it is not) and returns where the reading stopped,
     // the field's end when it is one. Splitting and encoding a table of numbers in one pass.
     static const char *scanDecimal(const char *p, const char *end, char delimiter, Code &code);
+    // The code of a text that a code holds alone, without a text buffer (a plain decimal or a
+    // shortest round trip); 0 for every other text.
+    static Code encodeNumber(std::string_view text);
 
     // A column of rows 0 .. rows - 1 whose codes the caller writes in place (any thread,
     // disjoint rows), then hands over the texts those codes name with adoptTexts.

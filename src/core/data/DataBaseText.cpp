@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,22 @@ QString leadingLine(std::string_view line)
     return QString::fromUtf8(line.data(), static_cast<qsizetype>(size)) + QChar(0x2026);
 }
 
+// The line at `at` read as a plain decimal, without looking for its end first (nearly every
+// line of a data base is one): sets code and returns where the next line starts; npos, code 0,
+// when the line is anything else.
+std::size_t plainDecimalLine(std::string_view text, std::size_t at, CellColumn::Code &code)
+{
+    const char *begin = text.data();
+    const char *end = begin + text.size();
+    // With LF as the delimiter a comma is a decimal comma, and the number must end the line.
+    const char *stop = CellColumn::scanDecimal(begin + at, end, '\n', code);
+    if (code == 0)
+        return std::string_view::npos;
+    if (stop < end)
+        stop += *stop == '\r' && stop + 1 < end && stop[1] == '\n' ? 2 : 1;
+    return static_cast<std::size_t>(stop - begin);
+}
+
 // A stretch of the cell lines that begins with a line, and what the first pass found in it.
 struct Piece
 {
@@ -65,6 +82,12 @@ struct Piece
     std::int64_t lines = 0;
     // Lines in the piece that open a column: their index in the piece and first byte.
     std::vector<std::pair<std::int64_t, std::size_t>> names;
+    // The code of every line, read in the same pass.
+    PodBuffer<CellColumn::Code> codes;
+    // The texts those codes name, one buffer from each line that opens a column (and one
+    // from the piece's start): each is one column's.
+    std::vector<std::int64_t> segmentLines;
+    std::vector<CellColumn::TextBuffer> segmentTexts;
 };
 
 struct ColumnSpan
@@ -78,8 +101,8 @@ struct ColumnSpan
 struct Task
 {
     std::size_t column = 0;
-    std::size_t begin = 0;
-    std::size_t end = 0;
+    std::size_t piece = 0;
+    std::int64_t firstLine = 0; // in the piece
     std::int64_t firstRow = 0;
     std::int64_t rows = 0;
     CellColumn::TextBuffer texts;
@@ -101,14 +124,15 @@ public:
     {
         chooseThreads();
         cutPieces();
-        parallelFor(pieces_.size(), threads_, [this](std::size_t i) { findNames(pieces_[i]); }, reporter());
+        parallelFor(pieces_.size(), threads_, [this](std::size_t i) { readPiece(pieces_[i]); }, reporter());
         placeColumns();
         std::vector<CellColumn> columns;
         columns.reserve(spans_.size());
         for (const ColumnSpan &span : spans_)
             columns.push_back(CellColumn::withRows(span.lines));
         makeTasks();
-        parallelFor(tasks_.size(), threads_, [&](std::size_t i) { fill(tasks_[i], columns); }, reporter());
+        // Piece by piece, so that each piece's codes are freed as the columns' pages fill.
+        parallelFor(pieces_.size(), threads_, [&](std::size_t k) { placePiece(k, columns); }, reporter());
         // Each column takes the texts of its tasks in row order.
         parallelFor(columns.size(), threads_, [&](std::size_t c) {
             for (std::size_t t = firstTask_[c]; t < firstTask_[c + 1]; ++t)
@@ -156,18 +180,39 @@ private:
         }
     }
 
-    // First pass: which lines open a column.
-    void findNames(Piece &piece)
+    // The one pass over the text: every line's code, and which lines open a column.
+    void readPiece(Piece &piece)
     {
         control_.throwIfCancelled();
-        TextFile::LineSplitter lines(text_.substr(0, piece.end), piece.begin);
-        std::string_view line;
+        const std::string_view text = text_.substr(0, piece.end);
+        // Numbers of ten characters and their line breaks: a guess that spares most regrowing.
+        piece.codes.reserve((piece.end - piece.begin) / 10 + 16);
+        piece.segmentLines.push_back(0);
+        piece.segmentTexts.emplace_back();
         std::size_t at = piece.begin;
-        while (lines.next(line)) {
-            if (!NumberText::isValueUtf8(line))
-                piece.names.emplace_back(piece.lines, at);
+        CellColumn::Code code = 0;
+        while (at < text.size()) {
+            const std::size_t next = plainDecimalLine(text, at, code);
+            if (next != std::string_view::npos) {
+                at = next;
+            } else {
+                TextFile::LineSplitter lines(text, at);
+                std::string_view line;
+                lines.next(line);
+                if (!NumberText::isValueUtf8(line)) {
+                    piece.names.emplace_back(piece.lines, at);
+                    if (piece.segmentLines.back() != piece.lines) {
+                        piece.segmentLines.push_back(piece.lines);
+                        piece.segmentTexts.emplace_back();
+                    }
+                }
+                code = CellColumn::encode(line, piece.segmentTexts.back());
+                at = lines.position();
+            }
+            piece.codes.push_back(code);
             ++piece.lines;
-            at = lines.position();
+            if ((piece.lines & 0xFFFF) == 0)
+                control_.throwIfCancelled();
         }
         done_.fetch_add(static_cast<std::int64_t>(piece.end - piece.begin), std::memory_order_relaxed);
     }
@@ -206,6 +251,7 @@ private:
     void makeTasks()
     {
         firstTask_.assign(spans_.size() + 1, 0);
+        pieceTasks_.assign(pieces_.size(), {});
         for (std::size_t c = 0; c < spans_.size(); ++c) {
             firstTask_[c] = tasks_.size();
             const ColumnSpan &span = spans_[c];
@@ -217,32 +263,36 @@ private:
                 const std::int64_t to = std::min(last, pieceFirstLine_[k + 1]);
                 Task task;
                 task.column = c;
-                task.begin = from == span.firstLine ? span.firstByte : pieces_[k].begin;
-                task.end = pieces_[k].end;
+                task.piece = k;
+                task.firstLine = from - pieceFirstLine_[k];
                 task.firstRow = from - span.firstLine;
                 task.rows = to - from;
+                pieceTasks_[k].push_back(tasks_.size());
                 tasks_.push_back(std::move(task));
             }
         }
         firstTask_[spans_.size()] = tasks_.size();
     }
 
-    // Second pass: the codes of the cells, written in place.
-    void fill(Task &task, std::vector<CellColumn> &columns)
+    // The piece's codes into the columns its lines belong to, with the texts they name.
+    void placePiece(std::size_t k, std::vector<CellColumn> &columns)
     {
         control_.throwIfCancelled();
-        CellColumn::Code *codes = columns[task.column].codes() + task.firstRow;
-        TextFile::LineSplitter lines(text_.substr(0, task.end), task.begin);
-        std::string_view line;
-        std::int64_t i = 0;
-        for (; i < task.rows && lines.next(line); ++i) {
-            codes[i] = CellColumn::encode(line, task.texts);
-            if ((i & 0xFFFF) == 0xFFFF)
-                control_.throwIfCancelled();
+        Piece &piece = pieces_[k];
+        for (const std::size_t t : pieceTasks_[k]) {
+            Task &task = tasks_[t];
+            std::memcpy(columns[task.column].codes() + task.firstRow, piece.codes.data() + task.firstLine,
+                        static_cast<std::size_t>(task.rows) * sizeof(CellColumn::Code));
+            // A task starts at the piece's start or at the line that opens its column, where a
+            // buffer of texts starts.
+            const auto segment = std::upper_bound(piece.segmentLines.begin(), piece.segmentLines.end(), task.firstLine)
+                                 - piece.segmentLines.begin() - 1;
+            if (piece.segmentLines[static_cast<std::size_t>(segment)] == task.firstLine)
+                task.texts = std::move(piece.segmentTexts[static_cast<std::size_t>(segment)]);
         }
-        // The first pass counted these lines, so none is missing; should one be, it reads empty.
-        std::fill(codes + i, codes + task.rows, CellColumn::Code(0));
-        done_.fetch_add(static_cast<std::int64_t>(lines.position() - task.begin), std::memory_order_relaxed);
+        PodBuffer<CellColumn::Code>().swap(piece.codes);
+        std::vector<CellColumn::TextBuffer>().swap(piece.segmentTexts);
+        done_.fetch_add(static_cast<std::int64_t>(piece.end - piece.begin), std::memory_order_relaxed);
     }
 
     std::string_view text_;
@@ -257,6 +307,7 @@ private:
     std::vector<ColumnSpan> spans_;
     std::vector<Task> tasks_;
     std::vector<std::size_t> firstTask_;
+    std::vector<std::vector<std::size_t>> pieceTasks_;
     std::int64_t leftOutFrom_ = -1;
 };
 

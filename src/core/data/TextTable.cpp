@@ -16,12 +16,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -346,11 +351,20 @@ constexpr std::size_t kMaxTitleRecords = 10;
 std::size_t tableStart(const std::vector<QStringList> &records, std::int64_t columns)
 {
     const std::size_t limit = std::min(records.size(), kMaxTitleRecords + 1);
+    // A title line may split into as many fields as the rows ("source: Deutsche Bundesbank"
+    // over "*/" and "<1960 Q1>"): after the table's first record, at least two of the next
+    // three are rows (a short row among them is padded). Past the sample's end all count.
+    const auto stableAfter = [&](std::size_t s) {
+        int rows = 0;
+        for (std::size_t r = s + 1; r <= s + 3; ++r)
+            rows += r >= records.size() || fits(records[r], columns);
+        return rows >= 2;
+    };
     for (std::size_t s = 0; s < limit; ++s) {
         const auto count = static_cast<std::int64_t>(records[s].size());
         // A header may also name more columns than most rows fill ("a,b,c" over "1,2").
-        if (fits(records[s], columns)
-            || (count > columns && s + 1 < records.size() && fits(records[s + 1], columns)
+        if ((fits(records[s], columns) && stableAfter(s))
+            || (count > columns && s + 1 < records.size() && fits(records[s + 1], columns) && stableAfter(s + 1)
                 && headerAt(records, s) == std::pair{true, true}))
             return s;
         if (count == columns - 1 && s + 1 < records.size() && records[s + 1].size() == columns
@@ -535,7 +549,6 @@ struct FastRow
     bool windows1251;
     std::size_t count;
     const MissingColumns *missing;
-    std::vector<CellColumn::Code> codes;
     std::vector<TextField> texts; // the fields that are not plain decimals; begin null for the others
     std::string scratch;
 
@@ -553,12 +566,19 @@ struct FastRow
             if (code == 0) {
                 while (stop < end && *stop != delimiter && *stop != '\n' && *stop != '\r')
                     ++stop;
+                // Doubles as numpy writes them: ASCII, so their bytes are their text.
+                if (stop - q >= 2 && (*q == '-' || static_cast<unsigned>(*q - '0') <= 9u))
+                    code = CellColumn::encodeNumber(std::string_view(q, static_cast<std::size_t>(stop - q)));
+            }
+            if (code == 0) {
                 texts[c] = TextField{q, stop, nullptr, nullptr, false};
                 anyText = anyText || stop != q;
             } else {
                 texts[c].begin = nullptr;
             }
-            codes[c] = code;
+            // Straight into the column: a line that turns out not to be a row leaves its slot
+            // to the next row, or beyond the rows read.
+            out[c][row] = code;
             q = stop;
             if (c + 1 < count) {
                 if (q == end || *q != delimiter)
@@ -572,8 +592,6 @@ struct FastRow
         if (q < end)
             q += *q == '\r' && q + 1 < end && q[1] == '\n' ? 2 : 1;
         p = q;
-        for (std::size_t c = 0; c < count; ++c)
-            out[c][row] = codes[c];
         if (anyText)
             for (std::size_t c = 0; c < count; ++c) {
                 const TextField &field = texts[c];
@@ -615,15 +633,21 @@ bool splitChunk(Chunk &chunk, const TextTableOptions &options, std::int64_t colu
     std::string scratch;
     // Blanks delimit in runs, which the scanner alone reads.
     const bool fast = options.delimiter != ' ';
-    FastRow fastRow{options.delimiter, windows1251, count, &missing, std::vector<CellColumn::Code>(count),
-                    std::vector<TextField>(count), {}};
+    FastRow fastRow{options.delimiter, windows1251, count, &missing, std::vector<TextField>(count), {}};
     const char *p = chunk.begin;
     std::int64_t linesRead = 0;
     std::size_t row = 0;
     for (;;) {
         if (row == capacity) {
-            if (direct)
+            if (direct) {
+                // The room is the piece's line feeds: full at its end, else a line is no row
+                // of its own (a lone CR ended one) or blank lines follow, for the slow way.
+                if (p == chunk.end) {
+                    scanner.resumeAt(p, linesRead);
+                    break;
+                }
                 return false;
+            }
             capacity = std::max<std::size_t>(16, capacity * 2);
             for (std::size_t c = 0; c < count; ++c) {
                 chunk.codes[c].resizeUninitialised(capacity);
@@ -702,6 +726,23 @@ std::vector<Chunk> chunksOf(const char *begin, const char *end, const TextTableO
     return chunks;
 }
 
+// The line feeds between begin and end, sixteen bytes at a time where SSE2 is there.
+std::size_t lineFeeds(const char *begin, const char *end)
+{
+    std::size_t count = 0;
+    const char *p = begin;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))));
+    }
+#endif
+    for (; p < end; ++p)
+        count += *p == '\n';
+    return count;
+}
+
 // The pieces are split on all cores straight into the columns, then each column closes the
 // gaps its pieces left (lines that were no rows) on a thread of its own: the result does not
 // depend on the number of threads. Row 0 of each column is its name. Returns the rows below the
@@ -715,14 +756,17 @@ std::int64_t splitInto(CellStore &cells, std::vector<Chunk> &chunks, const QStri
         control.throwIfCancelled();
         control.report(done.load(std::memory_order_relaxed), totalBytes);
     };
-    // A row a line at most: each piece's room is its count of line feeds, and one.
-    parallelFor(chunks.size(), control.threads, [&](std::size_t i) {
+    // As asked, else one thread per 4 MiB of text up to one per core: a thread starts and
+    // takes its first pieces in about the time a small table takes to read.
+    const int threads = control.threads > 0
+                            ? control.threads
+                            : static_cast<int>(std::min<std::int64_t>(totalBytes / (std::int64_t(4) << 20) + 1,
+                                                                      defaultThreadCount()));
+    // A row a line at most: each piece's room is its count of line feeds, and one for a last
+    // line without one. Pieces that fill their room exactly leave nothing to move up later.
+    parallelFor(chunks.size(), threads, [&](std::size_t i) {
         Chunk &chunk = chunks[i];
-        std::size_t lines = 1;
-        for (const char *p = chunk.begin;
-             (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(chunk.end - p)))); ++p)
-            ++lines;
-        chunk.room = lines;
+        chunk.room = lineFeeds(chunk.begin, chunk.end) + (chunk.end > chunk.begin && chunk.end[-1] == '\n' ? 0 : 1);
     });
     std::size_t allRoom = 0;
     for (Chunk &chunk : chunks) {
@@ -735,7 +779,7 @@ std::int64_t splitInto(CellStore &cells, std::vector<Chunk> &chunks, const QStri
         built[c] = CellColumn::withRows(static_cast<std::int64_t>(allRoom) + 1);
         direct[c] = built[c].codes();
     }
-    parallelFor(chunks.size(), control.threads, [&](std::size_t i) {
+    parallelFor(chunks.size(), threads, [&](std::size_t i) {
         control.throwIfCancelled();
         if (!splitChunk(chunks[i], options, columns, windows1251, missing, direct.data()))
             splitChunk(chunks[i], options, columns, windows1251, missing, nullptr);
@@ -744,7 +788,7 @@ std::int64_t splitInto(CellStore &cells, std::vector<Chunk> &chunks, const QStri
     std::int64_t rows = 0;
     for (const Chunk &chunk : chunks)
         rows += chunk.rows;
-    parallelFor(built.size(), control.threads, [&](std::size_t c) {
+    parallelFor(built.size(), threads, [&](std::size_t c) {
         CellColumn &column = built[c];
         // Pieces with codes of their own may hold more rows than their room.
         column.resizeRows(std::max<std::int64_t>(rows, static_cast<std::int64_t>(allRoom)) + 1);

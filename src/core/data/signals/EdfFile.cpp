@@ -3,15 +3,22 @@
 // of one sample rate are read together; all members can also be resampled onto the fastest one's
 // times (linear interpolation between a slower signal's samples).
 
+#include "core/base/ParallelFor.h"
 #include "core/data/signals/SignalReaders.h"
 
 #include <edflib.h>
 
 #include <QFile>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -93,44 +100,183 @@ std::map<int, std::vector<int>, std::greater<int>> signalsByRate(const edf_hdr_s
     return groups;
 }
 
-std::vector<double> readSignal(const QString &path, const Recording &recording, int signal,
-                               const LoadControl &control, std::int64_t &done, std::int64_t total)
+// A signal's samples through edflib, one call per block.
+void readSignalByLibrary(const QString &path, const Recording &recording, int signal, double *values,
+                         const LoadControl &control)
 {
     const edf_param_struct &param = recording.header->signalparam[signal];
-    std::vector<double> values(std::size_t(std::max<long long>(0, param.smp_in_file)));
+    const std::size_t count = std::size_t(std::max<long long>(0, param.smp_in_file));
     edfseek(recording.header->handle, signal, 0, EDFSEEK_SET);
     constexpr std::size_t kBlock = std::size_t(1) << 20;
-    for (std::size_t first = 0; first < values.size(); first += kBlock) {
+    for (std::size_t first = 0; first < count; first += kBlock) {
         control.throwIfCancelled();
-        const int count = int(std::min(kBlock, values.size() - first));
-        const int got = edfread_physical_samples(recording.header->handle, signal, count, values.data() + first);
-        if (got != count)
+        const int n = int(std::min(kBlock, count - first));
+        const int got = edfread_physical_samples(recording.header->handle, signal, n, values + first);
+        if (got != n)
             signalFileFault(path, signalFormatName(SignalFormat::Edf),
                             QStringLiteral("signal \"%1\" ends after sample %2 of %3.")
                                 .arg(trimmed(param.label))
                                 .arg(qint64(first) + std::max(got, 0))
-                                .arg(qint64(values.size())));
-        done += count;
-        control.report(done, total);
+                                .arg(qint64(count)));
     }
-    return values;
+}
+
+// Where each signal's samples lie in a data record, from the header edflib has checked.
+struct RecordLayout
+{
+    int bytesPerSample = 2;
+    std::int64_t headerBytes = 0;
+    std::int64_t recordBytes = 0;
+    std::vector<std::int64_t> offsets; // of edflib's signals, in bytes from the record's start
+};
+
+// The layout when the header's fields agree with what edflib made of them; nullopt else.
+std::optional<RecordLayout> recordLayout(const QString &path, const edf_hdr_struct &header)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.read(256);
+    if (head.size() != 256)
+        return std::nullopt;
+    bool ok = false;
+    const int fileSignals = head.mid(252, 4).trimmed().toInt(&ok);
+    if (!ok || fileSignals < header.edfsignals || fileSignals > EDFLIB_MAXSIGNALS)
+        return std::nullopt;
+    const QByteArray fields = file.read(256 * std::int64_t(fileSignals));
+    if (fields.size() != 256 * fileSignals)
+        return std::nullopt;
+    RecordLayout layout;
+    layout.bytesPerSample = header.filetype == EDFLIB_FILETYPE_BDF || header.filetype == EDFLIB_FILETYPE_BDFPLUS ? 3 : 2;
+    layout.headerBytes = 256 * (std::int64_t(fileSignals) + 1);
+    const bool plus = header.filetype == EDFLIB_FILETYPE_EDFPLUS || header.filetype == EDFLIB_FILETYPE_BDFPLUS;
+    for (int f = 0; f < fileSignals; ++f) {
+        const QByteArray label = fields.mid(16 * f, 16).trimmed();
+        const int samples = fields.mid(216 * fileSignals + 8 * f, 8).trimmed().toInt(&ok);
+        if (!ok || samples < 0)
+            return std::nullopt;
+        const bool annotations = plus && (label == "EDF Annotations" || label == "BDF Annotations");
+        if (!annotations) {
+            const std::size_t s = layout.offsets.size();
+            if (int(s) >= header.edfsignals || header.signalparam[s].smp_in_datarecord != samples)
+                return std::nullopt;
+            layout.offsets.push_back(layout.recordBytes);
+        }
+        layout.recordBytes += std::int64_t(samples) * layout.bytesPerSample;
+    }
+    if (int(layout.offsets.size()) != header.edfsignals || layout.recordBytes <= 0)
+        return std::nullopt;
+    return layout;
+}
+
+// One signal's destination in a block-wise read: physical = bitvalue * (offset + digital), the
+// digital value held within its range, as edflib reads it.
+struct SignalTarget
+{
+    double *values = nullptr;
+    std::int64_t byteOffset = 0;
+    int samples = 0;
+    int digitalMin = 0, digitalMax = 0;
+    double bitValue = 0, offset = 0;
+};
+
+SignalTarget targetOf(const edf_param_struct &param, std::int64_t byteOffset, double *values)
+{
+    SignalTarget target;
+    target.values = values;
+    target.byteOffset = byteOffset;
+    target.samples = param.smp_in_datarecord;
+    target.digitalMin = param.dig_min;
+    target.digitalMax = param.dig_max;
+    target.bitValue = (param.phys_max - param.phys_min) / double(param.dig_max - param.dig_min);
+    target.offset = param.phys_max / target.bitValue - param.dig_max;
+    return target;
+}
+
+template <int Bytes>
+void decodeRecord(const unsigned char *record, std::int64_t index, const SignalTarget &target)
+{
+    const unsigned char *p = record + target.byteOffset;
+    double *out = target.values + index * target.samples;
+    for (int i = 0; i < target.samples; ++i, p += Bytes) {
+        int digital;
+        if constexpr (Bytes == 2) {
+            digital = std::int16_t(std::uint16_t(p[0] | (p[1] << 8)));
+        } else {
+            digital = int(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16));
+            if (digital & 0x800000)
+                digital -= 0x1000000;
+        }
+        digital = std::clamp(digital, target.digitalMin, target.digitalMax);
+        out[i] = target.bitValue * (target.offset + double(digital));
+    }
+}
+
+// The data records read in large blocks on all cores, each block decoded into every target.
+void readRecordsInBlocks(const QString &path, const edf_hdr_struct &header, const RecordLayout &layout,
+                         const std::vector<SignalTarget> &targets, const LoadControl &control)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        signalFileFault(path, signalFormatName(SignalFormat::Edf), QStringLiteral("it cannot be opened."));
+    const std::unique_ptr<int, void (*)(int *)> closer(new int(fd), [](int *f) {
+        ::close(*f);
+        delete f;
+    });
+    const std::int64_t records = header.datarecords_in_file;
+    const std::int64_t perBlock = std::max<std::int64_t>(1, (std::int64_t(4) << 20) / layout.recordBytes);
+    const std::size_t blocks = std::size_t((records + perBlock - 1) / perBlock);
+    std::atomic<std::int64_t> done{0};
+    parallelFor(
+        blocks, control.threads,
+        [&](std::size_t block) {
+            control.throwIfCancelled();
+            const std::int64_t first = std::int64_t(block) * perBlock;
+            const std::int64_t count = std::min(perBlock, records - first);
+            thread_local std::vector<unsigned char> buffer;
+            buffer.resize(std::size_t(count * layout.recordBytes));
+            std::size_t have = 0;
+            while (have < buffer.size()) {
+                const ssize_t got = ::pread(fd, buffer.data() + have, buffer.size() - have,
+                                            off_t(layout.headerBytes + first * layout.recordBytes + std::int64_t(have)));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    signalFileFault(path, signalFormatName(SignalFormat::Edf),
+                                    QStringLiteral("it ends within data record %1 of %2.")
+                                        .arg(first + std::int64_t(have) / layout.recordBytes + 1)
+                                        .arg(records));
+                have += std::size_t(got);
+            }
+            for (std::int64_t r = 0; r < count; ++r) {
+                const unsigned char *record = buffer.data() + r * layout.recordBytes;
+                for (const SignalTarget &target : targets) {
+                    if (layout.bytesPerSample == 2)
+                        decodeRecord<2>(record, first + r, target);
+                    else
+                        decodeRecord<3>(record, first + r, target);
+                }
+            }
+            done += count;
+        },
+        [&] { control.report(done.load(), records); });
 }
 
 // Times of samples 0 .. count - 1 of a signal with samplesPerRecord samples in each record.
-std::vector<double> sampleTimes(const edf_hdr_struct &header, int samplesPerRecord, std::size_t count)
+SignalValues sampleTimes(const edf_hdr_struct &header, int samplesPerRecord, std::size_t count, int threads)
 {
-    std::vector<double> times(count);
+    SignalValues times(count);
     const long double step = (long double)header.datarecord_duration / EDFLIB_TIME_DIMENSION / samplesPerRecord;
-    for (std::size_t i = 0; i < count; ++i)
-        times[i] = double(step * (long double)i);
+    fillInParallel(times.data(), count, threads, [step](std::size_t i) { return double(step * (long double)i); });
     return times;
 }
 
 // The signal's values at the times of a faster one: linear between its own samples, its last value
 // after its end.
-std::vector<double> resampled(const std::vector<double> &values, int from, int to, std::size_t count)
+SignalValues resampled(const SignalValues &values, int from, int to, std::size_t count)
 {
-    std::vector<double> out(count);
+    SignalValues out(count);
     for (std::size_t k = 0; k < count; ++k) {
         // Sample k of the faster signal lies at k * from / to samples of this one.
         const std::int64_t scaled = std::int64_t(k) * from;
@@ -217,14 +363,28 @@ SignalTable read(const QString &path, const QStringList &chosen, const LoadContr
 
     const std::size_t rows = std::size_t(header.signalparam[groups.at(samples).front()].smp_in_file);
     SignalTable table;
-    table.columns.push_back({QStringLiteral("time, s"), sampleTimes(header, samples, rows)});
-    std::int64_t done = 0;
-    for (int s : members) {
-        const edf_param_struct &param = header.signalparam[s];
-        std::vector<double> values = readSignal(path, recording, s, control, done, total);
+    table.columns.push_back({QStringLiteral("time, s"), sampleTimes(header, samples, rows, control.threads)});
+    std::vector<SignalValues> read;
+    for (int s : members)
+        read.emplace_back(std::size_t(std::max<long long>(0, header.signalparam[s].smp_in_file)));
+    if (const std::optional<RecordLayout> layout = recordLayout(path, header)) {
+        std::vector<SignalTarget> targets;
+        for (std::size_t m = 0; m < members.size(); ++m)
+            targets.push_back(targetOf(header.signalparam[members[m]], layout->offsets[std::size_t(members[m])], read[m].data()));
+        readRecordsInBlocks(path, header, *layout, targets, control);
+    } else {
+        std::int64_t done = 0;
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            readSignalByLibrary(path, recording, members[m], read[m].data(), control);
+            done += std::int64_t(read[m].size());
+            control.report(done, total);
+        }
+    }
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        const edf_param_struct &param = header.signalparam[members[m]];
         if (param.smp_in_datarecord != samples)
-            values = resampled(values, param.smp_in_datarecord, samples, rows);
-        table.columns.push_back({columnName(param), std::move(values)});
+            read[m] = resampled(read[m], param.smp_in_datarecord, samples, rows);
+        table.columns.push_back({columnName(param), std::move(read[m])});
     }
     for (const auto &[rate, group] : groups)
         if (!resample && rate != samples)

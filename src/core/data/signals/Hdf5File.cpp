@@ -2,12 +2,21 @@
 // column per index of the second dimension), compound datasets a column per numeric field; the
 // library converts every number type to double and undoes chunking and compression.
 
+#include "core/base/ParallelFor.h"
 #include "core/data/signals/SignalReaders.h"
 
 #include <hdf5.h>
 
 #include <QFile>
+#include <atomic>
+#include <cerrno>
+#include <limits>
+#include <memory>
 #include <mutex>
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -193,7 +202,85 @@ herr_t visitObject(hid_t root, const char *name, const H5O_info_t *info, void *d
     return 0;
 }
 
-void readDataset(const QString &path, hid_t file, const SignalChoice &choice, SignalTable &table)
+// Where the doubles of a plain dataset lie in the file: stored whole in one place, unfiltered,
+// as this computer's doubles, in a file without a user block. nullopt for every other dataset,
+// which the library reads.
+std::optional<std::int64_t> plainDoublesAt(hid_t file, hid_t dataset, std::size_t count)
+{
+    Id type(H5Dget_type(dataset), H5Tclose);
+    Id creation(H5Dget_create_plist(dataset), H5Pclose);
+    Id fileCreation(H5Fget_create_plist(file), H5Pclose);
+    hsize_t userBlock = 1;
+    if (!type.valid() || !creation.valid() || !fileCreation.valid() || H5Tequal(type.id, H5T_NATIVE_DOUBLE) <= 0 ||
+        H5Pget_layout(creation.id) != H5D_CONTIGUOUS || H5Pget_nfilters(creation.id) != 0 ||
+        H5Pget_external_count(creation.id) != 0 || H5Pget_userblock(fileCreation.id, &userBlock) < 0 || userBlock != 0 ||
+        H5Dget_storage_size(dataset) != hsize_t(count) * sizeof(double))
+        return std::nullopt;
+    const haddr_t offset = H5Dget_offset(dataset);
+    if (offset == HADDR_UNDEF || offset > haddr_t(std::numeric_limits<std::int64_t>::max() / 2))
+        return std::nullopt;
+    return std::int64_t(offset);
+}
+
+// Reads bytes from the file at offset; false when it holds fewer.
+bool readAt(int fd, void *to, std::size_t bytes, std::int64_t offset)
+{
+    auto *out = static_cast<char *>(to);
+    while (bytes > 0) {
+        const ssize_t got = ::pread(fd, out, bytes, off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        out += got;
+        bytes -= std::size_t(got);
+        offset += got;
+    }
+    return true;
+}
+
+// A plain dataset of rows × columns doubles, row after row from offset, read in pieces on all
+// cores straight into its columns. false when the file holds less than the library says.
+bool readPlainDoubles(const QString &path, std::int64_t offset, std::size_t rows, const std::vector<double *> &columns,
+                      const LoadControl &control)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const std::unique_ptr<int, void (*)(int *)> closer(new int(fd), [](int *f) {
+        ::close(*f);
+        delete f;
+    });
+    const std::size_t width = columns.size();
+    const std::size_t perPiece = std::max<std::size_t>(1, (std::size_t(4) << 20) / (width * sizeof(double)));
+    const std::size_t pieces = (rows + perPiece - 1) / perPiece;
+    std::atomic<bool> whole{true};
+    parallelFor(pieces, control.threads, [&](std::size_t piece) {
+        control.throwIfCancelled();
+        const std::size_t first = piece * perPiece;
+        const std::size_t count = std::min(perPiece, rows - first);
+        const std::int64_t at = offset + std::int64_t(first * width * sizeof(double));
+        if (width == 1) {
+            if (!readAt(fd, columns[0] + first, count * sizeof(double), at))
+                whole = false;
+            return;
+        }
+        thread_local std::vector<double> block;
+        block.resize(count * width);
+        if (!readAt(fd, block.data(), block.size() * sizeof(double), at)) {
+            whole = false;
+            return;
+        }
+        for (std::size_t c = 0; c < width; ++c)
+            for (std::size_t r = 0; r < count; ++r)
+                columns[c][first + r] = block[r * width + c];
+    });
+    return whole;
+}
+
+void readDataset(const QString &path, hid_t file, const SignalChoice &choice, SignalTable &table,
+                 const LoadControl &control)
 {
     const QByteArray name = choice.id.toUtf8();
     Id dataset(H5Dopen2(file, name.constData(), H5P_DEFAULT), H5Dclose);
@@ -213,7 +300,7 @@ void readDataset(const QString &path, hid_t file, const SignalChoice &choice, Si
         if (H5Dread(dataset.id, memory.id, H5S_ALL, H5S_ALL, H5P_DEFAULT, all.data()) < 0)
             failed();
         for (std::size_t f = 0; f < fields; ++f) {
-            std::vector<double> values(rows);
+            SignalValues values(rows);
             for (std::size_t r = 0; r < rows; ++r)
                 values[r] = all[r * fields + f];
             table.columns.push_back({choice.id + QLatin1Char('.') + shape.fields[qsizetype(f)], std::move(values)});
@@ -222,11 +309,25 @@ void readDataset(const QString &path, hid_t file, const SignalChoice &choice, Si
     }
     const std::size_t rows = std::size_t(shape.dims[0]);
     const std::size_t cols = shape.dims.size() == 2 ? std::size_t(shape.dims[1]) : 1;
+    std::vector<SignalValues> values;
+    std::vector<double *> outputs;
+    for (std::size_t c = 0; c < cols; ++c) {
+        values.emplace_back(rows);
+        outputs.push_back(values.back().data());
+    }
+    const auto named = [&](std::size_t c) {
+        return cols == 1 ? choice.id : QStringLiteral("%1[:,%2]").arg(choice.id).arg(c);
+    };
+    const std::optional<std::int64_t> plainAt = rows ? plainDoublesAt(file, dataset.id, rows * cols) : std::nullopt;
+    if (plainAt && readPlainDoubles(path, *plainAt, rows, outputs, control)) {
+        for (std::size_t c = 0; c < cols; ++c)
+            table.columns.push_back({named(c), std::move(values[c])});
+        return;
+    }
     if (cols == 1) {
-        std::vector<double> values(rows);
-        if (rows && H5Dread(dataset.id, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()) < 0)
+        if (rows && H5Dread(dataset.id, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, outputs[0]) < 0)
             failed();
-        table.columns.push_back({choice.id, std::move(values)});
+        table.columns.push_back({named(0), std::move(values[0])});
         return;
     }
     // Row-major in the file: one column at a time through a hyperslab, so memory holds one copy.
@@ -237,10 +338,9 @@ void readDataset(const QString &path, hid_t file, const SignalChoice &choice, Si
         const hsize_t start[2] = {0, hsize_t(c)};
         const hsize_t count[2] = {hsize_t(rows), 1};
         H5Sselect_hyperslab(fileSpace.id, H5S_SELECT_SET, start, nullptr, count, nullptr);
-        std::vector<double> values(rows);
-        if (rows && H5Dread(dataset.id, H5T_NATIVE_DOUBLE, memorySpace.id, fileSpace.id, H5P_DEFAULT, values.data()) < 0)
+        if (rows && H5Dread(dataset.id, H5T_NATIVE_DOUBLE, memorySpace.id, fileSpace.id, H5P_DEFAULT, outputs[c]) < 0)
             failed();
-        table.columns.push_back({QStringLiteral("%1[:,%2]").arg(choice.id).arg(c), std::move(values)});
+        table.columns.push_back({named(c), std::move(values[c])});
     }
 }
 
@@ -269,7 +369,7 @@ SignalTable read(const QString &path, const QStringList &chosen, const LoadContr
     Id file(openFile(path), H5Fclose);
     return readChosenParts(
         path, contents, chosen, control,
-        [&](const SignalChoice &choice, SignalTable &table) { readDataset(path, file.id, choice, table); },
+        [&](const SignalChoice &choice, SignalTable &table) { readDataset(path, file.id, choice, table, control); },
         QStringLiteral("none of the chosen datasets holds numbers."));
 }
 

@@ -293,16 +293,18 @@ SignalTable read(const QString &path, const QStringList &chosen, const LoadContr
         const std::int64_t count = elementCount(*variable);
         const std::int64_t rows = variable->rank >= 1 ? std::int64_t(variable->dims[0]) : count;
         const std::int64_t cols = rows > 0 ? count / rows : 0;
-        std::vector<double> all(static_cast<std::size_t>(count));
+        SignalValues all(static_cast<std::size_t>(count));
         toDoubles(*variable, count, all.data());
         if (rows == 1 || cols == 1) {
             table.columns.push_back({choice.id, std::move(all)});
             return;
         }
         // Stored column by column, as MATLAB keeps matrices.
-        for (std::int64_t c = 0; c < cols; ++c)
-            table.columns.push_back({QStringLiteral("%1(:,%2)").arg(choice.id).arg(c + 1),
-                                     std::vector<double>(all.begin() + c * rows, all.begin() + (c + 1) * rows)});
+        for (std::int64_t c = 0; c < cols; ++c) {
+            SignalValues values(static_cast<std::size_t>(rows));
+            std::copy_n(all.data() + c * rows, rows, values.data());
+            table.columns.push_back({QStringLiteral("%1(:,%2)").arg(choice.id).arg(c + 1), std::move(values)});
+        }
     };
     return readChosenParts(path, contents, chosen, control, readVariable,
                            QStringLiteral("none of its variables is a numeric vector or matrix."));

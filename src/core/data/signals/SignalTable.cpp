@@ -1,7 +1,7 @@
 #include "core/data/signals/SignalTable.h"
 
 #include "core/base/AppError.h"
-#include "core/base/Parallel.h"
+#include "core/base/ParallelFor.h"
 
 #include <QDir>
 #include <QLocale>
@@ -17,49 +17,83 @@ std::int64_t SignalTable::rowCount() const
     return rows;
 }
 
+SignalValues::SignalValues(std::size_t count) { resize(count); }
+
+SignalValues::SignalValues(const std::vector<double> &values) : SignalValues(values.size())
+{
+    std::copy(values.begin(), values.end(), data());
+}
+
+SignalValues::SignalValues(std::initializer_list<double> values) : SignalValues(values.size())
+{
+    std::copy(values.begin(), values.end(), data());
+}
+
+void SignalValues::resize(std::size_t count)
+{
+    if (count == size_)
+        return;
+    if (size_ == 0 && column_.storedRows() == 0)
+        column_ = CellColumn::withRows(std::int64_t(count) + 1);
+    else
+        column_.resizeRows(std::int64_t(count) + 1);
+    size_ = count;
+}
+
+CellColumn SignalValues::takeColumn()
+{
+    CellColumn column = size_ ? std::move(column_) : CellColumn::withRows(1);
+    column_ = CellColumn();
+    size_ = 0;
+    return column;
+}
+
 SignalImportResult putSignalTable(CellStore &store, SignalTable &&table, QChar decimalPoint,
                                   const LoadControl &control)
 {
     const char point = decimalPoint == QLatin1Char(',') ? ',' : '.';
     const std::int64_t rows = table.rowCount();
-    const std::int64_t total = std::max<std::int64_t>(1, rows * std::int64_t(table.columns.size()));
-    std::atomic<std::int64_t> done{0};
-    // One column at a time, its rows spread over the cores, its doubles freed once it is cells:
-    // the memory beyond the doubles is one column's.
-    constexpr std::size_t kChunk = std::size_t(1) << 20;
     std::vector<CellColumn> converted(table.columns.size());
+    // Every column's rows in pieces, all converted at once: the work is the memory's pace.
+    struct Piece
+    {
+        std::size_t column;
+        std::size_t first; // row
+        std::size_t count;
+    };
+    constexpr std::size_t kChunk = std::size_t(1) << 20;
+    std::vector<Piece> pieces;
+    std::int64_t total = 0;
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
         SignalColumn &column = table.columns[c];
         const std::size_t count = column.values.size();
-        CellColumn cells = CellColumn::withRows(std::int64_t(count) + 1);
+        converted[c] = column.values.takeColumn();
         CellColumn::TextBuffer names;
         const QByteArray name = column.name.toUtf8();
-        cells.codes()[0] = CellColumn::encode(std::string_view(name.constData(), std::size_t(name.size())), names);
-        cells.adoptTexts(std::move(names), 0, 1);
-        const std::size_t chunks = (count + kChunk - 1) / kChunk;
-        // Values beyond what a cell's code holds become texts, rare: a buffer per chunk.
-        std::vector<CellColumn::TextBuffer> texts(chunks);
-        parallelFor(
-            chunks, control.threads,
-            [&](std::size_t chunk) {
-                control.throwIfCancelled();
-                const std::size_t first = chunk * kChunk;
-                const std::size_t n = std::min(kChunk, count - first);
-                cells.writeNumbers(std::int64_t(first) + 1, column.values.data() + first, n, point, texts[chunk]);
-                done += std::int64_t(n);
-            },
-            [&] {
-                control.report(done.load(), total);
-                control.throwIfCancelled();
-            });
-        for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-            const std::size_t first = chunk * kChunk;
-            cells.adoptTexts(std::move(texts[chunk]), std::int64_t(first) + 1,
-                             std::int64_t(std::min(kChunk, count - first)));
-        }
-        std::vector<double>().swap(column.values);
-        converted[c] = std::move(cells);
+        converted[c].codes()[0] = CellColumn::encode(std::string_view(name.constData(), std::size_t(name.size())), names);
+        converted[c].adoptTexts(std::move(names), 0, 1);
+        for (std::size_t first = 0; first < count; first += kChunk)
+            pieces.push_back({c, first + 1, std::min(kChunk, count - first)});
+        total += std::int64_t(count);
     }
+    // Values beyond what a cell's code holds become texts, rare: a buffer per piece.
+    std::vector<CellColumn::TextBuffer> texts(pieces.size());
+    std::atomic<std::int64_t> done{0};
+    parallelFor(
+        pieces.size(), control.threads,
+        [&](std::size_t p) {
+            control.throwIfCancelled();
+            const Piece &piece = pieces[p];
+            converted[piece.column].numbersInPlace(std::int64_t(piece.first), piece.count, point, texts[p]);
+            done += std::int64_t(piece.count);
+        },
+        [&] {
+            control.report(done.load(), std::max<std::int64_t>(1, total));
+            control.throwIfCancelled();
+        });
+    for (std::size_t p = 0; p < pieces.size(); ++p)
+        converted[pieces[p].column].adoptTexts(std::move(texts[p]), std::int64_t(pieces[p].first),
+                                               std::int64_t(pieces[p].count));
     store.clearCells();
     for (std::size_t c = 0; c < converted.size(); ++c)
         store.setColumn(static_cast<std::int64_t>(c), std::move(converted[c]));
@@ -83,8 +117,8 @@ std::int64_t maxValues()
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
     const std::int64_t memory = pages > 0 && pageSize > 0 ? std::int64_t(pages) * pageSize : (std::int64_t(8) << 30);
-    // A read holds the doubles and then their cells, about twice the doubles.
-    const std::int64_t budget = memory / 2 / (2 * std::int64_t(sizeof(double)));
+    // A read holds each value once: its double becomes its cell in the same place.
+    const std::int64_t budget = memory / 2 / std::int64_t(sizeof(double));
     const std::int64_t lowered = ceiling;
     return lowered > 0 ? std::min(budget, lowered) : budget;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Measured signals as the binary formats hold them (instrument recordings, numeric arrays, sound):
-// named columns of doubles, turned into the data base's cells once the whole file was read.
+// named columns of doubles, turned into the data base's cells once the whole file was read. The
+// readers write the doubles where the cells will be, so a value is held once while it is read
+// and while it becomes a cell.
 
 #include "core/base/LoadControl.h"
 #include "core/data/CellStore.h"
@@ -9,12 +11,43 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
+
+// A signal's doubles in the rows of the cell column they become: rows 1.., row 0 left for the
+// column's name.
+class SignalValues
+{
+public:
+    SignalValues() = default;
+    // Room for count values that the reader writes.
+    explicit SignalValues(std::size_t count);
+    SignalValues(const std::vector<double> &values);
+    SignalValues(std::initializer_list<double> values);
+
+    double *data() { return size_ ? reinterpret_cast<double *>(column_.codes() + 1) : nullptr; }
+    const double *data() const { return const_cast<SignalValues *>(this)->data(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    double &operator[](std::size_t i) { return data()[i]; }
+    double operator[](std::size_t i) const { return data()[i]; }
+    double back() const { return data()[size_ - 1]; }
+    // Keeps the first values; the new ones are the reader's to write.
+    void resize(std::size_t count);
+
+    // The column whose rows 1.. hold the doubles' bytes (see CellColumn::numbersInPlace); the
+    // values are empty afterwards.
+    CellColumn takeColumn();
+
+private:
+    CellColumn column_;
+    std::size_t size_ = 0;
+};
 
 struct SignalColumn
 {
     QString name;
-    std::vector<double> values;
+    SignalValues values;
 };
 
 struct SignalTable
@@ -35,8 +68,8 @@ struct SignalImportResult
 
 // Replaces the store's cells with the table: row 0 the names, rows 1.. the values, each written as
 // the shortest text that reads back as the same double (the user's decimal separator), so nothing is
-// rounded. Columns are converted on all cores and each column's doubles are freed once converted.
-// The store is touched only after every column was converted.
+// rounded. The doubles become their cells in place, on all cores. The store is touched only after
+// every column was converted.
 SignalImportResult putSignalTable(CellStore &store, SignalTable &&table, QChar decimalPoint,
                                   const LoadControl &control = {});
 

@@ -1,7 +1,6 @@
 // The document without any window: opening, constructing, Undo and Redo, portraits, the project
 // round trip with its replay report, and failed opens that must change nothing.
-#include "AppTestMain.h"
-#include "TestSupport.h"
+#include "CoreTestSupport.h"
 
 #include "core/Document.h"
 #include "core/analysis/CubicSpline.h"
@@ -110,6 +109,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
+        // Settings (the recent files) in a folder of their own, numbers in the C locale.
+        qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toLocal8Bit());
+        QLocale::setDefault(QLocale::c());
         dataBase_ = file("base.vdb", dataBaseLines({sineColumn(QStringLiteral("t"), Samples, 1.0),
                                                    sineColumn(QStringLiteral("x"), Samples, 4.0),
                                                    sineColumn(QStringLiteral("y"), Samples, -2.5)}));
@@ -467,5 +469,5 @@ private Q_SLOTS:
     }
 };
 
-VESPRAL_APP_TEST_MAIN(TestDocument)
+QTEST_GUILESS_MAIN(TestDocument)
 #include "tst_document.moc"
