@@ -428,13 +428,15 @@ ResampledExtremes resampledExtremes(const SplinePieces &s, bool slopes, std::siz
     last = std::min(last, s.count());
     ResampledExtremes e{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
     double run[SplineSubSteps];
+    // A stretch within one piece's span may still cross a piece boundary: take it a run at a time.
     const auto takeEntries = [&](std::size_t from, std::size_t to) {
-        if (from >= to)
-            return;
-        resampleEntries(s, slopes, from, to, run);
-        for (std::size_t k = 0; k < to - from; ++k) {
-            e.min = std::min(e.min, run[k]);
-            e.max = std::max(e.max, run[k]);
+        for (; from < to; from += SplineSubSteps) {
+            const std::size_t end = std::min(to, from + SplineSubSteps);
+            resampleEntries(s, slopes, from, end, run);
+            for (std::size_t k = 0; k < end - from; ++k) {
+                e.min = std::min(e.min, run[k]);
+                e.max = std::max(e.max, run[k]);
+            }
         }
     };
     // Whole pieces lie between the partial ones at both ends.
