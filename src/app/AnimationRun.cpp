@@ -71,6 +71,13 @@ AnimationRun::PointSink AnimationRun::PointSink::curve(QCPCurve *series)
     return sink;
 }
 
+AnimationRun::PointSink AnimationRun::PointSink::prefix(FastGraph *series, bool skipSamples)
+{
+    PointSink sink;
+    sink.reveal = [series, skipSamples](std::int64_t end) { series->showFirst(end, skipSamples); };
+    return sink;
+}
+
 AnimationRun::AnimationRun(Controls controls, QObject *parent) : QObject(parent), c_(std::move(controls))
 {
     steady_.start();
@@ -119,6 +126,12 @@ void AnimationRun::start(QVector<double> keys, QVector<double> values, Pace pace
     values_ = std::move(values);
     if (values_.size() != keys_.size())
         values_.resize(keys_.size());
+    start(std::int64_t(keys_.size()), pace, endBound);
+}
+
+void AnimationRun::start(std::int64_t points, Pace pace, std::int64_t endBound)
+{
+    points_ = points;
     pace_ = pace;
     end_ = endBound;
     index_ = 0;
@@ -166,13 +179,15 @@ bool AnimationRun::tick()
 void AnimationRun::draw(std::int64_t first, std::int64_t count)
 {
     // Only the copied points exist; a bound beyond them draws nothing more.
-    const std::int64_t size = keys_.size();
+    const std::int64_t size = points_;
     if (first < 0 || first >= size)
         return;
     count = std::min(count, size - first);
     if (count <= 0)
         return;
-    if (c_.sink.append)
+    if (c_.sink.reveal)
+        c_.sink.reveal(first + count);
+    else if (c_.sink.append && first + count <= keys_.size())
         c_.sink.append(keys_.constData() + first, values_.constData() + first, int(count));
     drawn_ += count;
     if (c_.chart)
@@ -209,6 +224,7 @@ void AnimationRun::stop()
     active_ = false;
     keys_ = {};
     values_ = {};
+    points_ = 0;
 }
 
 bool AnimationRun::isPaused() const { return active_ && !c_.timer->isActive(); }

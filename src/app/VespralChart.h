@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class CurvePrefix;
 class DrawnCurve;
 class VespralChart;
 
@@ -42,6 +43,9 @@ public:
     // container's points (which stay empty meanwhile); null to draw the container again.
     void setCurve(std::shared_ptr<const DrawnCurve> curve);
     const DrawnCurve *curve() const { return curve_.get(); }
+    // Shows only the curve's points before end, as an animation draws them on; a spline run
+    // leaves out the points at the samples. setCurve shows the whole curve again.
+    void showFirst(std::int64_t end, bool skipSamples);
     // Removes the curve and the container's points.
     void clearPoints();
     // The points drawn, from the curve or the container: their count and point i.
@@ -74,7 +78,11 @@ private:
     const VespralChart *chart() const;
 
     ChartReadout::GraphCurve readout_;
+    CurvePrefix shown() const;
+
     std::shared_ptr<const DrawnCurve> curve_;
+    std::int64_t shownEnd_ = 0;
+    bool skipSamples_ = false;
     ColumnCut cut_;
     SampleRows rows_;
 };

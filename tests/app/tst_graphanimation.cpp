@@ -129,6 +129,43 @@ private Q_SLOTS:
         QCOMPARE(animated.w->State.PointCount, 100); // SplineCount stays the end bound
     }
 
+    // The run shows more and more of the curve the series holds; no point is copied into the
+    // series' container on the way.
+    void animatedCurveHoldsNoCopyOfItsPoints_data()
+    {
+        QTest::addColumn<int>("smoothing");
+        QTest::addColumn<int>("perTick");
+        QTest::newRow("raw") << 3 << 1;
+        QTest::newRow("spline") << 2 << 49;
+    }
+    void animatedCurveHoldsNoCopyOfItsPoints()
+    {
+        QFETCH(int, smoothing);
+        QFETCH(int, perTick);
+        const QList<GraphColumn> columns{{"a", {"1"}}, {"b", numberTexts(30, wave)}};
+        GraphWindow once(columns);
+        choose(once.w.get(), smoothing, false);
+        once.construct(1);
+        const QVector<QPointF> all = chartPoints(once.w->Series1);
+
+        GraphWindow animated(columns);
+        choose(animated.w.get(), smoothing, true);
+        animated.construct(1);
+        for (int t = 1; t <= 5; ++t) {
+            animated.w->Timer1Timer();
+            QVERIFY(animated.w->Series1->data()->isEmpty());
+            QCOMPARE(animated.w->Series1->pointCount(), std::int64_t(t * perTick));
+        }
+        // Shown point j is the curve's point j, past the samples left out on the way.
+        const QVector<QPointF> shown = chartPoints(animated.w->Series1);
+        for (int j = 0; j < shown.size(); ++j)
+            QCOMPARE(shown[j], all[perTick == 1 ? j : j + j / 49]);
+        bool found = false;
+        const QCPRange range = animated.w->Series1->getKeyRange(found);
+        QVERIFY(found);
+        QCOMPARE(range.upper, shown.last().x());
+    }
+
     void splineRunOfOneValueEndsOnFirstTick()
     {
         GraphWindow g({{"a", {"1"}}, {"b", {"4"}}});
