@@ -288,6 +288,7 @@ const std::vector<Row> rows = {
     {{}, "empty", "пусто"},
     {{}, "a variable without a name: not supported", "переменная без имени: не поддерживается"},
     {{}, "its shape cannot be read", "форма не читается"},
+    {{}, "more values than can be counted: not supported", "больше значений, чем можно сосчитать: не поддерживается"},
     {{}, "a compound type without numeric fields: not supported", "составной тип без числовых полей: не поддерживается"},
     {{}, "a compound dataset of %1 dimensions: not supported", "составной набор данных, измерений: %1, не поддерживается"},
     {{}, "not numeric: not supported", "не числа: не поддерживается"},

@@ -239,6 +239,7 @@ private slots:
         QTest::newRow("cut edf") << "cut.edf" << "format errors";
         QTest::newRow("10^12 values") << "huge.h5" << "1,000,000,000,000";
         QTest::newRow("v4 name of a gigabyte") << "v4-long-name.mat" << "byte 0 gives its name 1073741824 bytes";
+        QTest::newRow("v5 name of 2 GiB") << "v5-long-name.mat" << "byte 168 declares 2147483632 bytes, more than the 8";
         QTest::newRow("v4 cut in its values") << "v4-cut.mat" << "byte 62 declares 96 bytes of values, more than the 95";
     }
     void hostileFilesAreRefused()
@@ -248,6 +249,15 @@ private slots:
         const QString path = fixture(name.toLatin1().constData());
         const QString message = failureOf(path);
         QVERIFY2(message.contains(path) && message.contains(why), qPrintable(message));
+    }
+
+    // A dataset of more values than a 64-bit count holds is offered as unreadable, saying why.
+    void uncountableDatasetSaysWhy()
+    {
+        const SignalFileContents contents = describeSignalFile(SignalFormat::Hdf5, fixture("vast.h5"));
+        QCOMPARE(contents.choices.size(), std::size_t(1));
+        QVERIFY(!contents.choices[0].readable);
+        QCOMPARE(signalFactText(contents.choices[0].why), QStringLiteral("more values than can be counted: not supported"));
     }
 
     // A lowered ceiling refuses what the computer's memory would hold, before anything is read.

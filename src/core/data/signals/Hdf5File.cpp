@@ -110,6 +110,8 @@ DatasetShape shapeOf(hid_t dataset)
         shape.why = {SignalFact::Code::DimensionsNotSupported, {double(rank)}, {}, {}};
     }
     shape.values = count > (long double)std::numeric_limits<std::int64_t>::max() ? -1 : std::int64_t(count);
+    if (shape.values < 0 && shape.why.isEmpty())
+        shape.why = {SignalFact::Code::Uncountable, {}, {}, {}};
     return shape;
 }
 

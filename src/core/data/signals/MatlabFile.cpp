@@ -45,19 +45,14 @@ void openMat(const QString &path, MatFile &mat)
         signalFileFault(path, signalFormatName(SignalFormat::Matlab), QStringLiteral("matio cannot open it."));
 }
 
-// matio allocates and clears what a v4 header declares before it reads it (a name of a gigabyte,
-// values of a negative size taken as a huge one), so a few bytes could take gigabytes. A header
-// the file cannot hold is refused before matio sees it. A v4 file is a run of records, each a
-// header of five 32-bit integers in the file's byte order (type, rows, columns, imaginary flag,
-// name length), the name and the values.
-void refuseImpossibleV4Headers(const QString &path)
+// matio allocates (and for v4 clears) what a header declares before it reads it: a name of a
+// gigabyte, values of a negative size taken as a huge one. A few bytes could take gigabytes, so a
+// header the file cannot hold is refused before matio sees it.
+//
+// A v4 file is a run of records, each a header of five 32-bit integers in the file's byte order
+// (type, rows, columns, imaginary flag, name length), the name and the values.
+void refuseImpossibleV4Headers(const QString &path, QFile &file)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray head = file.peek(128);
-    if (head.startsWith("MATLAB") || (head.size() >= 128 && (head.mid(126, 2) == "IM" || head.mid(126, 2) == "MI")))
-        return; // v5 or v7.3: matio reads their names by the sizes of the tags that hold them
     const qint64 size = file.size();
     qint64 at = 0;
     while (size - at >= 20) {
@@ -80,22 +75,99 @@ void refuseImpossibleV4Headers(const QString &path)
         const std::int64_t nameLength = std::int32_t(field[4]);
         if (precision > 5 || nameLength < 1)
             return; // matio refuses it
-        const auto refuse = [&](const QString &why) {
-            signalFileFault(path, signalFormatName(SignalFormat::Matlab),
-                            QStringLiteral("the variable at byte %1 %2").arg(at).arg(why));
-        };
         if (rows < 0 || cols < 0)
-            refuse(QStringLiteral("has %1 × %2 values.").arg(rows).arg(cols));
+            signalFileFault(path, signalFormatName(SignalFormat::Matlab),
+                            QStringLiteral("the variable at byte %1 has %2 × %3 values.").arg(at).arg(rows).arg(cols));
         const qint64 rest = size - at - 20;
         if (nameLength > rest)
-            refuse(QStringLiteral("gives its name %1 bytes, more than the %2 that follow.").arg(nameLength).arg(rest));
+            signalFileFault(path, signalFormatName(SignalFormat::Matlab),
+                            QStringLiteral("the variable at byte %1 gives its name %2 bytes, more than the %3 that follow.")
+                                .arg(at)
+                                .arg(nameLength)
+                                .arg(rest));
         const long double values = (long double)rows * cols * (field[3] ? 2 : 1) * kBytes[precision];
         if (values > (long double)(rest - nameLength))
-            refuse(QStringLiteral("declares %1 bytes of values, more than the %2 that follow its name.")
-                       .arg(double(values), 0, 'f', 0)
-                       .arg(rest - nameLength));
+            signalFileFault(path, signalFormatName(SignalFormat::Matlab),
+                            QStringLiteral("the variable at byte %1 declares %2 bytes of values, more than the %3 that "
+                                           "follow its name.")
+                                .arg(at)
+                                .arg(double(values), 0, 'f', 0)
+                                .arg(rest - nameLength));
         at += 20 + nameLength + qint64(values);
     }
+}
+
+// A v5 file is a 128-byte header, then elements, each a tag of two 32-bit integers (type, size in
+// bytes) and its data; a matrix holds its flags, dimensions and name as elements of its own. A
+// small element keeps its size in the type's upper half and its data in the tag's second word.
+void refuseImpossibleV5Tags(const QString &path, QFile &file, bool swapped)
+{
+    const qint64 size = file.size();
+    const auto tagAt = [&](qint64 at, std::uint32_t &type, std::uint32_t &bytes) {
+        file.seek(at);
+        const QByteArray tag = file.read(8);
+        std::memcpy(&type, tag.constData(), 4);
+        std::memcpy(&bytes, tag.constData() + 4, 4);
+        if (swapped) {
+            type = qbswap(type);
+            bytes = qbswap(bytes);
+        }
+    };
+    const auto refuse = [&](qint64 at, std::uint32_t bytes, qint64 room) {
+        signalFileFault(path, signalFormatName(SignalFormat::Matlab),
+                        QStringLiteral("the element at byte %1 declares %2 bytes, more than the %3 it has room for.")
+                            .arg(at)
+                            .arg(bytes)
+                            .arg(room));
+    };
+    constexpr std::uint32_t kMatrix = 14;
+    qint64 at = 128;
+    while (size - at >= 8) {
+        std::uint32_t type = 0, bytes = 0;
+        tagAt(at, type, bytes);
+        if (type >> 16) {
+            at += 8;
+            continue;
+        }
+        const qint64 end = at + 8 + qint64(bytes);
+        if (end > size)
+            refuse(at, bytes, size - at - 8);
+        if (type == kMatrix) {
+            // Its flags, dimensions and name: what matio reads to list the variable.
+            qint64 inner = at + 8;
+            for (int element = 0; element < 3 && end - inner >= 8; ++element) {
+                std::uint32_t innerType = 0, innerBytes = 0;
+                tagAt(inner, innerType, innerBytes);
+                if (innerType >> 16) {
+                    inner += 8;
+                    continue;
+                }
+                if (qint64(innerBytes) > end - inner - 8)
+                    refuse(inner, innerBytes, end - inner - 8);
+                inner += 8 + ((qint64(innerBytes) + 7) / 8) * 8;
+            }
+        }
+        at = end;
+    }
+}
+
+void refuseImpossibleHeaders(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray head = file.peek(128);
+    if (head.size() == 128 && (head.mid(126, 2) == "IM" || head.mid(126, 2) == "MI")) {
+        // The version is 0x0100 for v5; v7.3 (0x0200) is HDF5 after the header, read by the HDF5 library.
+        const bool swapped = head.mid(126, 2) == "MI";
+        const std::uint16_t version = std::uint16_t(std::uint8_t(head[swapped ? 125 : 124]))
+                                      | std::uint16_t(std::uint8_t(head[swapped ? 124 : 125])) << 8;
+        if (version == 0x0100)
+            refuseImpossibleV5Tags(path, file, swapped);
+        return;
+    }
+    if (!head.startsWith("MATLAB"))
+        refuseImpossibleV4Headers(path, file);
 }
 
 SignalFact className(matio_classes type)
@@ -185,7 +257,7 @@ namespace MatlabFile {
 SignalFileContents describe(const QString &path)
 {
     std::lock_guard guard(matioLock());
-    refuseImpossibleV4Headers(path);
+    refuseImpossibleHeaders(path);
     MatFile mat;
     openMat(path, mat);
     SignalFileContents contents;

@@ -27,6 +27,7 @@ const char *signalFactPattern(SignalFact::Code code)
     case Code::Empty: return "empty";
     case Code::Unnamed: return "a variable without a name: not supported";
     case Code::ShapeUnreadable: return "its shape cannot be read";
+    case Code::Uncountable: return "more values than can be counted: not supported";
     case Code::CompoundWithoutNumbers: return "a compound type without numeric fields: not supported";
     case Code::CompoundDimensions: return "a compound dataset of %1 dimensions: not supported";
     case Code::NotNumeric: return "not numeric: not supported";

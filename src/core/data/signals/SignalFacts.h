@@ -28,6 +28,7 @@ struct SignalFact
         ShapeUnreadable,
         CompoundWithoutNumbers,
         CompoundDimensions,     // numbers: dimensions
+        Uncountable,
         NotNumeric,
         // What the file says beside its data
         Annotation,         // numbers: onset in seconds; names: the text
