@@ -48,6 +48,8 @@ std::int64_t FastGraph::nearestPoint(double key) const
                                     [](const QCPGraphData &d) { return d.key; });
 }
 
+std::int64_t FastGraph::curveIndex(std::int64_t i) const { return curve_ ? shown().at(i) : i; }
+
 int FastGraph::dataCount() const
 {
     if (!curve_)

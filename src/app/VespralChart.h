@@ -53,6 +53,8 @@ public:
     QCPGraphData point(std::int64_t i) const;
     // The point whose key is nearest to key, the earlier on a tie; -1 when there is none.
     std::int64_t nearestPoint(double key) const;
+    // The curve's own index of drawn point i: past the points that a spline run left out.
+    std::int64_t curveIndex(std::int64_t i) const;
 
     // QCustomPlot's one-dimensional interface over the points drawn.
     int dataCount() const override;

@@ -166,6 +166,22 @@ private Q_SLOTS:
         QCOMPARE(range.upper, shown.last().x());
     }
 
+    // Past the samples a spline run leaves out, the read-out still names the curve's own point.
+    void readoutOfAnAnimatedSplineNamesItsSample()
+    {
+        GraphWindow g({{"a", {"1"}}, {"b", {"0", "1", "0"}}});
+        choose(g.w.get(), 2, true);
+        g.construct(1);
+        runToEnd(g.w.get());
+        // Drawn point 49 is resampled point 50: sample (50 + 1) / 50.
+        const QCPGraphData d = g.w->Series1->point(49);
+        g.w->Chart1->replot();
+        const QPoint at(qRound(g.w->Series1->keyAxis()->coordToPixel(d.key)),
+                        qRound(g.w->Series1->valueAxis()->coordToPixel(d.value)));
+        g.w->Chart1->showReadoutAt(at);
+        QVERIFY2(g.w->Chart1->readoutText().contains(QStringLiteral("Sample 1.02,")), qPrintable(g.w->Chart1->readoutText()));
+    }
+
     void splineRunOfOneValueEndsOnFirstTick()
     {
         GraphWindow g({{"a", {"1"}}, {"b", {"4"}}});
