@@ -47,18 +47,6 @@ AnimationRun::CaptionOf::CaptionOf(QAbstractButton *button)
 {
 }
 
-AnimationRun::PointSink AnimationRun::PointSink::graph(QCPGraph *series)
-{
-    PointSink sink;
-    sink.append = [series](const double *keys, const double *values, int count) {
-        if (count == 1)
-            series->addData(keys[0], values[0]);
-        else
-            series->addData(QVector<double>(keys, keys + count), QVector<double>(values, values + count), true);
-    };
-    return sink;
-}
-
 AnimationRun::PointSink AnimationRun::PointSink::curve(QCPCurve *series)
 {
     PointSink sink;

@@ -45,7 +45,6 @@ class QAbstractButton;
 class QAction;
 class QCPCurve;
 class FastGraph;
-class QCPGraph;
 class QProgressBar;
 class QSlider;
 class QTimer;
@@ -78,7 +77,6 @@ public:
     // Appends points to the tab's series.
     struct PointSink
     {
-        static PointSink graph(QCPGraph *series);
         static PointSink curve(QCPCurve *series);
         // Shows the first points of the series' own curve, up to the end of the tick's points;
         // a spline run leaves out the points at the samples, as it does not draw them.
