@@ -47,18 +47,6 @@ AnimationRun::CaptionOf::CaptionOf(QAbstractButton *button)
 {
 }
 
-AnimationRun::PointSink AnimationRun::PointSink::graph(QCPGraph *series)
-{
-    PointSink sink;
-    sink.append = [series](const double *keys, const double *values, int count) {
-        if (count == 1)
-            series->addData(keys[0], values[0]);
-        else
-            series->addData(QVector<double>(keys, keys + count), QVector<double>(values, values + count), true);
-    };
-    return sink;
-}
-
 AnimationRun::PointSink AnimationRun::PointSink::curve(QCPCurve *series)
 {
     PointSink sink;
@@ -68,6 +56,13 @@ AnimationRun::PointSink AnimationRun::PointSink::curve(QCPCurve *series)
         else
             series->addData(QVector<double>(keys, keys + count), QVector<double>(values, values + count));
     };
+    return sink;
+}
+
+AnimationRun::PointSink AnimationRun::PointSink::prefix(FastGraph *series, bool skipSamples)
+{
+    PointSink sink;
+    sink.reveal = [series, skipSamples](std::int64_t end) { series->showFirst(end, skipSamples); };
     return sink;
 }
 
@@ -119,6 +114,12 @@ void AnimationRun::start(QVector<double> keys, QVector<double> values, Pace pace
     values_ = std::move(values);
     if (values_.size() != keys_.size())
         values_.resize(keys_.size());
+    start(std::int64_t(keys_.size()), pace, endBound);
+}
+
+void AnimationRun::start(std::int64_t points, Pace pace, std::int64_t endBound)
+{
+    points_ = points;
     pace_ = pace;
     end_ = endBound;
     index_ = 0;
@@ -166,13 +167,15 @@ bool AnimationRun::tick()
 void AnimationRun::draw(std::int64_t first, std::int64_t count)
 {
     // Only the copied points exist; a bound beyond them draws nothing more.
-    const std::int64_t size = keys_.size();
+    const std::int64_t size = points_;
     if (first < 0 || first >= size)
         return;
     count = std::min(count, size - first);
     if (count <= 0)
         return;
-    if (c_.sink.append)
+    if (c_.sink.reveal)
+        c_.sink.reveal(first + count);
+    else if (c_.sink.append && first + count <= keys_.size())
         c_.sink.append(keys_.constData() + first, values_.constData() + first, int(count));
     drawn_ += count;
     if (c_.chart)
@@ -209,6 +212,7 @@ void AnimationRun::stop()
     active_ = false;
     keys_ = {};
     values_ = {};
+    points_ = 0;
 }
 
 bool AnimationRun::isPaused() const { return active_ && !c_.timer->isActive(); }

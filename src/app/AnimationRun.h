@@ -17,6 +17,8 @@
 //               run->start(keys, values, AnimationRun::Pace::OnePoint or SplineSegments, endBound);
 //               the run keeps its own copy of the points, so later constructions, Undo or an
 //               opening can never change what it draws nor make it read past its arrays.
+//               A Graph run copies nothing: its series holds the whole compact curve and
+//               shows a growing part of it (PointSink::prefix, start(points, ...)).
 //   Tick:       run->tick();             // from the tab's TimerNTimer; does nothing when idle
 //   Pause:      run->togglePause();      // timer on/off and "Stop"<->"Start", "Пауза"<->"Возобн."
 //   Abort:      run->abort();            // stops, resets the caption, then the tab removes its curve
@@ -42,7 +44,7 @@
 class QAbstractButton;
 class QAction;
 class QCPCurve;
-class QCPGraph;
+class FastGraph;
 class QProgressBar;
 class QSlider;
 class QTimer;
@@ -75,9 +77,12 @@ public:
     // Appends points to the tab's series.
     struct PointSink
     {
-        static PointSink graph(QCPGraph *series);
         static PointSink curve(QCPCurve *series);
+        // Shows the first points of the series' own curve, up to the end of the tick's points;
+        // a spline run leaves out the points at the samples, as it does not draw them.
+        static PointSink prefix(FastGraph *series, bool skipSamples);
         std::function<void(const double *keys, const double *values, int count)> append;
+        std::function<void(std::int64_t end)> reveal;
     };
 
     struct Controls
@@ -115,6 +120,8 @@ public:
     void setSink(PointSink sink);
     // Starts a run over a copy of the curve's points; endBound is the run's PointCount.
     void start(QVector<double> keys, QVector<double> values, Pace pace, std::int64_t endBound);
+    // Starts a run over the points that the sink's series already holds (a prefix sink).
+    void start(std::int64_t points, Pace pace, std::int64_t endBound);
     // One animation step; returns true when it ended the run.
     bool tick();
     void togglePause();
@@ -146,6 +153,7 @@ private:
     Controls c_;
     QVector<double> keys_;
     QVector<double> values_;
+    std::int64_t points_ = 0; // the points that the run may draw
     Pace pace_ = Pace::OnePoint;
     std::int64_t index_ = 0;
     std::int64_t end_ = 0;

@@ -7,7 +7,8 @@
 
 namespace CurveColumns {
 
-QVector<QCPGraphData> lineData(const DrawnCurve &curve, const QCPAxis *keyAxis, bool adaptiveSampling)
+template <class Curve>
+QVector<QCPGraphData> lineData(const Curve &curve, const QCPAxis *keyAxis, bool adaptiveSampling)
 {
     QVector<QCPGraphData> out;
     const std::int64_t n = curve.size();
@@ -76,5 +77,8 @@ QVector<QCPGraphData> lineData(const DrawnCurve &curve, const QCPAxis *keyAxis, 
     }
     return out;
 }
+
+template QVector<QCPGraphData> lineData(const DrawnCurve &, const QCPAxis *, bool);
+template QVector<QCPGraphData> lineData(const CurvePrefix &, const QCPAxis *, bool);
 
 } // namespace CurveColumns

@@ -7,6 +7,7 @@
 
 #include <QVector>
 
+class CurvePrefix;
 class DrawnCurve;
 
 namespace CurveColumns {
@@ -15,6 +16,11 @@ namespace CurveColumns {
 // reduced as QCPGraph::getOptimizedLineData reduces it: every pixel column of two or more points
 // as its first value (when the column before was not a cluster), minimum, maximum and last value
 // (when the next point lies beyond the next column), every lone point as it is.
-QVector<QCPGraphData> lineData(const DrawnCurve &curve, const QCPAxis *keyAxis, bool adaptiveSampling);
+// Curve is a DrawnCurve or the CurvePrefix an animation has drawn of one.
+template <class Curve>
+QVector<QCPGraphData> lineData(const Curve &curve, const QCPAxis *keyAxis, bool adaptiveSampling);
+
+extern template QVector<QCPGraphData> lineData(const DrawnCurve &, const QCPAxis *, bool);
+extern template QVector<QCPGraphData> lineData(const CurvePrefix &, const QCPAxis *, bool);
 
 } // namespace CurveColumns

@@ -13,7 +13,17 @@ void FastGraph::setCurve(std::shared_ptr<const DrawnCurve> curve)
 {
     data()->clear();
     curve_ = std::move(curve);
+    shownEnd_ = curve_ ? curve_->size() : 0;
+    skipSamples_ = false;
 }
+
+void FastGraph::showFirst(std::int64_t end, bool skipSamples)
+{
+    shownEnd_ = end;
+    skipSamples_ = skipSamples;
+}
+
+CurvePrefix FastGraph::shown() const { return CurvePrefix(*curve_, shownEnd_, skipSamples_); }
 
 void FastGraph::clearPoints()
 {
@@ -21,44 +31,46 @@ void FastGraph::clearPoints()
     data()->clear();
 }
 
-std::int64_t FastGraph::pointCount() const { return curve_ ? curve_->size() : mDataContainer->size(); }
+std::int64_t FastGraph::pointCount() const { return curve_ ? shown().size() : mDataContainer->size(); }
 
 QCPGraphData FastGraph::point(std::int64_t i) const
 {
     if (curve_)
-        return QCPGraphData(curve_->key(i), curve_->value(i));
+        return QCPGraphData(shown().key(i), shown().value(i));
     return *(mDataContainer->constBegin() + i);
 }
 
 std::int64_t FastGraph::nearestPoint(double key) const
 {
     if (curve_)
-        return curve_->nearest(key);
+        return shown().nearest(key);
     return NearestPoint::nearestKey(mDataContainer->constBegin(), mDataContainer->constEnd(), key,
                                     [](const QCPGraphData &d) { return d.key; });
 }
+
+std::int64_t FastGraph::curveIndex(std::int64_t i) const { return curve_ ? shown().at(i) : i; }
 
 int FastGraph::dataCount() const
 {
     if (!curve_)
         return QCPGraph::dataCount();
-    return int(std::min<std::int64_t>(curve_->size(), std::numeric_limits<int>::max()));
+    return int(std::min<std::int64_t>(shown().size(), std::numeric_limits<int>::max()));
 }
 
-double FastGraph::dataMainKey(int index) const { return curve_ ? curve_->key(index) : QCPGraph::dataMainKey(index); }
+double FastGraph::dataMainKey(int index) const { return curve_ ? shown().key(index) : QCPGraph::dataMainKey(index); }
 
 double FastGraph::dataSortKey(int index) const { return dataMainKey(index); }
 
 double FastGraph::dataMainValue(int index) const
 {
-    return curve_ ? curve_->value(index) : QCPGraph::dataMainValue(index);
+    return curve_ ? shown().value(index) : QCPGraph::dataMainValue(index);
 }
 
 QCPRange FastGraph::dataValueRange(int index) const
 {
     if (!curve_)
         return QCPGraph::dataValueRange(index);
-    const double v = curve_->value(index);
+    const double v = shown().value(index);
     return QCPRange(v, v);
 }
 
@@ -66,14 +78,14 @@ QPointF FastGraph::dataPixelPosition(int index) const
 {
     if (!curve_)
         return QCPGraph::dataPixelPosition(index);
-    return coordsToPixels(curve_->key(index), curve_->value(index));
+    return coordsToPixels(shown().key(index), shown().value(index));
 }
 
 int FastGraph::findBegin(double sortKey, bool expandedRange) const
 {
     if (!curve_)
         return QCPGraph::findBegin(sortKey, expandedRange);
-    std::int64_t at = curve_->lowerBound(sortKey, 0, curve_->size());
+    std::int64_t at = shown().lowerBound(sortKey, 0, shown().size());
     if (expandedRange && at > 0)
         --at;
     return int(std::min<std::int64_t>(at, dataCount()));
@@ -83,8 +95,8 @@ int FastGraph::findEnd(double sortKey, bool expandedRange) const
 {
     if (!curve_)
         return QCPGraph::findEnd(sortKey, expandedRange);
-    std::int64_t at = curve_->upperBound(sortKey, 0, curve_->size());
-    if (expandedRange && at < curve_->size())
+    std::int64_t at = shown().upperBound(sortKey, 0, shown().size());
+    if (expandedRange && at < shown().size())
         ++at;
     return int(std::min<std::int64_t>(at, dataCount()));
 }
@@ -93,10 +105,10 @@ QCPRange FastGraph::getKeyRange(bool &foundRange, QCP::SignDomain inSignDomain) 
 {
     if (!curve_)
         return QCPGraph::getKeyRange(foundRange, inSignDomain);
-    foundRange = curve_->size() > 0;
+    foundRange = shown().size() > 0;
     if (!foundRange)
         return {};
-    QCPRange range(curve_->key(0), curve_->key(curve_->size() - 1));
+    QCPRange range(shown().key(0), shown().key(shown().size() - 1));
     // Keys are 0 .. 1: a sign domain leaves them or nothing.
     if ((inSignDomain == QCP::sdNegative && range.lower >= 0) || (inSignDomain == QCP::sdPositive && range.upper <= 0))
         foundRange = false;
@@ -107,16 +119,16 @@ QCPRange FastGraph::getValueRange(bool &foundRange, QCP::SignDomain inSignDomain
 {
     if (!curve_)
         return QCPGraph::getValueRange(foundRange, inSignDomain, inKeyRange);
-    const std::int64_t n = curve_->size();
+    const std::int64_t n = shown().size();
     std::int64_t first = 0, last = n;
     if (inKeyRange != QCPRange()) {
-        first = curve_->lowerBound(inKeyRange.lower, 0, n);
-        last = curve_->upperBound(inKeyRange.upper, first, n);
+        first = shown().lowerBound(inKeyRange.lower, 0, n);
+        last = shown().upperBound(inKeyRange.upper, first, n);
     }
     foundRange = first < last;
     if (!foundRange)
         return {};
-    const DrawnCurve::Extremes e = curve_->extremes(first, last);
+    const DrawnCurve::Extremes e = shown().extremes(first, last);
     QCPRange range(e.min, e.max);
     // Only the extremes are known: a sign domain clips them to its side.
     if (inSignDomain == QCP::sdPositive) {
@@ -136,9 +148,9 @@ void FastGraph::draw(QCPPainter *painter)
         return;
     }
     const QCPAxis *keys = mKeyAxis.data();
-    if (!keys || !mValueAxis || keys->range().size() <= 0 || curve_->size() == 0 || mLineStyle == lsNone)
+    if (!keys || !mValueAxis || keys->range().size() <= 0 || shown().size() == 0 || mLineStyle == lsNone)
         return;
-    QVector<QCPGraphData> data = CurveColumns::lineData(*curve_, keys, mAdaptiveSampling);
+    QVector<QCPGraphData> data = CurveColumns::lineData(shown(), keys, mAdaptiveSampling);
     if (keys->rangeReversed() != (keys->orientation() == Qt::Vertical))
         std::reverse(data.begin(), data.end());
     QVector<QPointF> lines;

@@ -335,17 +335,16 @@ void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
     describe(series, chosen, drawing);
     const bool animated = animate_->isChecked() && slot == doc_.curveCount();
     if (animated) {
-        QVector<double> keys;
-        QVector<double> values;
-        drawing.source.appendTo(keys, values);
         const bool splineRun = chosen.smoothing == Smoothing::Spline;
         doc_.startDrawing(splineRun);
         pauseAction_->setEnabled(true);
         abortAction_->setEnabled(true);
         animate_->setEnabled(false);
-        series->clearPoints();
-        animation()->setSink(AnimationRun::PointSink::graph(series));
-        animation()->start(std::move(keys), std::move(values),
+        // The series holds the compact curve and shows the part drawn so far.
+        fill(series, drawing);
+        series->showFirst(0, splineRun);
+        animation()->setSink(AnimationRun::PointSink::prefix(series, splineRun));
+        animation()->start(series->curve()->size(),
                            splineRun ? AnimationRun::Pace::SplineSegments : AnimationRun::Pace::OnePoint,
                            doc_.state().PointCount);
     } else {

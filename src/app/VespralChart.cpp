@@ -626,9 +626,10 @@ void VespralChart::showReadoutAt(const QPoint &pos)
                 ChartReadout::GraphCurve curve = graph->readout();
                 if (curve.name.isEmpty())
                     curve.name = graph->name();
-                text = ChartReadout::graphText(curve, at, d.value, readoutLanguage_);
+                const std::int64_t point = graph->curveIndex(at);
+                text = ChartReadout::graphText(curve, point, d.value, readoutLanguage_);
                 appendLine(text, ColumnNote::text(graph->columnCut(), noteLanguage(readoutLanguage_)));
-                appendLine(text, rowLine(graph->sampleRows(), curve.smoothing, at, readoutLanguage_));
+                appendLine(text, rowLine(graph->sampleRows(), curve.smoothing, point, readoutLanguage_));
             }
         } else if (auto *portrait = qobject_cast<FastCurve *>(p)) {
             const NearestPoint::Scale scale{std::abs(keys->coordToPixel(1.0) - keys->coordToPixel(0.0)),

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class CurvePrefix;
 class DrawnCurve;
 class VespralChart;
 
@@ -42,6 +43,9 @@ public:
     // container's points (which stay empty meanwhile); null to draw the container again.
     void setCurve(std::shared_ptr<const DrawnCurve> curve);
     const DrawnCurve *curve() const { return curve_.get(); }
+    // Shows only the curve's points before end, as an animation draws them on; a spline run
+    // leaves out the points at the samples. setCurve shows the whole curve again.
+    void showFirst(std::int64_t end, bool skipSamples);
     // Removes the curve and the container's points.
     void clearPoints();
     // The points drawn, from the curve or the container: their count and point i.
@@ -49,6 +53,8 @@ public:
     QCPGraphData point(std::int64_t i) const;
     // The point whose key is nearest to key, the earlier on a tie; -1 when there is none.
     std::int64_t nearestPoint(double key) const;
+    // The curve's own index of drawn point i: past the points that a spline run left out.
+    std::int64_t curveIndex(std::int64_t i) const;
 
     // QCustomPlot's one-dimensional interface over the points drawn.
     int dataCount() const override;
@@ -74,7 +80,11 @@ private:
     const VespralChart *chart() const;
 
     ChartReadout::GraphCurve readout_;
+    CurvePrefix shown() const;
+
     std::shared_ptr<const DrawnCurve> curve_;
+    std::int64_t shownEnd_ = 0;
+    bool skipSamples_ = false;
     ColumnCut cut_;
     SampleRows rows_;
 };

@@ -88,6 +88,23 @@ Charts makeCharts(Kind kind, std::size_t samples, QSize size, double width)
     return c;
 }
 
+// The same in part, as an animation shows it: the points before end, with or without those at
+// the samples (every 50th from index 49); the container holds the chosen points only.
+Charts makePartCharts(Kind kind, std::size_t samples, std::int64_t end, bool skipSamples)
+{
+    Charts c = makeCharts(kind, samples, QSize(640, 480), 1.0);
+    QVector<QCPGraphData> points;
+    std::int64_t index = 0;
+    c.compactGraph->curve()->source().eachPoint([&](double key, double value) {
+        if (index < end && !(skipSamples && index % 50 == 49))
+            points.append(QCPGraphData(key, value));
+        ++index;
+    });
+    c.fullGraph->data()->set(points, true);
+    c.compactGraph->showFirst(end, skipSamples);
+    return c;
+}
+
 void setView(Charts &c, QCPRange x, QCPRange y, bool view3D)
 {
     for (VespralChart *chart : {c.compact.get(), c.full.get()}) {
@@ -178,6 +195,51 @@ private Q_SLOTS:
             setView(c, x, QCPRange(-1.05, 1.05), false);
             QCOMPARE(c.compact->toPixmap().toImage(), c.full->toPixmap().toImage());
         }
+    }
+
+    void partShownEqualsThosePoints_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<bool>("skipSamples");
+        QTest::addColumn<QCPRange>("x");
+        const int raw = int(Kind::Raw), spline = int(Kind::Spline), slopes = int(Kind::SplineSlopes);
+        QTest::newRow("raw, a third") << raw << 200000 << 66667 << false << QCPRange(0, 1);
+        QTest::newRow("raw, zoomed at the end drawn") << raw << 200000 << 66667 << false << QCPRange(0.33, 0.3337);
+        QTest::newRow("spline, whole intervals") << spline << 300 << 99 * 50 + 49 << true << QCPRange(0, 1);
+        QTest::newRow("spline, zoomed on samples") << spline << 300 << 7449 << true << QCPRange(0.2, 0.23);
+        QTest::newRow("spline slopes, in an interval") << slopes << 300 << 5025 << true << QCPRange(0, 1);
+        QTest::newRow("nothing yet") << spline << 300 << 0 << true << QCPRange(0, 1);
+    }
+    void partShownEqualsThosePoints()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, samples);
+        QFETCH(int, end);
+        QFETCH(bool, skipSamples);
+        QFETCH(QCPRange, x);
+        Charts c = makePartCharts(Kind(kind), std::size_t(samples), end, skipSamples);
+        QCOMPARE(c.compactGraph->pointCount(), std::int64_t(c.fullGraph->data()->size()));
+        QCOMPARE(c.compactGraph->dataCount(), c.fullGraph->dataCount());
+        QVERIFY(c.compactGraph->data()->isEmpty());
+        bool found = false, fullFound = false;
+        const QCPRange values = c.compactGraph->getValueRange(found, QCP::sdBoth, x);
+        const QCPRange expected = c.fullGraph->getValueRange(fullFound, QCP::sdBoth, x);
+        QCOMPARE(found, fullFound);
+        if (found) {
+            QCOMPARE(values.lower, expected.lower);
+            QCOMPARE(values.upper, expected.upper);
+            QCOMPARE(c.compactGraph->getKeyRange(found).upper, c.fullGraph->getKeyRange(fullFound).upper);
+        }
+        for (double key : {-0.5, 0.0, 0.0199, 0.02, 0.123456, 0.33333, 0.5, 2.0}) {
+            const std::int64_t at = c.compactGraph->nearestPoint(key);
+            QCOMPARE(at, c.fullGraph->nearestPoint(key));
+            if (at >= 0)
+                QCOMPARE(c.compactGraph->point(at).value, c.fullGraph->point(at).value);
+        }
+        setView(c, x, found ? QCPRange(expected.lower - 1, expected.upper + 1) : QCPRange(-1, 1), false);
+        QCOMPARE(c.compact->toPixmap().toImage(), c.full->toPixmap().toImage());
     }
 
     void rangesAndReadoutFollowTheCurve()

@@ -129,6 +129,59 @@ private Q_SLOTS:
         QCOMPARE(animated.w->State.PointCount, 100); // SplineCount stays the end bound
     }
 
+    // The run shows more and more of the curve the series holds; no point is copied into the
+    // series' container on the way.
+    void animatedCurveHoldsNoCopyOfItsPoints_data()
+    {
+        QTest::addColumn<int>("smoothing");
+        QTest::addColumn<int>("perTick");
+        QTest::newRow("raw") << 3 << 1;
+        QTest::newRow("spline") << 2 << 49;
+    }
+    void animatedCurveHoldsNoCopyOfItsPoints()
+    {
+        QFETCH(int, smoothing);
+        QFETCH(int, perTick);
+        const QList<GraphColumn> columns{{"a", {"1"}}, {"b", numberTexts(30, wave)}};
+        GraphWindow once(columns);
+        choose(once.w.get(), smoothing, false);
+        once.construct(1);
+        const QVector<QPointF> all = chartPoints(once.w->Series1);
+
+        GraphWindow animated(columns);
+        choose(animated.w.get(), smoothing, true);
+        animated.construct(1);
+        for (int t = 1; t <= 5; ++t) {
+            animated.w->Timer1Timer();
+            QVERIFY(animated.w->Series1->data()->isEmpty());
+            QCOMPARE(animated.w->Series1->pointCount(), std::int64_t(t * perTick));
+        }
+        // Shown point j is the curve's point j, past the samples left out on the way.
+        const QVector<QPointF> shown = chartPoints(animated.w->Series1);
+        for (int j = 0; j < shown.size(); ++j)
+            QCOMPARE(shown[j], all[perTick == 1 ? j : j + j / 49]);
+        bool found = false;
+        const QCPRange range = animated.w->Series1->getKeyRange(found);
+        QVERIFY(found);
+        QCOMPARE(range.upper, shown.last().x());
+    }
+
+    // Past the samples a spline run leaves out, the read-out still names the curve's own point.
+    void readoutOfAnAnimatedSplineNamesItsSample()
+    {
+        GraphWindow g({{"a", {"1"}}, {"b", {"0", "1", "0"}}});
+        choose(g.w.get(), 2, true);
+        g.construct(1);
+        runToEnd(g.w.get());
+        // Drawn point 49 is resampled point 50: sample (50 + 1) / 50.
+        const QCPGraphData d = g.w->Series1->point(49);
+        g.w->Chart1->replot();
+        const QPoint at(qRound(g.w->Series1->keyAxis()->coordToPixel(d.key)),
+                        qRound(g.w->Series1->valueAxis()->coordToPixel(d.value)));
+        g.w->Chart1->showReadoutAt(at);
+        QVERIFY2(g.w->Chart1->readoutText().contains(QStringLiteral("Sample 1.02,")), qPrintable(g.w->Chart1->readoutText()));
+    }
+
     void splineRunOfOneValueEndsOnFirstTick()
     {
         GraphWindow g({{"a", {"1"}}, {"b", {"4"}}});

@@ -179,3 +179,49 @@ std::size_t DrawnCurve::bytes() const
         total += level.capacity() * sizeof(Extremes);
     return total;
 }
+
+CurvePrefix::CurvePrefix(const DrawnCurve &curve, std::int64_t end, bool skipSamples)
+    : curve_(&curve), skip_(skipSamples)
+{
+    end = std::clamp<std::int64_t>(end, 0, curve.size());
+    count_ = shownFrom(end);
+}
+
+DrawnCurve::Extremes CurvePrefix::extremes(std::int64_t first, std::int64_t last) const
+{
+    if (!skip_ || last - first > kScannedStretch)
+        return curve_->extremes(at(first), curveEnd(last));
+    DrawnCurve::Extremes e{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (std::int64_t j = first; j < last; ++j) {
+        const double v = value(j);
+        e.min = std::min(e.min, v);
+        e.max = std::max(e.max, v);
+    }
+    return e;
+}
+
+std::int64_t CurvePrefix::lowerBound(double k, std::int64_t from, std::int64_t to) const
+{
+    if (from >= to)
+        return to;
+    return std::min(to, shownFrom(curve_->lowerBound(k, at(from), curveEnd(to))));
+}
+
+std::int64_t CurvePrefix::upperBound(double k, std::int64_t from, std::int64_t to) const
+{
+    if (from >= to)
+        return to;
+    return std::min(to, shownFrom(curve_->upperBound(k, at(from), curveEnd(to))));
+}
+
+std::int64_t CurvePrefix::nearest(double k) const
+{
+    if (count_ == 0)
+        return -1;
+    const std::int64_t j = lowerBound(k, 0, count_);
+    if (j == count_)
+        return count_ - 1;
+    if (j > 0 && k - key(j - 1) <= key(j) - k)
+        return j - 1;
+    return j;
+}

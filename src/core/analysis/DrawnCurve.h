@@ -62,3 +62,40 @@ private:
     // span(L) = leaf_ * kFanOut^L; the last block of a level may be short.
     std::vector<std::vector<Extremes>> levels_;
 };
+
+// The points of a curve that an animation has drawn so far: those before end, where a spline run
+// leaves out the point at every sample itself (each 50th). Indices here count the shown points
+// only; the whole curve (end = size(), nothing left out) shows every point as it is.
+class CurvePrefix
+{
+public:
+    CurvePrefix(const DrawnCurve &curve, std::int64_t end, bool skipSamples);
+
+    std::int64_t size() const { return count_; }
+    // The curve's index of shown point j.
+    std::int64_t at(std::int64_t j) const { return skip_ ? j + j / kShownPerInterval : j; }
+
+    double key(std::int64_t j) const { return curve_->key(at(j)); }
+    double rawValue(std::int64_t j) const { return curve_->rawValue(at(j)); }
+    double value(std::int64_t j) const { return curve_->value(at(j)); }
+    DrawnCurve::Extremes extremes(std::int64_t first, std::int64_t last) const;
+    std::int64_t lowerBound(double key, std::int64_t from, std::int64_t to) const;
+    std::int64_t upperBound(double key, std::int64_t from, std::int64_t to) const;
+    std::int64_t nearest(double key) const;
+
+    // Stretches up to this many points are scanned when points are left out; longer ones take
+    // the curve's extremes, which may hold a sample point too (within a pixel on a dense curve).
+    static constexpr std::int64_t kScannedStretch = 1 << 14;
+
+private:
+    static constexpr std::int64_t kInterval = std::int64_t(SplineSubSteps);
+    static constexpr std::int64_t kShownPerInterval = kInterval - 1;
+    // The first shown point at or after the curve's index i.
+    std::int64_t shownFrom(std::int64_t i) const { return skip_ ? i - i / kInterval : i; }
+    // The curve's indices from shown point first up to shown point last - 1.
+    std::int64_t curveEnd(std::int64_t last) const { return last == 0 ? 0 : at(last - 1) + 1; }
+
+    const DrawnCurve *curve_;
+    bool skip_;
+    std::int64_t count_;
+};
