@@ -100,6 +100,24 @@ void walkColumn(const CellStore &cells, std::int64_t column, ColumnCut &cut, Run
     cut.rows = lastValueRow;
 }
 
+// Takes the run of plain decimals from row first on, at most `most` of them, a block at a time;
+// each block's values go to take. Returns how many were taken.
+template <typename Take>
+std::int64_t takePlainNumbers(const CellStore &cells, std::int64_t column, std::int64_t first, std::int64_t most,
+                              Take take)
+{
+    double block[4096];
+    std::int64_t taken = 0;
+    std::int64_t plain = 0;
+    do {
+        const std::int64_t want = std::min<std::int64_t>(most - taken, std::size(block));
+        plain = cells.plainNumbers(column, first + taken, want, block);
+        take(block, plain);
+        taken += plain;
+    } while (plain == std::ssize(block) && taken < most);
+    return taken;
+}
+
 } // namespace
 
 ColumnValues readColumnValues(const CellStore &cells, std::int64_t column, EmptyCells emptyCells)
@@ -130,15 +148,9 @@ ColumnValues readColumnValues(const CellStore &cells, std::int64_t column, Empty
     // A plain decimal's value is what its cleaned text converts to, without the text: a run of
     // them is taken at once.
     const auto run = [&](std::int64_t first, std::int64_t most) {
-        double block[4096];
-        std::int64_t taken = 0;
-        std::int64_t plain = 0;
-        do {
-            const std::int64_t want = std::min<std::int64_t>(most - taken, std::size(block));
-            plain = cells.plainNumbers(column, first + taken, want, block);
-            result.values.insert(result.values.end(), block, block + plain);
-            taken += plain;
-        } while (plain == std::ssize(block) && taken < most);
+        const std::int64_t taken = takePlainNumbers(cells, column, first, most, [&](const double *block, std::int64_t n) {
+            result.values.insert(result.values.end(), block, block + n);
+        });
         keepRows(first, taken);
         const std::int64_t last = first + taken - 1;
         if (last + 1 == stored) {
@@ -171,15 +183,7 @@ ColumnCut inspectColumn(const CellStore &cells, std::int64_t column, EmptyCells 
     if (column < 0)
         return cut;
     const auto run = [&](std::int64_t first, std::int64_t most) {
-        double block[4096];
-        std::int64_t taken = 0;
-        std::int64_t plain = 0;
-        do {
-            const std::int64_t want = std::min<std::int64_t>(most - taken, std::size(block));
-            plain = cells.plainNumbers(column, first + taken, want, block);
-            taken += plain;
-        } while (plain == std::ssize(block) && taken < most);
-        return taken;
+        return takePlainNumbers(cells, column, first, most, [](const double *, std::int64_t) {});
     };
     walkColumn(cells, column, cut, run, [](std::int64_t, QString, bool) {});
     return cut;

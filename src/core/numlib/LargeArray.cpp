@@ -8,40 +8,45 @@
 #include <unistd.h>
 #endif
 
-void adviseHugePages(const void *block, std::size_t bytes)
+namespace {
+
+// Gives the advice for the whole huge pages inside the block only: the partial pages at its ends
+// belong to its neighbours too.
+void adviseInteriorPages(const void *block, std::size_t bytes, [[maybe_unused]] int advice)
 {
 #ifdef __linux__
     constexpr std::size_t HugePage = std::size_t(2) << 20;
     if (block == nullptr || bytes < 2 * HugePage)
         return;
-    // Only the interior whole huge pages.
     const auto begin = reinterpret_cast<std::uintptr_t>(block);
     const auto end = begin + bytes;
     const std::uintptr_t first = (begin + HugePage - 1) & ~(HugePage - 1);
     const std::uintptr_t last = end & ~(HugePage - 1);
     if (last > first)
-        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+        madvise(reinterpret_cast<void *>(first), last - first, advice);
 #else
     (void)block;
     (void)bytes;
 #endif
 }
 
+} // namespace
+
+void adviseHugePages(const void *block, std::size_t bytes)
+{
+#ifdef __linux__
+    adviseInteriorPages(block, bytes, MADV_HUGEPAGE);
+#else
+    adviseInteriorPages(block, bytes, 0);
+#endif
+}
+
 void adviseSmallPages(const void *block, std::size_t bytes)
 {
 #ifdef __linux__
-    constexpr std::size_t HugePage = std::size_t(2) << 20;
-    if (block == nullptr || bytes < 2 * HugePage)
-        return;
-    const auto begin = reinterpret_cast<std::uintptr_t>(block);
-    const auto end = begin + bytes;
-    const std::uintptr_t first = (begin + HugePage - 1) & ~(HugePage - 1);
-    const std::uintptr_t last = end & ~(HugePage - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void *>(first), last - first, MADV_NOHUGEPAGE);
+    adviseInteriorPages(block, bytes, MADV_NOHUGEPAGE);
 #else
-    (void)block;
-    (void)bytes;
+    adviseInteriorPages(block, bytes, 0);
 #endif
 }
 
