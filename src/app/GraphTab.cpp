@@ -340,7 +340,7 @@ void GraphTab::draw(GraphDrawing &drawing, int slot, const GraphChoice &chosen)
         pauseAction_->setEnabled(true);
         abortAction_->setEnabled(true);
         animate_->setEnabled(false);
-        // The series holds the compact curve and shows the part drawn so far.
+        // The series holds the compact curve and shows the points drawn so far.
         fill(series, drawing);
         series->showFirst(0, splineRun);
         animation()->setSink(AnimationRun::PointSink::prefix(series, splineRun));

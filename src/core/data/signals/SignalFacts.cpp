@@ -39,7 +39,7 @@ const char *signalFactPattern(SignalFact::Code code)
     case Code::ValueTooLong: return "…";
     case Code::ValueCount: return "(%1 values)";
     case Code::LeftOut: return "Left out: %2 at %1 Hz";
-    case Code::PartNotRead: return "%1: %2";
+    case Code::ChoiceNotRead: return "%1: %2";
     }
     return "%1";
 }

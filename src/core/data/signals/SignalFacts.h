@@ -40,7 +40,7 @@ struct SignalFact
         ValueCount,         // numbers: count
         // What a read left out
         LeftOut,  // numbers: rate; names: the signal
-        PartNotRead, // names: the part; facts: why
+        ChoiceNotRead, // names: the chosen item; facts: why
     };
 
     Code code = Code::Verbatim;

@@ -78,7 +78,7 @@ SignalTable readChosenParts(const QString &path, const SignalFileContents &conte
         if (!taken(choice))
             continue;
         if (!choice.readable) {
-            table.notes.push_back({SignalFact::Code::PartNotRead, {}, {choice.id}, {choice.why}});
+            table.notes.push_back({SignalFact::Code::ChoiceNotRead, {}, {choice.id}, {choice.why}});
             continue;
         }
         control.throwIfCancelled();
