@@ -2,6 +2,7 @@
 // after a zoom or a pan, and six spline curves of 10 million samples made and drawn, with the
 // memory they add (peak resident size of a forked child beyond an idle one's; counters added_MB
 // and limit_MB, a run over its limit reported as an error).
+#include "ChildMemory.h"
 #include "app/VespralChart.h"
 #include "core/Document.h"
 #include "core/analysis/DrawnCurve.h"
@@ -90,25 +91,8 @@ void BM_RedrawAfterZoomOf50MillionValues(benchmark::State &state)
     state.counters["curve_MB"] = double(curve->bytes()) / (1 << 20);
 }
 
-// The processor time of the last child, in seconds.
-double childCpuSeconds = 0.0;
-
-// The peak resident size of a forked child that runs work; -1 when the child failed.
-std::int64_t childPeakOf(const std::function<void()> &work)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        work();
-        _exit(0);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    childCpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-                    + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-    return std::int64_t(usage.ru_maxrss) * 1024;
-}
+using ChildMemory::childPeakOf;
+using ChildMemory::residentBytes;
 
 void BM_SixSplineCurvesOf10MillionSamples(benchmark::State &state)
 {
@@ -124,15 +108,18 @@ void BM_SixSplineCurvesOf10MillionSamples(benchmark::State &state)
     chart->replot(QCustomPlot::rpImmediateRefresh);
     std::int64_t added = 0;
     double seconds = 0.0;
+    double childCpuSeconds = 0.0;
     for (auto _ : state) {
         const std::int64_t idle = childPeakOf([] {});
         QElapsedTimer clock;
         clock.start();
-        const std::int64_t busy = childPeakOf([&] {
+        const ChildMemory::ChildRun run = ChildMemory::runInChild([&] {
             for (std::size_t c = 0; c < graphs.size(); ++c)
                 graphs[c]->setCurve(splineCurve(columns[c]));
             chart->replot(QCustomPlot::rpImmediateRefresh);
         });
+        const std::int64_t busy = run.peakBytes;
+        childCpuSeconds = run.cpuSeconds;
         seconds = double(clock.nsecsElapsed()) * 1e-9;
         added = idle < 0 || busy < 0 ? -1 : busy - idle;
     }
@@ -145,19 +132,6 @@ void BM_SixSplineCurvesOf10MillionSamples(benchmark::State &state)
         state.SkipWithError("the measured run failed");
     else if (added > kLimit)
         state.SkipWithError("the curves added more than their limit");
-}
-
-// The resident size of this process now.
-std::int64_t residentBytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return std::int64_t(resident) * sysconf(_SC_PAGESIZE);
 }
 
 // A data base of six columns of the given rows, measured-looking values of 6 to 9 characters,

@@ -3,6 +3,7 @@
 // idle child's is what the run added. Counters: table_MB (what the loaded table holds), added_MB
 // (the run's peak beyond it), limit_MB (what the run may add); a run over its limit is reported
 // as an error.
+#include "ChildMemory.h"
 #include "core/Document.h"
 #include "core/base/AppError.h"
 #include "core/base/TextFileDecoding.h"
@@ -27,40 +28,8 @@
 
 namespace {
 
-// The resident size of this process now.
-std::int64_t residentBytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return std::int64_t(resident) * sysconf(_SC_PAGESIZE);
-}
-
-// The peak resident size of a forked child that runs work; -1 when the child failed. A child
-// starts with what it shares of this process resident, less the pages of shared mappings it has
-// not touched yet.
-std::int64_t childPeakOf(const std::function<void()> &work)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        try {
-            work();
-        } catch (const std::exception &error) {
-            std::fprintf(stderr, "%s\n", error.what());
-            _exit(2);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return std::int64_t(usage.ru_maxrss) * 1024;
-}
+using ChildMemory::childPeakOf;
+using ChildMemory::residentBytes;
 
 // What work adds at its peak to what this process holds: a child that runs it against one that
 // does nothing.
